@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that QZ1 needs when they are missing.
+# Usage: scripts/deps.sh [build|run|test|bench|fuzz]...
+set -euo pipefail
+
+pkgs=(build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl1-mesa-dev
+      fonts-ipafont-gothic)
+for what in "$@"; do
+  case "$what" in
+    run) pkgs+=(xauth) ;;
+    test) pkgs+=(xvfb) ;;
+    bench) pkgs+=(libbenchmark-dev libeigen3-dev) ;;
+    fuzz) pkgs+=(clang libclang-rt-14-dev) ;;
+  esac
+done
+
+missing=()
+for p in "${pkgs[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

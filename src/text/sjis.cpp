@@ -1,0 +1,99 @@
+#include "text/sjis.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iconv.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace qz1 {
+
+namespace {
+
+std::string convert(std::string_view in, const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    throw EncodingError(std::string("文字コード変換を開始できません: ") + from + " -> " + to);
+  std::string out;
+  out.resize(in.size() * 4 + 16);
+  char* src = const_cast<char*>(in.data());
+  size_t src_left = in.size();
+  char* dst = out.data();
+  size_t dst_left = out.size();
+  while (src_left > 0) {
+    size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
+    if (r == static_cast<size_t>(-1)) {
+      if (errno == E2BIG) {
+        size_t used = out.size() - dst_left;
+        out.resize(out.size() * 2);
+        dst = out.data() + used;
+        dst_left = out.size() - used;
+        continue;
+      }
+      iconv_close(cd);
+      throw EncodingError("文字コードを変換できない文字があります: " + std::string(from == std::string("UTF-8") ? in : std::string_view("(Shift-JIS)")));
+    }
+  }
+  out.resize(out.size() - dst_left);
+  iconv_close(cd);
+  return out;
+}
+
+}  // namespace
+
+std::string utf8_to_sjis(std::string_view utf8) { return convert(utf8, "CP932", "UTF-8"); }
+
+std::string sjis_to_utf8(std::string_view sjis) { return convert(sjis, "UTF-8", "CP932"); }
+
+std::string to_crlf(std::string_view text) {
+  std::string r;
+  r.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') r.push_back('\r');
+    r.push_back(c);
+  }
+  return r;
+}
+
+std::string from_crlf(std::string_view text) {
+  std::string r;
+  r.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    r.push_back(text[i]);
+  }
+  return r;
+}
+
+std::string read_file_bytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw FileError("ファイルを開けません: " + path);
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  if (f.bad()) throw FileError("ファイルを読み込めません: " + path);
+  return ss.str();
+}
+
+void write_file_atomic(const std::string& path, std::string_view bytes) {
+  std::string tmp = path + ".tmp" + std::to_string(static_cast<long>(getpid()));
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) throw FileError("ファイルを作成できません: " + path + " (" + std::strerror(errno) + ")");
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (std::fflush(f) == 0) && ok;
+  ok = (fsync(fileno(f)) == 0) && ok;
+  int saved = errno;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) {
+    std::remove(tmp.c_str());
+    throw FileError("ファイルに書き込めません: " + path + " (" + std::strerror(saved) + ")");
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    saved = errno;
+    std::remove(tmp.c_str());
+    throw FileError("ファイルを保存できません: " + path + " (" + std::strerror(saved) + ")");
+  }
+}
+
+}  // namespace qz1

@@ -1,0 +1,45 @@
+// Shift-JIS (code page 932) text files. In memory every text is UTF-8; files
+// are Shift-JIS with CR LF line ends.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace qz1 {
+
+// A text that cannot be represented in the target encoding, or a byte sequence
+// that is not valid in the source encoding.
+class EncodingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// UTF-8 -> Shift-JIS (CP932). Throws EncodingError naming the text when a
+// character has no CP932 form.
+std::string utf8_to_sjis(std::string_view utf8);
+
+// Shift-JIS (CP932) -> UTF-8. Throws EncodingError on an invalid sequence.
+std::string sjis_to_utf8(std::string_view sjis);
+
+// LF -> CR LF (the text-mode line ends of the files).
+std::string to_crlf(std::string_view text);
+
+// CR LF -> LF, as text-mode reading does. A lone CR is kept.
+std::string from_crlf(std::string_view text);
+
+// Reads a whole file as bytes. Throws FileError with a message naming the path
+// when it cannot be opened or read.
+std::string read_file_bytes(const std::string& path);
+
+// Writes bytes to a temporary file beside path and renames it over path only
+// when everything is written and flushed, so a failure never leaves a
+// half-written file where a good one stood. Throws FileError on failure.
+void write_file_atomic(const std::string& path, std::string_view bytes);
+
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace qz1

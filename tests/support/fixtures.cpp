@@ -1,0 +1,60 @@
+#include "support/fixtures.h"
+
+#include <cstdio>
+
+#include "model/workflow.h"
+#include "text/format.h"
+
+namespace qz1::test {
+
+namespace {
+const float kLambda[27] = {0.0f,  1.6f,  0.8f, 1.5f, 0.62f, 0.17f, 0.16f, 0.22f, 0.038f, 0.036f,
+                           0.028f, 0.04f, 0.024f, 53.0f, 200.0f, 1.0f, 1.3f, 1.2f, 0.15f, 0.5f,
+                           0.7f,  0.1f,  0.3f, 0.05f, 0.09f, 2.0f, 0.6f};
+}
+
+float test_lambda(int k) { return kLambda[k]; }
+
+void set_test_materials(ModelState& st) {
+  for (int k = 0; k < kSymbolCount; ++k) {
+    MaterialRowText& r = st.mat_rows[static_cast<size_t>(k)];
+    r.symbol = std::string(1, standard_symbol(k));
+    float v = 0.0f;
+    if (k >= 1 && k <= 26) v = kLambda[k];
+    else if (k == kSymR || k == kSymT) v = 0.09f;
+    else if (k == kSymS || k == kSymU) v = 0.18f;
+    else if (k == kSymV || k == kSymW) v = 0.11f;
+    else if (k == kSymX || k == kSymY) v = 0.04f;
+    r.name = "material" + std::to_string(k);
+    r.value = format_pattern(v, "###0.0#####");
+  }
+}
+
+void build_model(ModelState& st, MainFormState& form, const std::vector<double>& widths,
+                 const std::vector<double>& heights, const std::vector<std::string>& rows) {
+  int n = static_cast<int>(widths.size());
+  int m = static_cast<int>(heights.size());
+  form.Edit1 = std::to_string(n);
+  form.Edit2 = std::to_string(m);
+  grid_construction(st, form, n, m);
+  form.counts_read_only = true;
+  for (int i = 0; i < n; ++i) form.StringGrid1.cell(i % 10 + 1, i / 10 + 1) = strprintf("%g", widths[i]);
+  for (int i = 0; i < m; ++i) form.StringGrid2.cell(i % 10 + 1, i / 10 + 1) = strprintf("%g", heights[i]);
+  for (int j = 0; j < m + 2 && j < static_cast<int>(rows.size()); ++j)
+    for (int i = 0; i < n + 2 && i < static_cast<int>(rows[j].size()); ++i)
+      form.StringGrid3.cell(i + 1, j + 1) = std::string(1, rows[j][i]);
+}
+
+void build_layered_wall(ModelState& st, MainFormState& form, const std::vector<double>& thickness,
+                        const std::vector<char>& symbols, int columns, double col_width) {
+  std::vector<double> widths(columns, col_width);
+  // Grid order is top-down: outdoor (top) first.
+  std::vector<double> heights(thickness.rbegin(), thickness.rend());
+  std::vector<std::string> rows;
+  rows.push_back("Z" + std::string(columns, 'X') + "Z");
+  for (auto it = symbols.rbegin(); it != symbols.rend(); ++it) rows.push_back("Z" + std::string(columns, *it) + "Z");
+  rows.push_back("Z" + std::string(columns, 'V') + "Z");
+  build_model(st, form, widths, heights, rows);
+}
+
+}  // namespace qz1::test
