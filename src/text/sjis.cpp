@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iconv.h>
 #include <sstream>
@@ -68,6 +69,9 @@ std::string from_crlf(std::string_view text) {
 }
 
 std::string read_file_bytes(const std::string& path) {
+  // A directory opens as a stream that reads nothing; it is no file.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw FileError("ファイルを開けません: " + path);
   std::ifstream f(path, std::ios::binary);
   if (!f) throw FileError("ファイルを開けません: " + path);
   std::ostringstream ss;

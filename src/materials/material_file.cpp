@@ -1,0 +1,251 @@
+#include "materials/material_file.h"
+
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "materials/material_table.h"
+#include "model/errors.h"
+#include "text/convert.h"
+#include "text/format.h"
+#include "text/sjis.h"
+
+namespace qz1 {
+
+namespace {
+
+// Blanks inside a line: every byte up to 0x20 except the line end.
+bool is_line_blank(char c) {
+  return c != '\n' && static_cast<unsigned char>(c) <= 0x20;
+}
+
+bool is_token_byte(char c) {
+  return static_cast<unsigned char>(c) > 0x20;
+}
+
+void skip_line_blanks(std::string_view s, size_t& pos) {
+  while (pos < s.size() && is_line_blank(s[pos])) ++pos;
+}
+
+// A piece of file text for a message: UTF-8 when it converts, else left out.
+std::string quoted(std::string_view sjis) {
+  if (sjis.size() > 40) sjis = sjis.substr(0, 40);
+  try {
+    return "「" + sjis_to_utf8(sjis) + "」";
+  } catch (const EncodingError&) {
+    return "";
+  }
+}
+
+[[noreturn]] void record_error(const std::string& source, int k, const std::string& reason) {
+  throw UserError(source + "：物性値データの" + std::to_string(k + 1) + "行目を読み込めません（" + reason + "）。");
+}
+
+std::string executable_folder() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "";
+  return exe.parent_path().string();
+}
+
+}  // namespace
+
+bool scan_float32(std::string_view s, size_t& pos, float& out) {
+  size_t p = pos;
+  double ignored = 0;
+  if (!scan_number(s, p, ignored)) return false;
+  // scan_number has passed over the blanks before the number.
+  size_t b = pos;
+  while (b < p && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
+  const char* first = s.data() + b;
+  const char* last = s.data() + p;
+  bool neg = false;
+  if (first < last && (*first == '+' || *first == '-')) neg = *first++ == '-';
+  float v = 0;
+  auto r = std::from_chars(first, last, v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != last) return false;
+  out = neg ? -v : v;
+  pos = p;
+  return true;
+}
+
+MaterialRecords parse_material_records(std::string_view text, size_t& pos, const std::string& source) {
+  MaterialRecords rec;
+  size_t p = pos;
+  for (int k = 0; k < kSymbolCount; ++k) {
+    const size_t kk = static_cast<size_t>(k);
+    // "%c": the symbol, the first byte of the line.
+    if (p >= text.size()) record_error(source, k, "データが途中で終わっています。36行が必要です");
+    char sym = text[p];
+    if (sym == '\n') record_error(source, k, "空行があります");
+    if (static_cast<unsigned char>(sym) <= 0x20 || static_cast<unsigned char>(sym) >= 0x7F)
+      record_error(source, k, "行頭に記号がありません");
+    ++p;
+
+    // "%s": the name token, which must stand on the same line.
+    skip_line_blanks(text, p);
+    if (p >= text.size()) record_error(source, k, "データが途中で終わっています。36行が必要です");
+    if (text[p] == '\n') record_error(source, k, "材料名がありません");
+    size_t b = p;
+    while (p < text.size() && is_token_byte(text[p])) ++p;
+    std::string_view name = text.substr(b, p - b);
+    if (name.size() > kMaterialNameMaxBytes)
+      record_error(source, k, "材料名が" + std::to_string(kMaterialNameMaxBytes) + "バイトを超えています");
+    try {
+      rec.names[kk] = sjis_to_utf8(name);
+    } catch (const EncodingError&) {
+      record_error(source, k, "材料名の文字コードがShift-JISとして正しくありません");
+    }
+
+    // "%f": the value, on the same line.
+    skip_line_blanks(text, p);
+    if (p >= text.size()) record_error(source, k, "データが途中で終わっています。36行が必要です");
+    if (text[p] == '\n') record_error(source, k, "材料名" + quoted(name) + "の後に値がありません");
+    float v = 0;
+    if (!scan_float32(text, p, v)) {
+      size_t e = p;
+      while (e < text.size() && is_token_byte(text[e])) ++e;
+      record_error(source, k, "値" + quoted(text.substr(p, e - p)) + "が数値ではないか、範囲外です");
+    }
+
+    // "%c": the line end. Blanks before it are passed over, so that a
+    // trailing blank does not shift the records that follow.
+    skip_line_blanks(text, p);
+    if (p < text.size()) {
+      if (text[p] != '\n') {
+        size_t e = p;
+        while (e < text.size() && is_token_byte(text[e])) ++e;
+        record_error(source, k, "値の後に余分な文字" + quoted(text.substr(p, e - p)) + "があります");
+      }
+      ++p;
+    }
+
+    rec.symbols[kk] = sym;
+    rec.values[kk] = v;
+  }
+  pos = p;
+  return rec;
+}
+
+std::string material_record_line(char symbol, std::string_view name_sjis, float value) {
+  std::string v = strprintf("%10.5f", static_cast<double>(value));
+  std::string line(1, symbol);
+  if (name_sjis.size() < 29) line.append(29 - name_sjis.size(), ' ');
+  line += name_sjis;
+  // A value that fills its field would run into the name and make both one
+  // token for every reader.
+  if (v.empty() || v[0] != ' ') line += ' ';
+  line += v;
+  line += '\n';
+  return line;
+}
+
+void apply_material_records(ModelState& st, const MaterialRecords& rec) {
+  for (size_t i = 0; i < static_cast<size_t>(kSymbolCount); ++i) {
+    st.mat_symbol[i] = rec.symbols[i];
+    st.mat_table[i].value = rec.values[i];
+    MaterialRowText& row = st.mat_rows[i];
+    row.symbol = std::string(1, rec.symbols[i]);
+    row.name = rec.names[i];
+    row.value = material_value_text(rec.values[i]);
+  }
+}
+
+void read_material_file(ModelState& st, const std::string& path) {
+  const std::string source = "物性値ファイル「" + path + "」";
+  std::string bytes;
+  try {
+    bytes = read_file_bytes(path);
+  } catch (const FileError&) {
+    throw UserError(source + "を開けません。");
+  }
+  std::string text = from_crlf(bytes);
+  size_t pos = 0;
+  MaterialRecords rec = parse_material_records(text, pos, source);
+  apply_material_records(st, rec);
+}
+
+std::vector<std::string> default_material_candidates() {
+  std::vector<std::string> c;
+  c.push_back("material.mdf");
+  std::string exe = executable_folder();
+  if (!exe.empty()) c.push_back(exe + "/material.mdf");
+#ifdef QZ1_DATA_DIR
+  c.push_back(std::string(QZ1_DATA_DIR) + "/material.mdf");
+#endif
+#ifdef QZ1_SOURCE_DATA_DIR
+  c.push_back(std::string(QZ1_SOURCE_DATA_DIR) + "/material.mdf");
+#endif
+  return c;
+}
+
+std::string find_default_material_file(const std::vector<std::string>& candidates) {
+  for (const std::string& c : candidates) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(c, ec)) return c;
+  }
+  return "";
+}
+
+std::string find_default_material_file() {
+  return find_default_material_file(default_material_candidates());
+}
+
+int default_data_set(ModelState& st) {
+  return default_data_set(st, default_material_candidates());
+}
+
+int default_data_set(ModelState& st, const std::vector<std::string>& candidates) {
+  std::string path = find_default_material_file(candidates);
+  if (path.empty()) {
+    st.cb.show(kDefaultMaterialMessage);
+    return -1;
+  }
+  try {
+    read_material_file(st, path);
+  } catch (const UserError&) {
+    st.cb.show(kDefaultMaterialMessage);
+    return -1;
+  }
+  return 0;
+}
+
+std::string material_name_problem(const std::string& name) {
+  if (name.empty()) return "材料名が空です。材料名を入力してください。";
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7F)
+      return "材料名「" + name + "」に空白または制御文字が含まれています。材料名は空白を含まない一語にしてください。";
+  }
+  std::string sjis;
+  try {
+    sjis = utf8_to_sjis(name);
+  } catch (const EncodingError&) {
+    return "材料名「" + name + "」にShift-JISで表せない文字が含まれています。";
+  }
+  if (sjis.size() > kMaterialNameMaxBytes)
+    return "材料名「" + name + "」が長すぎます。Shift-JISで" + std::to_string(kMaterialNameMaxBytes) +
+           "バイト（全角49文字）までにしてください。";
+  return "";
+}
+
+std::string material_block_sjis(const ModelState& st) {
+  std::array<float, kSymbolCount> values = parse_material_values(st);
+  std::array<std::string, kSymbolCount> names;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = st.mat_rows[i].name;
+    std::string problem = material_name_problem(name);
+    if (!problem.empty()) throw UserError("記号" + std::string(1, st.mat_symbol[i]) + "：" + problem);
+    names[i] = utf8_to_sjis(name);
+  }
+  std::string block;
+  for (size_t i = 0; i < names.size(); ++i) block += material_record_line(st.mat_symbol[i], names[i], values[i]);
+  return block;
+}
+
+void write_material_file(const ModelState& st, const std::string& path) {
+  std::string block = material_block_sjis(st);
+  write_file_atomic(path, to_crlf(block));
+}
+
+}  // namespace qz1

@@ -1,0 +1,484 @@
+#include "materials/material_file.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "materials/material_table.h"
+#include "model/errors.h"
+#include "support/files.h"
+#include "support/fixtures.h"
+#include "text/convert.h"
+#include "text/sjis.h"
+
+namespace qz1 {
+namespace {
+
+const std::string kGoldenDir = std::string(QZ1_TEST_DATA_DIR) + "/materials";
+
+// The material table as the readers may change it.
+struct TableSnapshot {
+  std::array<char, kSymbolCount> symbols;
+  std::array<float, kSymbolCount> values;
+  std::array<std::string, kSymbolCount> names, row_symbols, row_names, row_values;
+  std::array<uint32_t, kSymbolCount> colours;
+
+  explicit TableSnapshot(const ModelState& st) {
+    for (size_t i = 0; i < static_cast<size_t>(kSymbolCount); ++i) {
+      symbols[i] = st.mat_symbol[i];
+      values[i] = st.mat_table[i].value;
+      names[i] = st.mat_table[i].name;
+      colours[i] = st.mat_table[i].colour;
+      row_symbols[i] = st.mat_rows[i].symbol;
+      row_names[i] = st.mat_rows[i].name;
+      row_values[i] = st.mat_rows[i].value;
+    }
+  }
+  bool operator==(const TableSnapshot&) const = default;
+};
+
+// A table whose rows exercise the record format: Japanese names, a name of
+// exactly 29 bytes and one of 30, zero, negative and large values, and a name
+// with an ideographic blank.
+void set_format_materials(ModelState& st) {
+  test::set_test_materials(st);
+  st.mat_rows[0].name = "未使用";
+  st.mat_rows[0].value = "0.0";
+  st.mat_rows[1].name = "普通コンクリート";
+  st.mat_rows[1].value = "1.6";
+  st.mat_rows[2].name = "押出法ポリスチレンフォーム3種";  // 29 bytes in Shift-JIS
+  st.mat_rows[2].value = "0.028";
+  st.mat_rows[3].name = "押出法ポリスチレンフォーム３種";  // 30 bytes
+  st.mat_rows[3].value = "0.0285";
+  st.mat_rows[4].name = "負の値";
+  st.mat_rows[4].value = "-0.5";
+  st.mat_rows[5].name = "アルミニウム";
+  st.mat_rows[5].value = "1234.5";  // fills the 10 columns
+  st.mat_rows[6].name = "負の大きな値";
+  st.mat_rows[6].value = "-100";         // fills the 10 columns too
+  st.mat_rows[7].name = "外壁　仕上げ";  // ideographic blank
+  st.mat_rows[7].value = "0.123456";
+  st.mat_rows[10].name = "material";
+  st.mat_rows[10].value = "1.6";
+  st.mat_rows[35].name = "断熱境界";
+  st.mat_rows[35].value = "0";
+}
+
+size_t sjis_size(const std::string& utf8) {
+  return utf8_to_sjis(utf8).size();
+}
+
+// ---- writing --------------------------------------------------------------
+
+TEST(MaterialFile, WritesTheGoldenFile) {
+  ModelState st;
+  set_format_materials(st);
+  ASSERT_EQ(sjis_size(st.mat_rows[2].name), 29u);
+  ASSERT_EQ(sjis_size(st.mat_rows[3].name), 30u);
+  test::TempDir dir;
+  write_material_file(st, dir.file("out.mdf"));
+  EXPECT_TRUE(test::matches_golden(test::read_bytes(dir.file("out.mdf")), kGoldenDir + "/format.mdf"));
+}
+
+TEST(MaterialFile, RecordLinesFollowTheFieldWidths) {
+  // Symbol A, a name of 8 single-byte characters and 1.6: the letter, 21
+  // blanks, the name, 3 blanks, 1.60000.
+  EXPECT_EQ(material_record_line('A', "material", 1.6f), "A" + std::string(21, ' ') + "material   1.60000\n");
+  EXPECT_EQ(material_record_line('0', "x", 0.0f), "0" + std::string(28, ' ') + "x   0.00000\n");
+  EXPECT_EQ(material_record_line('4', "x", -0.5f), "4" + std::string(28, ' ') + "x  -0.50000\n");
+  std::string name29(29, 'n');
+  EXPECT_EQ(material_record_line('1', name29, 2.0f), "1" + name29 + "   2.00000\n");
+  std::string name30(30, 'n');
+  EXPECT_EQ(material_record_line('1', name30, 2.0f), "1" + name30 + "   2.00000\n");
+  // Values that fill the field keep one blank before them.
+  EXPECT_EQ(material_record_line('J', name29, 1234.5f), "J" + name29 + " 1234.50000\n");
+  EXPECT_EQ(material_record_line('J', "x", -100.0f), "J" + std::string(28, ' ') + "x -100.00000\n");
+  EXPECT_EQ(material_record_line('J', "x", 999.5f), "J" + std::string(28, ' ') + "x 999.50000\n");
+}
+
+TEST(MaterialFile, RoundTripKeepsNamesAndValues) {
+  ModelState st;
+  set_format_materials(st);
+  test::TempDir dir;
+  write_material_file(st, dir.file("m.mdf"));
+  ModelState back;
+  set_default_colours(back);
+  read_material_file(back, dir.file("m.mdf"));
+  for (size_t k = 0; k < static_cast<size_t>(kSymbolCount); ++k) {
+    EXPECT_EQ(back.mat_rows[k].name, st.mat_rows[k].name) << "row " << k;
+    EXPECT_EQ(back.mat_rows[k].symbol, std::string(1, standard_symbol(static_cast<int>(k))));
+    EXPECT_EQ(back.mat_symbol[k], standard_symbol(static_cast<int>(k)));
+    EXPECT_EQ(back.mat_table[k].value, str_to_float32(back.mat_rows[k].value)) << "row " << k;
+    EXPECT_NEAR(back.mat_table[k].value, str_to_float32(st.mat_rows[k].value), 5e-6) << "row " << k;
+    EXPECT_EQ(back.mat_table[k].colour, default_colour(static_cast<int>(k))) << "colours are not in the file";
+    EXPECT_TRUE(back.mat_table[k].name.empty()) << "store_mat_table takes the names over later";
+  }
+  EXPECT_EQ(back.mat_rows[0].value, "0.0");
+  EXPECT_EQ(back.mat_rows[1].value, "1.6");
+  EXPECT_EQ(back.mat_rows[4].value, "-0.5");
+  EXPECT_EQ(back.mat_rows[5].value, "1234.5");
+  EXPECT_EQ(back.mat_rows[6].value, "-100.0");
+  EXPECT_EQ(back.mat_rows[7].value, "0.12346");
+  EXPECT_EQ(back.mat_rows[35].value, "0.0");
+}
+
+TEST(MaterialFile, WriteChecksEverythingFirstAndLeavesTheOldFile) {
+  test::TempDir dir;
+  std::string path = dir.file("keep.mdf");
+  test::write_bytes(path, "old content");
+
+  ModelState st;
+  set_format_materials(st);
+  st.mat_rows[30].value = "0.1x";  // a late row: nothing may be written before it is found
+  EXPECT_THROW(write_material_file(st, path), ConversionError);
+  EXPECT_EQ(test::read_bytes(path), "old content");
+
+  set_format_materials(st);
+  st.mat_rows[20].name = "空白 入り";
+  try {
+    write_material_file(st, path);
+    ADD_FAILURE() << "a name with a blank was written";
+  } catch (const UserError& e) {
+    EXPECT_NE(std::string(e.what()).find("記号K"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(test::read_bytes(path), "old content");
+
+  set_format_materials(st);
+  st.mat_rows[20].name = "";
+  EXPECT_THROW(write_material_file(st, path), UserError);
+  st.mat_rows[20].name = "한국";
+  EXPECT_THROW(write_material_file(st, path), UserError);
+  EXPECT_EQ(test::read_bytes(path), "old content");
+
+  // A target that is a folder: the write fails and the folder stays.
+  set_format_materials(st);
+  EXPECT_THROW(write_material_file(st, dir.path()), FileError);
+}
+
+// ---- names ----------------------------------------------------------------
+
+struct NameCase {
+  const char* name;
+  std::string text;
+  bool fine;
+};
+
+class MaterialNameProblem : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(MaterialNameProblem, AcceptsOnlyNamesThatReadBackAsOneToken) {
+  const NameCase& c = GetParam();
+  std::string problem = material_name_problem(c.text);
+  EXPECT_EQ(problem.empty(), c.fine) << problem;
+  if (!c.fine) return;
+  // A name that is accepted survives a file round trip.
+  ModelState st;
+  test::set_test_materials(st);
+  st.mat_rows[12].name = c.text;
+  test::TempDir dir;
+  write_material_file(st, dir.file("n.mdf"));
+  ModelState back;
+  read_material_file(back, dir.file("n.mdf"));
+  EXPECT_EQ(back.mat_rows[12].name, c.text);
+  EXPECT_EQ(back.mat_rows[13].name, st.mat_rows[13].name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MaterialNameProblem,
+    ::testing::Values(NameCase{"japanese", "せっこうボード", true}, NameCase{"ascii", "GW16K", true},
+                      NameCase{"ideographic_blank", "外壁　仕上げ", true},
+                      NameCase{"exactly_99_bytes", std::string(49 * 2, 'a') + "b", true},
+                      NameCase{"japanese_99_bytes",
+                               std::string(1, 'x') +
+                                   [] {
+                                     std::string s;
+                                     for (int i = 0; i < 49; ++i) s += "断";
+                                     return s;
+                                   }(),
+                               true},
+                      NameCase{"empty", "", false}, NameCase{"ascii_blank", "普通 コンクリート", false},
+                      NameCase{"tab", "a\tb", false}, NameCase{"leading_blank", " a", false},
+                      NameCase{"line_end", "a\nb", false}, NameCase{"no_shift_jis_form", "한국어", false},
+                      NameCase{"invalid_utf8", "\xC3", false}, NameCase{"bytes_100", std::string(100, 'a'), false},
+                      NameCase{"japanese_100_bytes",
+                               [] {
+                                 std::string s;
+                                 for (int i = 0; i < 50; ++i) s += "断";
+                                 return s;
+                               }(),
+                               false}),
+    [](const ::testing::TestParamInfo<NameCase>& i) { return std::string(i.param.name); });
+
+// ---- reading --------------------------------------------------------------
+
+// The Shift-JIS, CR LF text of a well-formed file.
+std::string good_file_bytes() {
+  ModelState st;
+  set_format_materials(st);
+  return to_crlf(material_block_sjis(st));
+}
+
+TEST(MaterialFile, ReadsOnlyTheFirst36Records) {
+  test::TempDir dir;
+  std::string bytes = good_file_bytes() + "0 余分な行 99.0\r\nこれも無視されます\r\n";
+  test::write_bytes(dir.file("long.mdf"), bytes);
+  ModelState st;
+  read_material_file(st, dir.file("long.mdf"));
+  EXPECT_EQ(st.mat_rows[0].name, "未使用");
+  EXPECT_EQ(st.mat_rows[35].name, "断熱境界");
+  EXPECT_EQ(st.mat_table[0].value, 0.0f);
+}
+
+TEST(MaterialFile, ToleratesTrailingBlanksLfLinesAndAMissingLastLineEnd) {
+  std::string text = material_block_sjis([] {
+    ModelState st;
+    set_format_materials(st);
+    return st;
+  }());
+  // Trailing blanks on every line, LF only, no line end after the last record.
+  std::string changed;
+  for (char c : text) {
+    if (c == '\n') changed += "  \t";
+    changed += c;
+  }
+  changed.pop_back();
+  test::TempDir dir;
+  test::write_bytes(dir.file("t.mdf"), changed);
+  ModelState st;
+  read_material_file(st, dir.file("t.mdf"));
+  EXPECT_EQ(st.mat_symbol[35], 'Z');
+  EXPECT_EQ(st.mat_rows[35].name, "断熱境界");
+  EXPECT_EQ(st.mat_symbol[1], '1');
+  EXPECT_EQ(st.mat_table[1].value, 1.6f);
+}
+
+TEST(MaterialFile, ValueTouchingTheNameIsAnError) {
+  // A file of the old writer where a large value ran into the name: the
+  // reader cannot tell name from value and says so instead of shifting.
+  std::string text = good_file_bytes();
+  std::string line = "J" + std::string(23, ' ') + utf8_to_sjis("アルミ") + "1234.50000";
+  size_t at = text.find("\r\nJ") + 2;  // the line of row J (index 19)
+  std::string bytes = text.substr(0, at) + line + text.substr(text.find("\r\n", at));
+  test::TempDir dir;
+  test::write_bytes(dir.file("t.mdf"), bytes);
+  ModelState st;
+  TableSnapshot before(st);
+  EXPECT_THROW(read_material_file(st, dir.file("t.mdf")), UserError);
+  EXPECT_TRUE(TableSnapshot(st) == before);
+}
+
+struct BadFileCase {
+  const char* name;
+  std::string bytes;         // Shift-JIS file content
+  const char* message_part;  // expected in the message (UTF-8)
+};
+
+class MalformedMaterialFile : public ::testing::TestWithParam<BadFileCase> {};
+
+// The good file with line k (0-based) replaced.
+std::string with_line(int k, const std::string& line_utf8) {
+  std::string text = good_file_bytes();
+  size_t b = 0;
+  for (int i = 0; i < k; ++i) b = text.find("\r\n", b) + 2;
+  size_t e = text.find("\r\n", b);
+  return text.substr(0, b) + utf8_to_sjis(line_utf8) + text.substr(e);
+}
+
+std::string first_lines(int n) {
+  std::string text = good_file_bytes();
+  size_t e = 0;
+  for (int i = 0; i < n; ++i) e = text.find("\r\n", e) + 2;
+  return text.substr(0, e);
+}
+
+TEST_P(MalformedMaterialFile, GivesAMessageAndChangesNothing) {
+  const BadFileCase& c = GetParam();
+  test::TempDir dir;
+  std::string path = dir.file("bad.mdf");
+  test::write_bytes(path, c.bytes);
+  ModelState st;
+  test::set_test_materials(st);
+  set_default_colours(st);
+  st.mat_table[3].value = 7.0f;
+  st.mat_symbol[4] = '4';
+  TableSnapshot before(st);
+  try {
+    read_material_file(st, path);
+    ADD_FAILURE() << "no error";
+  } catch (const UserError& e) {
+    std::string m = e.what();
+    EXPECT_NE(m.find(path), std::string::npos) << "names the file: " << m;
+    EXPECT_NE(m.find(c.message_part), std::string::npos) << m;
+  }
+  EXPECT_TRUE(TableSnapshot(st) == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MalformedMaterialFile,
+    ::testing::Values(
+        BadFileCase{"empty", "", "1行目"}, BadFileCase{"ten_lines", first_lines(10), "11行目"},
+        BadFileCase{"cut_inside_last_record", first_lines(36).substr(0, first_lines(36).size() - 9), "36行目"},
+        BadFileCase{"bad_number", with_line(5, "5 ＡＬＣ 0.1x7"), "6行目"},
+        BadFileCase{"not_a_number", with_line(8, "8 合板 abc"), "abc"},
+        BadFileCase{"missing_name", with_line(3, "3   1.50000"), "4行目"},
+        BadFileCase{"missing_value", with_line(3, "3 セメントモルタル"), "値がありません"},
+        BadFileCase{"text_after_value", with_line(9, "9 せっこうボード 0.22000 kg"), "余分な文字"},
+        BadFileCase{"blank_inside_name", with_line(9, "9 せっこう ボード 0.22000"), "10行目"},
+        BadFileCase{"leading_blank", with_line(2, " 2 軽量 0.78000"), "行頭に記号がありません"},
+        BadFileCase{"empty_line", with_line(2, ""), "空行"},
+        BadFileCase{"name_over_99_bytes", with_line(6, "6 " + std::string(100, 'n') + " 0.40000"), "99バイト"},
+        BadFileCase{"value_beyond_float", with_line(6, "6 n 1e40"), "7行目"},
+        BadFileCase{"symbol_only", with_line(0, "0"), "材料名がありません"},
+        BadFileCase{"not_a_file_at_all", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "1行目"}),
+    [](const ::testing::TestParamInfo<BadFileCase>& i) { return std::string(i.param.name); });
+
+TEST(MaterialFile, MissingFileOrFolderGivesAMessageAndChangesNothing) {
+  test::TempDir dir;
+  ModelState st;
+  test::set_test_materials(st);
+  TableSnapshot before(st);
+  for (const std::string& path : {dir.file("missing.mdf"), dir.path()}) {
+    try {
+      read_material_file(st, path);
+      ADD_FAILURE() << "no error for " << path;
+    } catch (const UserError& e) {
+      EXPECT_EQ(std::string(e.what()), "物性値ファイル「" + path + "」を開けません。");
+    }
+  }
+  EXPECT_TRUE(TableSnapshot(st) == before);
+}
+
+TEST(MaterialFile, InvalidShiftJisNameIsAnError) {
+  std::string text = good_file_bytes();
+  size_t b = text.find("\r\n") + 2;  // line 2
+  std::string bytes = text.substr(0, b) + "1 \x81\x20x 1.6" + text.substr(text.find("\r\n", b));
+  test::TempDir dir;
+  test::write_bytes(dir.file("b.mdf"), bytes);
+  ModelState st;
+  TableSnapshot before(st);
+  EXPECT_THROW(read_material_file(st, dir.file("b.mdf")), UserError);
+  EXPECT_TRUE(TableSnapshot(st) == before);
+}
+
+// ---- symbols ---------------------------------------------------------------
+
+struct SymbolCase {
+  const char* name;
+  char c;
+  int index;
+};
+
+class SymbolIndex : public ::testing::TestWithParam<SymbolCase> {};
+
+TEST_P(SymbolIndex, MapsSymbolsAndReportsOthers) {
+  const SymbolCase& c = GetParam();
+  ModelState st;
+  std::vector<std::string> shown;
+  st.cb.message = [&](const std::string& m) { shown.push_back(m); };
+  EXPECT_EQ(symbol_index(st, c.c), c.index);
+  EXPECT_EQ(symbol_index(c.c), c.index);
+  if (c.index < 0) {
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "材料の記号に０～９，Ａ～Ｚ（大文字）以外の文字が含まれています");
+  } else {
+    EXPECT_TRUE(shown.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SymbolIndex,
+                         ::testing::Values(SymbolCase{"zero", '0', 0}, SymbolCase{"nine", '9', 9},
+                                           SymbolCase{"a_upper", 'A', 10}, SymbolCase{"q_upper", 'Q', 26},
+                                           SymbolCase{"r_upper", 'R', 27}, SymbolCase{"v_upper", 'V', 31},
+                                           SymbolCase{"z_upper", 'Z', 35}, SymbolCase{"lower_case", 'a', -1},
+                                           SymbolCase{"lower_z", 'z', -1}, SymbolCase{"blank", ' ', -1},
+                                           SymbolCase{"point", '.', -1}, SymbolCase{"hash", '#', -1},
+                                           SymbolCase{"high_byte", '\x82', -1}),
+                         [](const ::testing::TestParamInfo<SymbolCase>& i) { return std::string(i.param.name); });
+
+// ---- the default material file --------------------------------------------
+
+TEST(DefaultDataSet, NoCandidateShowsTheMessageAndChangesNothing) {
+  test::TempDir dir;
+  ModelState st;
+  test::set_test_materials(st);
+  TableSnapshot before(st);
+  std::vector<std::string> shown;
+  st.cb.message = [&](const std::string& m) { shown.push_back(m); };
+  EXPECT_EQ(default_data_set(st, {dir.file("material.mdf"), dir.file("data/material.mdf")}), -1);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "物性値データmaterial.mdfの読み込みに失敗しました。物性値ファイルを指定してください。");
+  EXPECT_TRUE(TableSnapshot(st) == before);
+}
+
+TEST(DefaultDataSet, MalformedFileShowsTheMessageAndChangesNothing) {
+  test::TempDir dir;
+  test::write_bytes(dir.file("material.mdf"), first_lines(20));
+  ModelState st;
+  TableSnapshot before(st);
+  std::vector<std::string> shown;
+  st.cb.message = [&](const std::string& m) { shown.push_back(m); };
+  EXPECT_EQ(default_data_set(st, {dir.file("material.mdf")}), -1);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], kDefaultMaterialMessage);
+  EXPECT_TRUE(TableSnapshot(st) == before);
+}
+
+TEST(DefaultDataSet, TheFirstExistingCandidateIsRead) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.file("b"));
+  std::filesystem::create_directory(dir.file("c"));
+  test::write_bytes(dir.file("b/material.mdf"), good_file_bytes());
+  test::write_bytes(dir.file("c/material.mdf"), "not read");
+  ModelState st;
+  std::vector<std::string> shown;
+  st.cb.message = [&](const std::string& m) { shown.push_back(m); };
+  std::vector<std::string> candidates = {dir.file("a/material.mdf"), dir.file("b/material.mdf"),
+                                         dir.file("c/material.mdf")};
+  EXPECT_EQ(find_default_material_file(candidates), dir.file("b/material.mdf"));
+  EXPECT_EQ(default_data_set(st, candidates), 0);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(st.mat_rows[1].name, "普通コンクリート");
+  EXPECT_EQ(st.mat_rows[1].value, "1.6");
+  EXPECT_EQ(st.mat_rows[1].symbol, "1");
+}
+
+TEST(DefaultDataSet, CandidatesStartInTheWorkingDirectoryThenBesideTheProgram) {
+  std::vector<std::string> c = default_material_candidates();
+  ASSERT_GE(c.size(), 2u);
+  EXPECT_EQ(c[0], "material.mdf");
+  std::string exe = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+  EXPECT_EQ(c[1], exe + "/material.mdf");
+  EXPECT_EQ(c.back(), std::string(QZ1_SOURCE_DATA_DIR) + "/material.mdf");
+}
+
+// The shipped default file: well-formed, standard symbols in order, the
+// surface resistances and the adiabatic edge, names that survive the format,
+// and exactly the bytes the writer produces.
+TEST(DefaultMaterialFile, IsAWellFormedStandardTable) {
+  ModelState st;
+  read_material_file(st, QZ1_MATERIAL_FILE);
+  for (int k = 0; k < kSymbolCount; ++k) {
+    const size_t kk = static_cast<size_t>(k);
+    EXPECT_EQ(st.mat_symbol[kk], standard_symbol(k));
+    EXPECT_EQ(material_name_problem(st.mat_rows[kk].name), "") << "row " << k;
+    EXPECT_LE(sjis_size(st.mat_rows[kk].name), 29u) << "row " << k;
+    if (is_solid(k)) {
+      EXPECT_GT(st.mat_table[kk].value, 0.0f) << "row " << k;
+    }
+  }
+  EXPECT_FLOAT_EQ(st.mat_table[1].value, 1.6f);  // normal concrete
+  for (int k = kSymR; k <= kSymU; ++k) EXPECT_FLOAT_EQ(st.mat_table[static_cast<size_t>(k)].value, 0.09f);
+  EXPECT_FLOAT_EQ(st.mat_table[kSymV].value, 0.11f);
+  EXPECT_FLOAT_EQ(st.mat_table[kSymW].value, 0.11f);
+  EXPECT_FLOAT_EQ(st.mat_table[kSymX].value, 0.04f);
+  EXPECT_FLOAT_EQ(st.mat_table[kSymY].value, 0.04f);
+  EXPECT_EQ(st.mat_table[kSymZ].value, 0.0f);
+
+  std::string original = test::read_bytes(QZ1_MATERIAL_FILE);
+  EXPECT_EQ(to_crlf(material_block_sjis(st)), original);
+}
+
+}  // namespace
+}  // namespace qz1
