@@ -4,21 +4,61 @@
 #pragma once
 
 #include "model/main_form_state.h"
+#include "model/model_check.h"
 #include "model/model_state.h"
 
 namespace qz1 {
 
+inline constexpr const char* kPitchShorterMessage = "熱橋ピッチがモデルよりも短い値になっています。";
+inline constexpr const char* kRepSectionMessage = "代表断面の断面番号を正しく入力してください。";
+// Values the formulas cannot use.
+inline constexpr const char* kPitchNotPositiveMessage = "熱橋ピッチには0より大きい値を入力してください。";
+inline constexpr const char* kModelTypeMessage = "モデルのタイプには1以上の整数を入力してください。";
+inline constexpr const char* kRepSectionNoUMessage =
+    "代表断面の断面番号に該当する断面がありません。熱貫流率を計算した断面の番号を入力してください。";
+inline constexpr const char* kZeroPartLengthMessage =
+    "壁の一般部の長さが0のため平均熱貫流率を計算できません。モデルを確認してください。";
+inline constexpr const char* kEqualTemperaturesMessage =
+    "室内温度と外気温度が同じため熱橋係数を計算できません。温度条件を確認してください。";
+
 // The average-transmittance step of the main window (BitBtn3 / SB_cal_AU):
-// reads Edit3, Edit5, Edit4, checks them (UserError with focus), runs the
-// indicator computation and updates the workflow state.
+// pitch from Edit3, model type from Edit5, the pitch-against-model check,
+// representative section from Edit4 and its range check, the indicator
+// computation, then BitBtn3 hidden, BitBtn5 shown, SB_cal_tbc enabled.
+// A text that is no number (ConversionError) and the two range messages leave
+// the values read so far in the model state; a model type below 1 and every
+// failure of the indicator computation leave the state as it was before the
+// step.
 void average_transmittance_step(ModelState& st, MainFormState& form);
+
+// What the indicator computation produces.
+struct IndicatorValues {
+  float wall_len = 0;
+  float rest_len = 0;
+  float rest_1m = 0;
+  float ka = -1;
+  float ua_1m = 0;
+  float u_rep = 0;
+  float sx[4] = {0, 0, 0, 0};  // Σ u · width of the column sections by wall part
+  float sy[4] = {0, 0, 0, 0};  // Σ u · height of the row sections by wall part (corner)
+};
+
+// The indicator formulas over the given sections and part lengths with
+// pitch, model_type, rep_section and wall_type as they stand in st. Throws
+// UserError, before dividing, for a wall type that cannot be computed, a
+// model type below 1 (Edit5), a pitch that is not positive (Edit3), a zero
+// general-part length of a T-junction or a corner, and a representative
+// section that matches no section with a U-value (Edit4).
+IndicatorValues average_values(const ModelState& st, const SectionValues& sv);
 
 // The indicator computation with pitch, model_type and rep_section as they
 // stand: section values, then wall_len, rest_len, rest_1m, ka, ua_1m, u_rep.
+// Nothing is changed when it fails.
 void indicator_computation(ModelState& st);
 
 // k_eff, beta_l and beta from the total heat gain G [W] (called by the
-// calculation driver after a successful solve).
+// calculation driver after a successful solve). Equal indoor and outdoor
+// temperatures, or a pitch of 0, throw UserError and change nothing.
 void derive_bridge_coefficients(ModelState& st, float total_gain);
 
 }  // namespace qz1

@@ -3,31 +3,88 @@
 // gives every cell its conductivity value and computes the section U-values.
 #pragma once
 
+#include <array>
+
 #include "model/main_form_state.h"
 #include "model/model_state.h"
 
 namespace qz1 {
 
-// The whole check, steps 1..13 (the last one updates the main-window state).
-// A step that fails throws UserError (message and focus) or ConversionError,
-// leaving the state reached so far.
+// Messages of the check. The two dimension messages and the material-value
+// messages are shown with the faulty cell or symbol.
+inline constexpr const char* kZeroDimensionMessage = "寸法に0値があります";
+// A negative width or height would give negative conductances.
+inline constexpr const char* kNegativeDimensionMessage = "寸法に負の値があります";
+inline constexpr const char* kUndefinedSymbolMessage =
+    "定義されていない記号があります。使用できる記号は1～9,A～Zです。";
+inline constexpr const char* kBorderSymbolMessage = "境界条件に不正な記号があります。VWXYZのみ指定できます。";
+inline constexpr const char* kWallTypeMessage = "計算できない壁タイプです。";
+
+// The whole check, in this order:
+//   1-2  column widths (StringGrid1 -> xl) and row heights (StringGrid2 ->
+//        ryl); an empty, zero or negative value stops the check with the cell
+//        selected, a text that is no number throws ConversionError (values
+//        converted so far stay);
+//   3    symbols (StringGrid3 -> rmodel), upper-cased and written back;
+//   4    border ring: only V W X Y Z;
+//   5    bottom-up row order (yl, model);
+//   6    section analysis;
+//   7    wall type (0 stops the check, nothing focused);
+//   8    drawing data;
+//   9-12 section values;
+//   13   main window: indicator fields and buttons shown, grids locked.
+// A step that stops throws UserError (message and focus) or ConversionError and
+// leaves the state reached so far.
 void model_check(ModelState& st, MainFormState& form);
 
-// Section analysis of both lists (sc_x, sc_y) from `model`.
+// Section analysis of both lists (sc_x, sc_y) from `model`: type, start and
+// end of every inner section, and the adiabatic-edge marks 1 and 2 of the
+// border records.
 void analyse_sections(ModelState& st);
 
 // Wall type from the column sections, with the section numbers; returns and
-// stores wall_type.
+// stores wall_type (0: not computable).
 int determine_wall_type(ModelState& st);
 
 // Drawing data (grid_x, grid_y, line_table, line_count) of the checked model.
+// grid_x[0] and grid_y[0] are read but never written.
 void make_drawing_data(ModelState& st);
 
+// What the section values produce, computed aside so that a step that fails
+// leaves the model state as it was.
+struct SectionValues {
+  std::array<float, kSymbolCount> value{};  // material values used
+  Array1D<w_section> sc_x;                  // sections with part and u filled in
+  Array1D<w_section> sc_y;
+  Array2D<float> ro;
+  float tl_s[4] = {0, 0, 0, 0};
+  float model_len = 0;
+  float tx[3] = {0, 0, 0};  // part lengths along x (T-junction, corner)
+  float ty[3] = {0, 0, 0};  // part lengths along y (corner)
+};
+
+// The sections, ro, tl_s and model_len as they stand, with the values of
+// mat_table. Nothing is computed.
+SectionValues current_section_values(const ModelState& st);
+
+// Wall-part lengths, conductivity values and U-values from the material value
+// texts, without touching the model state. Throws ConversionError for a value
+// text that is no number, and UserError for a material value that the
+// formulas cannot use: a surface resistance of 0 on a V..Y cell, an air-layer
+// resistance of 0 under a run at or above its thin-layer limit, a cell of
+// conductivity 0 inside a through-section.
+SectionValues compute_section_values(const ModelState& st);
+
+// Stores the sections, ro, tl_s and model_len of computed section values.
+void commit_section_values(ModelState& st, const SectionValues& sv);
+
 // Section values: store_mat_table, wall-part lengths, conductivity values,
-// section U-values (run again by the indicator step). Faulty values that would
-// divide by zero throw UserError before anything of the step is changed.
+// section U-values (run again by the indicator step). A failure changes
+// nothing of the model state.
 void section_values(ModelState& st);
 
+// The single stages with the values of mat_table as they stand; each one
+// changes nothing when it fails.
 void wall_part_lengths(ModelState& st);
 void conductivity_values(ModelState& st);
 void section_u_values(ModelState& st);

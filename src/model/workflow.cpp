@@ -96,6 +96,10 @@ void modify_model(MainFormState& form) {
   form.BitBtn5_visible = false;
   form.SB_save_enabled = false;
   form.SB_disp_enabled = false;
+  // The sections of the last check no longer describe the grids being edited:
+  // the indicator steps wait for the next successful check.
+  form.SB_cal_AU_enabled = false;
+  form.SB_cal_tbc_enabled = false;
   form.grids_editable = true;
   form.grid_hints_shown = false;
 }

@@ -26,7 +26,8 @@ void new_model(ModelState& st, MainFormState& form);
 bool model_input(ModelState& st, MainFormState& form);
 
 // Modify: shows the model-check button, hides the two indicator buttons,
-// disables save and display, and switches grid editing on.
+// disables save, display and the two indicator tool buttons (they come back
+// with the next successful check), and switches grid editing on.
 void modify_model(MainFormState& form);
 
 // The message for a count outside 1..kMaxInnerCount.

@@ -57,4 +57,12 @@ void build_layered_wall(ModelState& st, MainFormState& form, const std::vector<d
   build_model(st, form, widths, heights, rows);
 }
 
+void build_t_junction(ModelState& st, MainFormState& form) {
+  build_model(st, form, {1.0, 0.5, 0.2, 0.5, 1.0}, {0.2, 0.5}, {"ZXXXXXZ", "Z11133Z", "ZVV2VVZ", "ZVVZVVZ"});
+}
+
+void build_corner(ModelState& st, MainFormState& form) {
+  build_model(st, form, {0.3, 0.2, 0.5, 0.5}, {0.2, 0.5, 0.5}, {"ZXXXXZ", "XX111Z", "XX3VVZ", "XX3VVZ", "ZXZVVZ"});
+}
+
 }  // namespace qz1::test

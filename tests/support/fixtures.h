@@ -32,4 +32,25 @@ void build_model(ModelState& st, MainFormState& form, const std::vector<double>&
 void build_layered_wall(ModelState& st, MainFormState& form, const std::vector<double>& thickness,
                         const std::vector<char>& symbols, int columns = 2, double col_width = 0.5);
 
+// A T-junction: a wall of material 1 (left, 1.5 m) and 3 (right, 1.5 m),
+// 0.2 m thick, indoor air V below and outdoor air X above, with an inner wall
+// of material 2, 0.2 m wide, attached from below and cut by the bottom edge.
+// Columns 1.0, 0.5 | 0.2 | 0.5, 1.0 m; rows (top down) 0.2 and 0.5 m.
+//   ZXXXXXZ
+//   Z11133Z
+//   ZVV2VVZ
+//   ZVVZVVZ
+void build_t_junction(ModelState& st, MainFormState& form);
+
+// A corner: wall B of material 1 (0.2 m thick) along the top, cut by the right
+// edge, meets wall A of material 3 (0.2 m thick) along the left, cut by the
+// bottom edge; outdoor air X outside, indoor air V inside. Columns 0.3, 0.2,
+// 0.5, 0.5 m; rows (top down) 0.2, 0.5, 0.5 m.
+//   ZXXXXZ
+//   XX111Z
+//   XX3VVZ
+//   XX3VVZ
+//   ZXZVVZ
+void build_corner(ModelState& st, MainFormState& form);
+
 }  // namespace qz1::test

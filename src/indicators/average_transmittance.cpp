@@ -1,0 +1,148 @@
+#include "indicators/average_transmittance.h"
+
+#include "materials/material_table.h"
+#include "model/errors.h"
+#include "text/convert.h"
+
+namespace qz1 {
+
+namespace {
+
+bool valid_wall_type(int t) {
+  return t == 1 || t == -1 || t == 2 || t == 3;
+}
+
+void check_model_type(int model_type) {
+  if (model_type < 1) throw UserError(kModelTypeMessage, Focus{"Edit5"});
+}
+
+void check_pitch(float pitch) {
+  if (!(pitch > 0.0f)) throw UserError(kPitchNotPositiveMessage, Focus{"Edit3"});
+}
+
+}  // namespace
+
+IndicatorValues average_values(const ModelState& st, const SectionValues& sv) {
+  if (!valid_wall_type(st.wall_type)) throw UserError(kWallTypeMessage);
+  check_model_type(st.model_type);
+  check_pitch(st.pitch);
+
+  IndicatorValues v;
+  v.u_rep = st.u_rep;
+  v.ka = -1.0f;
+  v.ua_1m = 0.0f;
+  v.wall_len = static_cast<float>(st.model_type) * sv.model_len;
+  v.rest_len = st.pitch - v.wall_len;
+  v.rest_1m = v.wall_len < 1.0f ? 1.0f - v.wall_len : 0.0f;
+
+  // Σ u · length by wall part; the representative section is the last
+  // section with a U-value whose number matches.
+  bool rep_found = false;
+  for (int i = 0; i < st.nx; ++i) {
+    const w_section& s = sv.sc_x[i];
+    if (s.u == -1.0f) continue;
+    v.sx[s.part] += s.u * st.xl[i];
+    if (s.number == st.rep_section) {
+      v.u_rep = s.u;
+      rep_found = true;
+    }
+  }
+  if (st.wall_type == 3) {
+    for (int j = 0; j < st.ny; ++j) {
+      const w_section& s = sv.sc_y[j];
+      if (s.u == -1.0f) continue;
+      v.sy[s.part] += s.u * st.yl[j];
+      if (s.number == st.rep_section) {
+        v.u_rep = s.u;
+        rep_found = true;
+      }
+    }
+  }
+  if (!rep_found) throw UserError(kRepSectionNoUMessage, Focus{"Edit4"});
+
+  // Heat transfer of the modelled wall; each half of a junction zone is
+  // charged with the mean U of the general part next to it.
+  const float* tl = sv.tl_s;
+  float a = 0.0f;
+  if (st.wall_type == 1 || st.wall_type == -1) {
+    a = static_cast<float>(st.model_type) * v.sx[0];
+  } else {
+    if (tl[0] == 0.0f || tl[3] == 0.0f) throw UserError(kZeroPartLengthMessage);
+    if (st.wall_type == 2)
+      a = v.sx[0] / tl[0] * (tl[0] + tl[1]) + v.sx[2] / tl[3] * (tl[2] + tl[3]);
+    else
+      a = v.sx[2] / tl[3] * (tl[2] + tl[3]) + v.sy[2] / tl[0] * (tl[0] + tl[1]);
+  }
+
+  v.ka = (a + v.u_rep * v.rest_len) / st.pitch;               // KA over one pitch
+  if (v.wall_len <= 1.0f) v.ua_1m = a + v.u_rep * v.rest_1m;  // 1 m strip
+  return v;
+}
+
+void indicator_computation(ModelState& st) {
+  if (!st.model_alloc) throw UserError("モデルが作成されていません。");
+  // Everything is computed aside first, so that a failure changes nothing.
+  const SectionValues sv = compute_section_values(st);
+  const IndicatorValues v = average_values(st, sv);
+
+  store_mat_table(st);
+  commit_section_values(st, sv);
+  st.ka = v.ka;
+  st.ua_1m = v.ua_1m;
+  st.wall_len = v.wall_len;
+  st.rest_len = v.rest_len;
+  st.rest_1m = v.rest_1m;
+  st.u_rep = v.u_rep;
+  if (debug_on) {
+    dump_float_1D(4, "avx", v.sx);
+    dump_float_1D(4, "avy", v.sy);
+  }
+}
+
+void average_transmittance_step(ModelState& st, MainFormState& form) {
+  const float old_pitch = st.pitch;
+  const int old_model_type = st.model_type;
+  const int old_rep_section = st.rep_section;
+  auto restore = [&] {
+    st.pitch = old_pitch;
+    st.model_type = old_model_type;
+    st.rep_section = old_rep_section;
+  };
+
+  st.pitch = str_to_float32(trim(form.Edit3));
+  st.model_type = str_to_int(trim(form.Edit5));
+  if (st.model_type < 1) {
+    restore();
+    throw UserError(kModelTypeMessage, Focus{"Edit5"});
+  }
+  if (static_cast<float>(st.model_type) * st.model_len > st.pitch)
+    throw UserError(kPitchShorterMessage, Focus{"Edit3"});
+  st.rep_section = str_to_int(trim(form.Edit4));
+  if (st.rep_section <= 0 || st.rep_section > st.nx) throw UserError(kRepSectionMessage, Focus{"Edit4"});
+
+  try {
+    indicator_computation(st);
+  } catch (const UserError&) {
+    restore();
+    throw;
+  }
+
+  form.BitBtn3_visible = false;
+  form.BitBtn5_visible = true;
+  form.SB_cal_tbc_enabled = true;
+}
+
+void derive_bridge_coefficients(ModelState& st, float total_gain) {
+  const float dt = st.t_in - st.t_out;  // ΔT
+  if (dt == 0.0f) throw UserError(kEqualTemperaturesMessage);
+  check_pitch(st.pitch);
+  const float n = static_cast<float>(st.model_type);
+  // K = (G / ΔT · N + U_rep · rest_len) / pitch
+  st.k_eff = (total_gain / dt * n + st.u_rep * st.rest_len) / st.pitch;
+  if (st.ka == 0.0f) return;  // βl and β keep their values
+  st.beta_l = st.k_eff / st.ka;
+  // β = (G / ΔT · N + U_rep · rest_1m) / UA_1m, -1 when the model is longer than 1 m
+  st.beta = st.ua_1m != 0.0f ? (total_gain / dt * n + st.u_rep * st.rest_1m) / st.ua_1m : -1.0f;
+}
+
+}  // namespace qz1

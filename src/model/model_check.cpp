@@ -1,0 +1,563 @@
+#include "model/model_check.h"
+
+#include <algorithm>
+#include <string>
+
+#include "materials/material_table.h"
+#include "model/errors.h"
+#include "model/workflow.h"
+#include "text/convert.h"
+
+namespace qz1 {
+
+namespace {
+
+constexpr const char* kNoModelMessage = "モデルが作成されていません。";
+constexpr const char* kGridMismatchMessage = "入力グリッドの大きさがモデルの要素数と一致しません。";
+
+// Thin-layer limits of the air layers: below them the layer counts as 0.1 W/(mK)
+// whatever its resistance. The limits are double constants compared with the
+// 32-bit run thickness, so a run entered as exactly 0.02 (or 0.01) is thin.
+constexpr double kThinLimitRT = 0.02;
+constexpr double kThinLimitSU = 0.01;
+constexpr float kThinLayerLambda = 0.1f;
+
+bool is_through(int type) {
+  return type == 3 || type == 4;
+}
+
+std::string symbol_text(const ModelState& st, int s) {
+  if (s < 0 || s >= kSymbolCount) return "?";
+  return std::string(1, st.mat_symbol[static_cast<size_t>(s)]);
+}
+
+// ---- steps 1 to 4: the grid texts ----
+
+// Widths (or heights) of the inner columns from a dimension grid into
+// out[1..count-2]; ten values a grid row.
+void read_dimensions(const TextGrid& g, const char* grid_name, int count, Array1D<float>& out) {
+  for (int i = 0; i <= count - 3; ++i) {
+    const int col = i % 10 + 1;
+    const int row = i / 10 + 1;
+    if (!g.contains(col, row)) throw UserError(kGridMismatchMessage);
+    const Focus focus{grid_name, col, row};
+    const std::string& text = g.cell(col, row);
+    if (text.empty()) throw UserError(kZeroDimensionMessage, focus);
+    out[i + 1] = str_to_float32(text);
+    if (out[i + 1] == 0.0f) throw UserError(kZeroDimensionMessage, focus);
+    if (out[i + 1] < 0.0f) throw UserError(kNegativeDimensionMessage, focus);
+  }
+}
+
+// Symbols of the model grid into rmodel; the texts are upper-cased in place.
+void read_symbols(ModelState& st, TextGrid& g) {
+  if (!g.contains(st.nx, st.ny)) throw UserError(kGridMismatchMessage);
+  for (int j = 0; j < st.ny; ++j) {
+    for (int i = 0; i < st.nx; ++i) {
+      std::string& text = g.cell(i + 1, j + 1);
+      text = upper_case(text);
+      st.rmodel[i][j] = 0;
+      for (int k = 0; k < kSymbolCount; ++k)
+        if (text == std::string(1, st.mat_symbol[static_cast<size_t>(k)])) st.rmodel[i][j] = static_cast<int8_t>(k);
+      if (st.rmodel[i][j] == 0) throw UserError(kUndefinedSymbolMessage, Focus{"StringGrid3", i + 1, j + 1});
+    }
+  }
+}
+
+// Only boundary symbols may stand in the border ring: top and bottom rows
+// first, then the left and right columns.
+void check_border(const ModelState& st) {
+  auto fail = [](int i, int j) { throw UserError(kBorderSymbolMessage, Focus{"StringGrid3", i + 1, j + 1}); };
+  for (int i = 0; i < st.nx; ++i) {
+    if (st.rmodel[i][0] < kSymV)
+      fail(i, 0);
+    else if (st.rmodel[i][st.ny - 1] < kSymV)
+      fail(i, st.ny - 1);
+  }
+  for (int j = 0; j < st.ny; ++j) {
+    if (st.rmodel[0][j] < kSymV)
+      fail(0, j);
+    else if (st.rmodel[st.nx - 1][j] < kSymV)
+      fail(st.nx - 1, j);
+  }
+}
+
+// ---- section analysis ----
+
+struct Run {
+  int type = 0;
+  int start = 0;
+  int end = 0;
+};
+
+// The material run of one line of n cells (a column bottom-up or a row left
+// to right). A run enclosed at both ends by the same non-Z symbol is skipped
+// (type 5) and the scan goes on; the first other run ends the scan.
+template <class Cell>
+Run scan_run(int n, Cell cell) {
+  Run r;
+  bool in_run = false;
+  for (int k = 0; k < n; ++k) {
+    const int c = cell(k);
+    if (!in_run) {
+      if (c > 0 && c < kSymV) {
+        r.start = k;
+        in_run = true;
+      }
+    } else if (c >= kSymV) {
+      if (c != kSymZ && r.start > 0 && c == cell(r.start - 1)) {
+        r.type = 5;
+        r.start = 0;
+        in_run = false;
+      } else {
+        r.end = k - 1;
+        return r;
+      }
+    }
+  }
+  // A run still open at the end of the line has no high end: no run.
+  if (in_run) r.start = 0;
+  return r;
+}
+
+// Column sections: the low end is below the run, the high end above it.
+int column_type(int lo, int hi, int type) {
+  if (is_indoor(lo) && is_outdoor(hi)) return 3;
+  if (is_outdoor(lo) && is_indoor(hi)) return 4;
+  if (lo == kSymZ && hi != kSymZ) return 6;
+  if (hi == kSymZ && lo != kSymZ) return 7;
+  if (lo == kSymZ && hi == kSymZ) return 8;
+  return type;
+}
+
+// Row sections: the low end is left of the run. Type 3 has outdoor air on the
+// left, type 6 the cut edge on the right.
+int row_type(int lo, int hi, int type) {
+  if (is_outdoor(lo) && is_indoor(hi)) return 3;
+  if (is_indoor(lo) && is_outdoor(hi)) return 4;
+  if (lo != kSymZ && hi == kSymZ) return 6;
+  if (lo == kSymZ && hi != kSymZ) return 7;
+  if (lo == kSymZ && hi == kSymZ) return 8;
+  return type;
+}
+
+// ---- section values ----
+
+float material_value(const SectionValues& sv, int s) {
+  if (s < 0 || s >= kSymbolCount) return 0.0f;
+  return sv.value[static_cast<size_t>(s)];
+}
+
+void compute_parts(const ModelState& st, SectionValues& sv) {
+  const int nx = st.nx;
+  const int ny = st.ny;
+  if (st.wall_type == 1 || st.wall_type == -1) {
+    sv.tl_s[0] = 0.0f;
+    for (int i = 1; i <= nx - 2; ++i) {
+      sv.tl_s[0] += st.xl[i];
+      sv.sc_x[i].part = 0;
+    }
+    sv.model_len = sv.tl_s[0];
+  } else if (st.wall_type == 2) {
+    // General wall, junction, general wall: the junction starts where a
+    // through-section is followed by a column cut at the bottom edge.
+    int part = 0;
+    for (int i = 1; i <= nx - 2; ++i) {
+      const int p = sv.sc_x[i - 1].type;
+      const int t = sv.sc_x[i].type;
+      if (is_through(p) && t == 6) part = 1;
+      if (p == 6 && is_through(t)) part = 2;
+      sv.tx[part] += st.xl[i];
+      sv.sc_x[i].part = part;
+    }
+    sv.tl_s[0] = sv.tx[0];
+    sv.tl_s[1] = sv.tx[1] / 2.0f;
+    sv.tl_s[2] = sv.tx[1] / 2.0f;
+    sv.tl_s[3] = sv.tx[2];
+    sv.model_len = sv.tx[0] + sv.tx[1] + sv.tx[2];
+  } else if (st.wall_type == 3) {
+    // Along x: outside the corner, the other wall's thickness zone, this wall.
+    int part = 0;
+    for (int i = 1; i <= nx - 2; ++i) {
+      const int t = sv.sc_x[i].type;
+      if (part == 0 && t == 6) part = 1;
+      if (part == 1 && is_through(t)) part = 2;
+      sv.tx[part] += st.xl[i];
+      sv.sc_x[i].part = part;
+    }
+    // Along y, from the top down, the same for the wall met by the rows.
+    part = 0;
+    for (int j = ny - 2; j >= 0; --j) {
+      const int t = sv.sc_y[j].type;
+      if (part == 0 && t == 6) part = 1;
+      if (part == 1 && is_through(t)) part = 2;
+      sv.ty[part] += st.yl[j];
+      sv.sc_y[j].part = part;
+    }
+    sv.tl_s[0] = sv.ty[2];
+    sv.tl_s[1] = sv.ty[1] / 2.0f;
+    sv.tl_s[2] = sv.tx[1] / 2.0f;
+    sv.tl_s[3] = sv.tx[2];
+    sv.model_len = sv.tl_s[0] + sv.tl_s[1] + sv.tl_s[2] + sv.tl_s[3];
+  }
+}
+
+// Equivalent conductivity of an air-layer run of thickness d: 0.1 below the
+// thin-layer limit, otherwise d / (factor · Ra).
+float air_layer_lambda(const ModelState& st, const SectionValues& sv, int sym, float d) {
+  const bool rt = sym == kSymR || sym == kSymT;
+  const double limit = rt ? kThinLimitRT : kThinLimitSU;
+  if (d < limit) return kThinLayerLambda;
+  const float ra = material_value(sv, sym);
+  if (ra == 0.0f)
+    throw UserError("記号" + symbol_text(st, sym) + "の空気層の熱抵抗が0です。物性値を確認してください。");
+  return rt ? d / (2.0f * ra) : d / ra;
+}
+
+// Gives every cell of one line (n cells) that belongs to a run of `sym` the
+// run's conductivity. cell(k) is the symbol, size(k) the cell's thickness
+// along the line, ro(k) the cell's conductivity.
+template <class Cell, class Size, class Ro>
+void air_layer_runs(const ModelState& st, const SectionValues& sv, int sym, int n, Cell cell, Size size, Ro ro) {
+  int first = -1;
+  float d = 0.0f;
+  for (int k = 0; k < n; ++k) {
+    if (cell(k) != sym) continue;
+    if (first < 0) first = k;
+    d += size(k);  // d kept in 32 bits between additions
+    if (k + 1 >= n || cell(k + 1) != sym) {
+      const float lambda = air_layer_lambda(st, sv, sym, d);
+      for (int m = first; m <= k; ++m) ro(m) = lambda;
+      first = -1;
+      d = 0.0f;
+    }
+  }
+}
+
+void compute_ro(const ModelState& st, SectionValues& sv) {
+  const int nx = st.nx;
+  const int ny = st.ny;
+  for (int j = 0; j < ny; ++j) {
+    auto cell = [&](int i) { return static_cast<int>(st.model[i][j]); };
+    auto width = [&](int i) { return st.xl[i]; };
+    auto ro = [&](int i) -> float& { return sv.ro[i][j]; };
+    // Surfaces get the reciprocal of their resistance, solids, T, U and Z
+    // their table value; R runs along x get their equivalent conductivity.
+    for (int i = 0; i < nx; ++i) {
+      const int s = cell(i);
+      if (s == kSymR) continue;
+      const float v = material_value(sv, s);
+      if (is_surface(s)) {
+        if (v == 0.0f)
+          throw UserError("記号" + symbol_text(st, s) + "の表面熱伝達抵抗が0です。物性値を確認してください。");
+        sv.ro[i][j] = 1.0f / v;
+      } else {
+        sv.ro[i][j] = v;
+      }
+    }
+    air_layer_runs(st, sv, kSymR, nx, cell, width, ro);
+    air_layer_runs(st, sv, kSymS, nx, cell, width, ro);
+  }
+  for (int i = 0; i < nx; ++i) {
+    auto cell = [&](int j) { return static_cast<int>(st.model[i][j]); };
+    auto height = [&](int j) { return st.yl[j]; };
+    auto ro = [&](int j) -> float& { return sv.ro[i][j]; };
+    air_layer_runs(st, sv, kSymT, ny, cell, height, ro);
+    air_layer_runs(st, sv, kSymU, ny, cell, height, ro);
+  }
+}
+
+// U-value of one through-section: the two surface resistances plus the
+// layer resistances, summed in 32 bits in this order.
+template <class Cell, class Size, class Ro>
+float through_u(const ModelState& st, const w_section& s, Cell cell, Size size, Ro ro) {
+  for (int k = s.start - 1; k <= s.end + 1; ++k)
+    if (ro(k) == 0.0f)
+      throw UserError("断面内の記号" + symbol_text(st, cell(k)) +
+                      "の熱伝導率が0のため、熱貫流率を計算できません。物性値を確認してください。");
+  float rt = 1.0f / ro(s.start - 1) + 1.0f / ro(s.end + 1);      // Rt = Rs_lo + Rs_hi
+  for (int k = s.start; k <= s.end; ++k) rt += size(k) / ro(k);  // + Σ d / λ
+  return 1.0f / rt;
+}
+
+// A through-section always lies between two cells of its line; anything else
+// (a list not made by the analysis) has no U-value.
+bool has_both_ends(const w_section& s, int n) {
+  return s.start >= 1 && s.end + 1 < n && s.start <= s.end;
+}
+
+void compute_u(const ModelState& st, SectionValues& sv) {
+  for (int i = 0; i < st.nx; ++i) {
+    w_section& s = sv.sc_x[i];
+    s.u = -1.0f;
+    if (!is_through(s.type) || !has_both_ends(s, st.ny)) continue;
+    s.u = through_u(
+        st, s, [&](int k) { return static_cast<int>(st.model[i][k]); }, [&](int k) { return st.yl[k]; },
+        [&](int k) { return sv.ro[i][k]; });
+  }
+  for (int j = 0; j < st.ny; ++j) {
+    w_section& s = sv.sc_y[j];
+    s.u = -1.0f;
+    if (!is_through(s.type) || !has_both_ends(s, st.nx)) continue;
+    s.u = through_u(
+        st, s, [&](int k) { return static_cast<int>(st.model[k][j]); }, [&](int k) { return st.xl[k]; },
+        [&](int k) { return sv.ro[k][j]; });
+  }
+}
+
+void dump_parts(const ModelState& st, const SectionValues& sv) {
+  if (!debug_on) return;
+  dump_w_section_1D(st.nx, "sc_x", sv.sc_x.data());
+  dump_w_section_1D(st.ny, "sc_y", sv.sc_y.data());
+  dump_float_1D(3, "tx", sv.tx);
+  dump_float_1D(3, "ty", sv.ty);
+  dump_float_1D(4, "tl_s", sv.tl_s);
+}
+
+void require_model(const ModelState& st) {
+  if (!st.model_alloc) throw UserError(kNoModelMessage);
+}
+
+SectionValues with_values(const ModelState& st, const std::array<float, kSymbolCount>& values) {
+  SectionValues sv = current_section_values(st);
+  sv.value = values;
+  return sv;
+}
+
+}  // namespace
+
+// ---- the check ----
+
+void model_check(ModelState& st, MainFormState& form) {
+  require_model(st);
+  read_dimensions(form.StringGrid1, "StringGrid1", st.nx, st.xl);   // 1
+  read_dimensions(form.StringGrid2, "StringGrid2", st.ny, st.ryl);  // 2
+  read_symbols(st, form.StringGrid3);                               // 3
+  check_border(st);                                                 // 4
+  grid_to_computation(st);                                          // 5
+  analyse_sections(st);                                             // 6
+  if (debug_on) {
+    dump_w_section_1D(st.nx, "sc_x", st.sc_x.data());
+    dump_w_section_1D(st.ny, "sc_y", st.sc_y.data());
+  }
+  if (determine_wall_type(st) == 0) throw UserError(kWallTypeMessage);  // 7
+  make_drawing_data(st);                                                // 8
+  section_values(st);                                                   // 9-12
+
+  // 13: the model is locked and ready for the indicator step.
+  form.pitch_visible = true;
+  form.section_visible = true;
+  if (st.wall_type == 1 || st.wall_type == -1) form.model_type_visible = true;
+  form.BitBtn2_visible = false;
+  form.BitBtn3_visible = true;
+  form.BitBtn4_visible = true;
+  form.SB_save_enabled = true;
+  form.SB_disp_enabled = true;
+  form.SB_cal_AU_enabled = true;
+  form.SB_modify_enabled = true;
+  form.grids_editable = false;
+  form.grid_hints_shown = true;
+}
+
+void analyse_sections(ModelState& st) {
+  require_model(st);
+  const int nx = st.nx;
+  const int ny = st.ny;
+  auto beside_has_z = [&](auto border_cell, int start, int end) {
+    for (int k = start; k <= end; ++k)
+      if (border_cell(k) == kSymZ) return true;
+    return false;
+  };
+
+  st.sc_x[0].type = 0;
+  st.sc_x[nx - 1].type = 0;
+  for (int i = 1; i <= nx - 2; ++i) {
+    auto cell = [&](int j) { return static_cast<int>(st.model[i][j]); };
+    const Run r = scan_run(ny, cell);
+    w_section& s = st.sc_x[i];
+    s.type = r.type;
+    s.start = r.start;
+    s.end = r.end;
+    if (r.start == 0) continue;
+    if (i == 1 && beside_has_z([&](int j) { return static_cast<int>(st.model[0][j]); }, r.start, r.end))
+      st.sc_x[0].type = 1;
+    if (i == nx - 2 && beside_has_z([&](int j) { return static_cast<int>(st.model[nx - 1][j]); }, r.start, r.end))
+      st.sc_x[nx - 1].type = 2;
+    s.type = column_type(cell(r.start - 1), cell(r.end + 1), s.type);
+  }
+
+  st.sc_y[0].type = 0;
+  st.sc_y[ny - 1].type = 0;
+  for (int j = 1; j <= ny - 2; ++j) {
+    auto cell = [&](int i) { return static_cast<int>(st.model[i][j]); };
+    const Run r = scan_run(nx, cell);
+    w_section& s = st.sc_y[j];
+    s.type = r.type;
+    s.start = r.start;
+    s.end = r.end;
+    if (r.start == 0) continue;
+    if (j == 1 && beside_has_z([&](int i) { return static_cast<int>(st.model[i][0]); }, r.start, r.end))
+      st.sc_y[0].type = 1;
+    if (j == ny - 2 && beside_has_z([&](int i) { return static_cast<int>(st.model[i][ny - 1]); }, r.start, r.end))
+      st.sc_y[ny - 1].type = 2;
+    s.type = row_type(cell(r.start - 1), cell(r.end + 1), s.type);
+  }
+}
+
+int determine_wall_type(ModelState& st) {
+  require_model(st);
+  const int nx = st.nx;
+  const int ny = st.ny;
+  // The code collects the transitions met from left to right:
+  //   1 left edge adiabatic, 10 start of a column cut at the bottom after no
+  //   through-section, 100 the same after a through-section, 1000 a
+  //   through-section after a cut column, 10000 right edge adiabatic.
+  int code = st.sc_x[0].type == 1 ? 1 : 0;
+  int orientation = 0;
+  for (int i = 1; i <= nx - 2; ++i) {
+    const int t = st.sc_x[i].type;
+    const int p = st.sc_x[i - 1].type;
+    if (t == 7 || t == 8) {
+      code = -1;
+      break;
+    }
+    if (orientation == 0 && t == 4)
+      orientation = -1;
+    else if (orientation == 0 && t == 3)
+      orientation = 1;
+    if ((orientation == -1 && t == 3) || (orientation == 1 && t == 4)) {
+      code = -1;
+      break;
+    }
+    if ((p == 0 || p == 5) && t == 6) code += 10;
+    if (is_through(p) && t == 6) code += 100;
+    if (p == 6 && is_through(t)) code += 1000;
+  }
+  if (st.sc_x[nx - 1].type == 2) code += 10000;
+
+  int n = 1;
+  switch (code) {
+    case 10001:  // plain wall
+      st.wall_type = orientation;
+      for (int i = 0; i < nx; ++i) st.sc_x[i].number = i;
+      break;
+    case 11101:  // T-junction
+      st.wall_type = 2;
+      for (int i = 0; i < nx; ++i)
+        if (is_through(st.sc_x[i].type)) st.sc_x[i].number = n++;
+      break;
+    case 11010:  // corner: the numbering goes on over the rows, bottom first
+      st.wall_type = 3;
+      for (int i = 0; i < nx; ++i)
+        if (is_through(st.sc_x[i].type)) st.sc_x[i].number = n++;
+      for (int j = 0; j < ny; ++j)
+        if (is_through(st.sc_y[j].type)) st.sc_y[j].number = n++;
+      break;
+    default:
+      st.wall_type = 0;
+      break;
+  }
+  return st.wall_type;
+}
+
+void make_drawing_data(ModelState& st) {
+  require_model(st);
+  const int nx = st.nx;
+  const int ny = st.ny;
+  // grid_x and grid_y keep nx + 1 and ny + 1 coordinates.
+  if (nx + 1 > kGridCapacity || ny + 1 > kGridCapacity) throw UserError(count_range_message());
+
+  for (int i = 1; i <= nx - 1; ++i) st.grid_x[i] = st.grid_x[i - 1] + st.xl[i - 1];
+  for (int i = 1; i <= ny - 1; ++i) st.grid_y[i] = st.grid_y[i - 1] + st.yl[i - 1];
+  // The border cells are drawn a margin wide.
+  const float a = static_cast<float>(0.1 * std::max(st.grid_x[nx - 1], st.grid_y[ny - 1]));
+  for (int i = 1; i <= nx - 1; ++i) st.grid_x[i] += a;
+  st.grid_x[nx] = st.grid_x[nx - 1] + a;
+  for (int i = 1; i <= ny - 1; ++i) st.grid_y[i] += a;
+  st.grid_y[ny] = st.grid_y[ny - 1] + a;
+
+  // One segment for every cell edge between two different symbols: the
+  // vertical edges first, then the horizontal ones.
+  st.line_table.clear();
+  for (int i = 0; i <= nx - 2; ++i)
+    for (int j = 0; j < ny; ++j)
+      if (st.model[i][j] != st.model[i + 1][j]) {
+        DXFLINE l;
+        l.x1 = l.x2 = st.grid_x[i + 1];
+        l.y1 = st.grid_y[j];
+        l.y2 = st.grid_y[j + 1];
+        st.line_table.push_back(l);
+      }
+  for (int j = 0; j <= ny - 2; ++j)
+    for (int i = 0; i < nx; ++i)
+      if (st.model[i][j] != st.model[i][j + 1]) {
+        DXFLINE l;
+        l.x1 = st.grid_x[i];
+        l.x2 = st.grid_x[i + 1];
+        l.y1 = l.y2 = st.grid_y[j + 1];
+        st.line_table.push_back(l);
+      }
+  st.line_count = static_cast<int>(st.line_table.size());
+}
+
+// ---- section values ----
+
+SectionValues current_section_values(const ModelState& st) {
+  SectionValues sv;
+  for (size_t k = 0; k < sv.value.size(); ++k) sv.value[k] = st.mat_table[k].value;
+  sv.sc_x = st.sc_x;
+  sv.sc_y = st.sc_y;
+  sv.ro = st.ro;
+  std::copy(st.tl_s, st.tl_s + 4, sv.tl_s);
+  sv.model_len = st.model_len;
+  return sv;
+}
+
+SectionValues compute_section_values(const ModelState& st) {
+  require_model(st);
+  SectionValues sv = with_values(st, parse_material_values(st));
+  compute_parts(st, sv);
+  dump_parts(st, sv);
+  compute_ro(st, sv);
+  compute_u(st, sv);
+  return sv;
+}
+
+void commit_section_values(ModelState& st, const SectionValues& sv) {
+  st.sc_x = sv.sc_x;
+  st.sc_y = sv.sc_y;
+  st.ro = sv.ro;
+  std::copy(sv.tl_s, sv.tl_s + 4, st.tl_s);
+  st.model_len = sv.model_len;
+}
+
+void section_values(ModelState& st) {
+  const SectionValues sv = compute_section_values(st);
+  store_mat_table(st);  // the texts parsed above, so this cannot fail now
+  commit_section_values(st, sv);
+}
+
+void wall_part_lengths(ModelState& st) {
+  require_model(st);
+  SectionValues sv = current_section_values(st);
+  compute_parts(st, sv);
+  dump_parts(st, sv);
+  commit_section_values(st, sv);
+}
+
+void conductivity_values(ModelState& st) {
+  require_model(st);
+  SectionValues sv = current_section_values(st);
+  compute_ro(st, sv);
+  st.ro = sv.ro;
+}
+
+void section_u_values(ModelState& st) {
+  require_model(st);
+  SectionValues sv = current_section_values(st);
+  compute_u(st, sv);
+  st.sc_x = sv.sc_x;
+  st.sc_y = sv.sc_y;
+}
+
+}  // namespace qz1
