@@ -1,0 +1,55 @@
+// The desktop program: sets the application title, creates the window set in
+// its fixed order, shows the main window and runs the event loop.
+#include <QApplication>
+#include <clocale>
+#include <exception>
+
+#include "model/matrix_qz1.h"
+#include "ui/app_context.h"
+#include "ui/dialogs.h"
+#include "ui/window_set.h"
+
+namespace {
+
+// Errors that escape an event handler outside the handler boundary are shown
+// with their text, and the program goes on.
+class Qz1Application : public QApplication {
+ public:
+  Qz1Application(int& argc, char** argv, qz1::ui::DialogService& dialogs)
+      : QApplication(argc, argv), dialogs_(dialogs) {}
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      dialogs_.message(nullptr, e.what());
+    } catch (...) {
+      dialogs_.message(nullptr, "予期しないエラーが発生しました。");
+    }
+    return false;
+  }
+
+ private:
+  qz1::ui::DialogService& dialogs_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qz1::ui::QtDialogService dialogs;
+  Qz1Application app(argc, argv, dialogs);
+  // The application object takes the environment's locale; the files are
+  // written and read with printf/scanf formats that need the "C" decimal point.
+  std::setlocale(LC_NUMERIC, "C");
+  QApplication::setApplicationName("qz1");
+  QApplication::setApplicationDisplayName(qz1::ui::kApplicationTitle);
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  // Out of memory: the message box, then the core ends the process with -1.
+  qz1::set_out_of_memory_handler([&dialogs](const std::string& message) { dialogs.message(nullptr, message); });
+
+  qz1::ui::AppContext ctx(dialogs);
+  qz1::ui::WindowSet windows(ctx);
+  windows.show_main_window();
+  return app.exec();
+}

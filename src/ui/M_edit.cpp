@@ -1,0 +1,475 @@
+#include "ui/M_edit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "indicators/average_transmittance.h"
+#include "indicators/results_report.h"
+#include "model/errors.h"
+#include "model/model_check.h"
+#include "model/model_file.h"
+#include "model/workflow.h"
+#include "solver/calc_driver.h"
+#include "ui/Set_tem.h"
+#include "ui/app_context.h"
+#include "ui/cal2d_window.h"
+#include "ui/fonts.h"
+#include "ui/mat_window.h"
+#include "ui/progress_window.h"
+#include "ui/results/output_window.h"
+#include "ui/text_grid_view.h"
+#include "ui/tool_icons.h"
+
+namespace qz1::ui {
+
+TForm_QZ1* Form_QZ1 = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 655;
+constexpr int kClientHeight = 681;
+constexpr int kPanel1Height = 33;
+constexpr int kPanel2InitialHeight = 200;
+constexpr int kGridLeft = 5;
+constexpr int kGridWidth = 514;
+constexpr int kGrid1Top = 72;
+constexpr int kGridRowPitch = 21;  // height of a dimension grid per row
+constexpr int kGrid2Gap = 92;      // StringGrid2 top = StringGrid1 height + 92
+constexpr int kDimCellWidth = 45;
+constexpr int kDimCellHeight = 18;
+constexpr int kModelCell = 15;
+constexpr int kModelBorderCell = 18;
+
+const char* const kCountsHint = "要素数は変更できません。";
+const char* const kDimensionHint = "寸法は変更できません。";
+const char* const kModelHint = "モデルは変更できません。";
+
+const char* const kModelFilter = "QZ1_Model files (*.qz1)|*.qz1";
+const char* const kResultsFilter = "QZ1 output files (*.out)|*.out";
+
+QString q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+void set_text_if_changed(QLineEdit* e, const std::string& text) {
+  QString t = q(text);
+  if (e->text() != t) e->setText(t);
+}
+
+QToolButton* make_tool_button(QWidget* parent, const char* name, int x, int y, ToolIcon icon, const char* hint) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setGeometry(x, y, 25, 25);
+  b->setIcon(tool_icon(icon));
+  b->setIconSize(QSize(20, 20));
+  b->setAutoRaise(true);
+  b->setToolTip(QString::fromUtf8(hint));
+  return b;
+}
+
+QPushButton* make_button(QWidget* parent, const char* name, QRect geometry, const char* caption) {
+  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  b->setObjectName(name);
+  b->setGeometry(geometry);
+  return b;
+}
+
+}  // namespace
+
+TForm_QZ1::TForm_QZ1(AppContext& ctx) : ctx_(ctx) {
+  ctx_.creation_log.push_back("Form_QZ1");
+  setObjectName("Form_QZ1");
+  setWindowTitle("QZ1 ");
+  setFont(ui_font(12));
+
+  auto* central = new QWidget(this);
+  central->setObjectName("client");
+  setCentralWidget(central);
+  central->installEventFilter(this);
+
+  Panel1 = new QFrame(central);
+  Panel1->setObjectName("Panel1");
+  Panel1->setFrameShape(QFrame::Panel);
+  Panel1->setFrameShadow(QFrame::Raised);
+  Panel2 = new QFrame(central);
+  Panel2->setObjectName("Panel2");
+  Panel2->setFrameShape(QFrame::Panel);
+  Panel2->setFrameShadow(QFrame::Raised);
+  Panel3 = new QFrame(central);
+  Panel3->setObjectName("Panel3");
+  Panel3->setFrameShape(QFrame::Panel);
+  Panel3->setFrameShadow(QFrame::Raised);
+  Panel2->setGeometry(0, kPanel1Height, kClientWidth, kPanel2InitialHeight);
+
+  build_tool_bar();
+  build_fields();
+  build_grids();
+  build_menu();
+
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  lay_out_panels();
+
+  // Creating the window starts with an empty model.
+  handle([this] { New_model(); });
+}
+
+void TForm_QZ1::build_tool_bar() {
+  SB_new = make_tool_button(Panel1, "SB_new", 8, 3, ToolIcon::New, "モデルの新規作成");
+  SB_open = make_tool_button(Panel1, "SB_open", 34, 4, ToolIcon::Open, "QZ1モデルを開く");
+  SB_open_dxf = make_tool_button(Panel1, "SB_open_dxf", 60, 4, ToolIcon::OpenDxf, "DXFファイルの読み込み");
+  SB_save = make_tool_button(Panel1, "SB_save", 86, 4, ToolIcon::Save, "モデルの保存");
+  SB_modify = make_tool_button(Panel1, "SB_modify", 118, 4, ToolIcon::Modify, "モデルの修正");
+  SB_cal_AU = make_tool_button(Panel1, "SB_cal_AU", 142, 4, ToolIcon::AverageU, "平均熱貫流率の計算");
+  SB_cal_tbc = make_tool_button(Panel1, "SB_cal_tbc", 166, 4, ToolIcon::BridgeCoefficient, "熱橋係数の計算");
+  SB_disp = make_tool_button(Panel1, "SB_disp", 199, 4, ToolIcon::Display, "結果の表示");
+  SB_help = make_tool_button(Panel1, "SB_help", 497, 4, ToolIcon::Help, "ヘルプ");
+  SB_help->hide();
+
+  connect(SB_new, &QToolButton::clicked, this, [this] { handle([this] { New_model(); }); });
+  connect(SB_open, &QToolButton::clicked, this, [this] { handle([this] { Open_model(); }); });
+  connect(SB_open_dxf, &QToolButton::clicked, this, [this] { handle([this] { DXF1Click(); }); });
+  connect(SB_save, &QToolButton::clicked, this, [this] { handle([this] { Save_model(); }); });
+  connect(SB_modify, &QToolButton::clicked, this, [this] { handle([this] { SpeedButtonClick(); }); });
+  connect(SB_help, &QToolButton::clicked, this, [this] { handle([this] { SpeedButtonClick(); }); });
+  for (QToolButton* b : {SB_cal_AU, SB_cal_tbc, SB_disp})
+    connect(b, &QToolButton::clicked, this, [this, b] { handle([this, b] { BitBtnClick(b); }); });
+}
+
+void TForm_QZ1::build_fields() {
+  auto label = [this](const char* name, int x, int y, const char* text) {
+    auto* l = new QLabel(QString::fromUtf8(text), Panel2);
+    l->setObjectName(name);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+  };
+  auto edit = [this](const char* name, int x, int y, std::string MainFormState::*field) {
+    auto* e = new QLineEdit(Panel2);
+    e->setObjectName(name);
+    e->setGeometry(x, y, 53, 20);
+    connect(e, &QLineEdit::textEdited, this, [this, field](const QString& t) { ctx_.form.*field = t.toStdString(); });
+    return e;
+  };
+  Label1 = label("Label1", 22, 22, "Ｘ方向要素数");
+  Edit1 = edit("Edit1", 96, 18, &MainFormState::Edit1);
+  Label2 = label("Label2", 160, 22, "Ｙ方向要素数");
+  Edit2 = edit("Edit2", 234, 18, &MainFormState::Edit2);
+  Label3 = label("Label3", 36, 47, "熱橋ピッチ");
+  Edit3 = edit("Edit3", 96, 44, &MainFormState::Edit3);
+  Label4 = label("Label4", 178, 47, "代表断面");
+  Edit4 = edit("Edit4", 234, 44, &MainFormState::Edit4);
+  Label5 = label("Label5", 310, 47, "モデルのタイプ");
+  Edit5 = edit("Edit5", 394, 44, &MainFormState::Edit5);
+
+  const QRect action(414, 16, 90, 21);
+  BitBtn1 = make_button(Panel2, "BitBtn1", action, "モデル入力");
+  BitBtn2 = make_button(Panel2, "BitBtn2", action, "モデルのチェック");
+  BitBtn3 = make_button(Panel2, "BitBtn3", action, "平均熱貫流率");
+  BitBtn5 = make_button(Panel2, "BitBtn5", action, "熱橋係数の計算");
+  BitBtn4 = make_button(Panel2, "BitBtn4", QRect(310, 16, 90, 21), "モデルの表示");
+  // The captions fill the 90-pixel buttons; the style's wide padding would cut them.
+  for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5}) b->setStyleSheet("padding: 0px 2px;");
+
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { handle([this] { BitBtn1Click(); }); });
+  connect(BitBtn2, &QPushButton::clicked, this, [this] { handle([this] { BitBtn2Click(); }); });
+  for (QPushButton* b : {BitBtn3, BitBtn4, BitBtn5})
+    connect(b, &QPushButton::clicked, this, [this, b] { handle([this, b] { BitBtnClick(b); }); });
+}
+
+void TForm_QZ1::build_grids() {
+  StringGrid1 = new TextGridView(ctx_.form.StringGrid1, Panel2);
+  StringGrid1->setObjectName("StringGrid1");
+  StringGrid2 = new TextGridView(ctx_.form.StringGrid2, Panel2);
+  StringGrid2->setObjectName("StringGrid2");
+  for (TextGridView* g : {StringGrid1, StringGrid2}) g->set_default_sizes(kDimCellWidth, kDimCellHeight);
+
+  StringGrid3 = new TextGridView(ctx_.form.StringGrid3, Panel3);
+  StringGrid3->setObjectName("StringGrid3");
+  StringGrid3->setGeometry(kGridLeft, 1, kGridWidth, 347);
+  StringGrid3->set_default_sizes(kModelCell, kModelCell);
+  StringGrid3->set_user_resizable(true);
+  lay_out_grids(true);
+}
+
+void TForm_QZ1::build_menu() {
+  QMenu* file = menuBar()->addMenu("ファイル");
+  file->setFont(font());
+  auto add = [this](QMenu* menu, const char* name, const char* text) {
+    QAction* a = menu->addAction(QString::fromUtf8(text));
+    a->setObjectName(name);
+    return a;
+  };
+  N2 = add(file, "N2", "新規");
+  N1 = add(file, "N1", "読み込み");
+  DXF1 = add(file, "DXF1", "DXFファイルの読み込み");
+  Save1 = add(file, "Save1", "保存");
+  file->addSeparator();
+  result_disp = add(file, "result_disp", "結果の表示");
+  result_save = add(file, "result_save", "結果の保存");
+  file->addSeparator();
+  Exit1 = add(file, "Exit1", "終了");
+
+  QMenu* window = menuBar()->addMenu("ウインドウ");
+  window->setFont(font());
+  set_tem = add(window, "set_tem", "温度条件");
+  N9 = add(window, "N9", "物性値テーブル");
+
+  connect(N2, &QAction::triggered, this, [this] { handle([this] { New_model(); }); });
+  connect(N1, &QAction::triggered, this, [this] { handle([this] { Open_model(); }); });
+  connect(DXF1, &QAction::triggered, this, [this] { handle([this] { DXF1Click(); }); });
+  connect(Save1, &QAction::triggered, this, [this] { handle([this] { Save_model(); }); });
+  connect(result_disp, &QAction::triggered, this, [this] { handle([this] { BitBtnClick(result_disp); }); });
+  connect(result_save, &QAction::triggered, this, [this] { handle([this] { result_saveClick(); }); });
+  connect(Exit1, &QAction::triggered, this, [this] { handle([this] { Exit1Click(); }); });
+  connect(set_tem, &QAction::triggered, this, [this] { handle([this] { Menu_Click(set_tem); }); });
+  connect(N9, &QAction::triggered, this, [this] { handle([this] { Menu_Click(N9); }); });
+}
+
+void TForm_QZ1::handle(const std::function<void()>& command) {
+  run_handler(ctx_, this, command);
+}
+
+// ---- refresh ----------------------------------------------------------------
+
+void TForm_QZ1::refresh() {
+  const MainFormState& f = ctx_.form;
+  set_text_if_changed(Edit1, f.Edit1);
+  set_text_if_changed(Edit2, f.Edit2);
+  set_text_if_changed(Edit3, f.Edit3);
+  set_text_if_changed(Edit4, f.Edit4);
+  set_text_if_changed(Edit5, f.Edit5);
+  for (QLineEdit* e : {Edit1, Edit2}) {
+    e->setReadOnly(f.counts_read_only);
+    e->setToolTip(f.counts_read_only ? QString::fromUtf8(kCountsHint) : QString());
+  }
+  Label3->setVisible(f.pitch_visible);
+  Edit3->setVisible(f.pitch_visible);
+  Label4->setVisible(f.section_visible);
+  Edit4->setVisible(f.section_visible);
+  Label5->setVisible(f.model_type_visible);
+  Edit5->setVisible(f.model_type_visible);
+
+  BitBtn1->setVisible(f.BitBtn1_visible);
+  BitBtn2->setVisible(f.BitBtn2_visible);
+  BitBtn3->setVisible(f.BitBtn3_visible);
+  BitBtn4->setVisible(f.BitBtn4_visible);
+  BitBtn5->setVisible(f.BitBtn5_visible);
+
+  SB_save->setEnabled(f.SB_save_enabled);
+  SB_disp->setEnabled(f.SB_disp_enabled);
+  SB_modify->setEnabled(f.SB_modify_enabled);
+  SB_cal_AU->setEnabled(f.SB_cal_AU_enabled);
+  SB_cal_tbc->setEnabled(f.SB_cal_tbc_enabled);
+  SB_help->setVisible(false);
+  // Saving needs a model; the menu item follows whether one exists.
+  Save1->setEnabled(ctx_.st.model_alloc);
+  result_disp->setEnabled(f.result_disp_enabled);
+  result_save->setEnabled(f.result_save_enabled);
+
+  bool rebuilt = ctx_.form.StringGrid1.col_count() != grid1_cols_ || ctx_.form.StringGrid1.row_count() != grid1_rows_ ||
+                 ctx_.form.StringGrid2.col_count() != grid2_cols_ || ctx_.form.StringGrid2.row_count() != grid2_rows_ ||
+                 ctx_.form.StringGrid3.col_count() != grid3_cols_ || ctx_.form.StringGrid3.row_count() != grid3_rows_;
+  for (TextGridView* g : {StringGrid1, StringGrid2, StringGrid3}) {
+    g->sync();
+    g->setVisible(f.grids_visible);
+    g->set_editing(f.grids_editable);
+  }
+  StringGrid1->setToolTip(f.grid_hints_shown ? QString::fromUtf8(kDimensionHint) : QString());
+  StringGrid2->setToolTip(f.grid_hints_shown ? QString::fromUtf8(kDimensionHint) : QString());
+  StringGrid3->setToolTip(f.grid_hints_shown ? QString::fromUtf8(kModelHint) : QString());
+  lay_out_grids(rebuilt);
+  if (rebuilt) StringGrid2->select_cell(f.grid2_col, f.grid2_row);
+}
+
+void TForm_QZ1::lay_out_grids(bool rebuilt) {
+  const TextGrid& g1 = ctx_.form.StringGrid1;
+  const TextGrid& g2 = ctx_.form.StringGrid2;
+  const TextGrid& g3 = ctx_.form.StringGrid3;
+  if (rebuilt) {
+    // The border ring of the model grid: rows 1 and M + 2, columns 1 and N + 2.
+    if (g3.col_count() >= 3 && g3.row_count() >= 3) {
+      StringGrid3->set_col_width(1, kModelBorderCell);
+      StringGrid3->set_col_width(g3.col_count() - 1, kModelBorderCell);
+      StringGrid3->set_row_height(1, kModelBorderCell);
+      StringGrid3->set_row_height(g3.row_count() - 1, kModelBorderCell);
+    }
+    grid1_cols_ = g1.col_count();
+    grid1_rows_ = g1.row_count();
+    grid2_cols_ = g2.col_count();
+    grid2_rows_ = g2.row_count();
+    grid3_cols_ = g3.col_count();
+    grid3_rows_ = g3.row_count();
+  }
+  int h1 = g1.row_count() * kGridRowPitch;
+  int h2 = g2.row_count() * kGridRowPitch;
+  StringGrid1->setGeometry(kGridLeft, kGrid1Top, kGridWidth, h1);
+  int top2 = h1 + kGrid2Gap;
+  StringGrid2->setGeometry(kGridLeft, top2, kGridWidth, h2);
+  // Panel2 reaches to the bottom of the Y grid once the grids have been built.
+  int panel2 = g2.row_count() > 0 ? top2 + h2 : kPanel2InitialHeight;
+  if (Panel2->height() != panel2) {
+    Panel2->resize(Panel2->width(), panel2);
+    lay_out_panels();
+  }
+}
+
+void TForm_QZ1::lay_out_panels() {
+  QWidget* c = centralWidget();
+  if (!c) return;
+  int w = c->width();
+  Panel1->setGeometry(0, 0, w, kPanel1Height);
+  Panel2->setGeometry(0, kPanel1Height, w, Panel2->height());
+  int top3 = kPanel1Height + Panel2->height();
+  Panel3->setGeometry(0, top3, w, std::max(0, c->height() - top3));
+}
+
+bool TForm_QZ1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == centralWidget() && event->type() == QEvent::Resize) lay_out_panels();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- window events -------------------------------------------------------------
+
+void TForm_QZ1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (event->spontaneous() || !Form_mat) return;
+  // The material table always comes up beside the main window.
+  if (!mat_window_placed_) {
+    QRect frame = frameGeometry();
+    Form_mat->move(frame.right() + 8, frame.top());
+    mat_window_placed_ = true;
+  }
+  Form_mat->show();
+}
+
+void TForm_QZ1::closeEvent(QCloseEvent* event) {
+  event->accept();
+  ctx_.exit_program(0);
+}
+
+// ---- commands -------------------------------------------------------------------
+
+void TForm_QZ1::New_model() {
+  new_model(ctx_.st, ctx_.form);
+  QApplication::clipboard()->clear();
+}
+
+void TForm_QZ1::Open_model() {
+  if (Form_output) Form_output->hide();
+  FileRequest request;
+  request.filter = kModelFilter;
+  std::optional<std::string> path = ctx_.dialogs.open_file(this, request);
+  // Cancelling keeps the model that is shown.
+  if (!path) return;
+  open_model_file(ctx_.st, ctx_.form, *path);
+}
+
+void TForm_QZ1::DXF1Click() {
+  if (!Form_cal2d) return;
+  Form_cal2d->show();
+  Form_cal2d->raise();
+  Form_cal2d->DXFopen();
+}
+
+void TForm_QZ1::Save_model() {
+  if (!ctx_.st.model_alloc) return;
+  FileRequest request;
+  request.filter = kModelFilter;
+  request.default_ext = "qz1";
+  request.confirm_overwrite = true;
+  std::optional<std::string> path = ctx_.dialogs.save_file(this, request);
+  if (!path) return;
+  save_model_file(ctx_.st, *path);
+}
+
+void TForm_QZ1::BitBtn1Click() {
+  model_input(ctx_.st, ctx_.form);
+}
+
+void TForm_QZ1::BitBtn2Click() {
+  model_check(ctx_.st, ctx_.form);
+}
+
+void TForm_QZ1::show_results_window() {
+  if (!Form_output) return;
+  Form_output->show();
+  Form_output->raise();
+  // The mode may have changed while the window was already open.
+  Form_output->update();
+}
+
+void TForm_QZ1::BitBtnClick(QObject* sender) {
+  if (Form_output) Form_output->disp_mode = 7;
+
+  if (sender == BitBtn3 || sender == SB_cal_AU) average_transmittance_step(ctx_.st, ctx_.form);
+
+  if (sender == BitBtn4 || sender == SB_disp || sender == result_disp) show_results_window();
+
+  if (sender == BitBtn5 || sender == SB_cal_tbc) {
+    indicator_computation(ctx_.st);
+    if (Form_cg) Form_cg->show_for_calculation();
+    runQZ2D(ctx_.st);
+    if (!ctx_.st.converged) {
+      // A calculation that did not converge leaves no results worth showing
+      // or saving; its log in the progress window says so.
+      ctx_.form.result_disp_enabled = false;
+      ctx_.form.result_save_enabled = false;
+      throw UserError("計算が収束しなかったため、結果を表示できません。");
+    }
+    if (Form_output) {
+      Form_output->disp_mode = 6;
+      show_results_window();
+      Form_output->copyModelFigureToClipboard(320, 240, 0x000000);
+    }
+    ctx_.form.result_disp_enabled = true;
+    ctx_.form.result_save_enabled = true;
+  }
+
+  if (sender == result_disp && Form_output) {
+    Form_output->disp_mode = 6;
+    show_results_window();
+  }
+}
+
+void TForm_QZ1::result_saveClick() {
+  if (!ctx_.st.calc_alloc) return;
+  FileRequest request;
+  request.filter = kResultsFilter;
+  request.default_ext = "out";
+  request.confirm_overwrite = true;
+  std::optional<std::string> path = ctx_.dialogs.save_file(this, request);
+  if (!path) return;
+  save_results_report(ctx_.st, *path);
+}
+
+void TForm_QZ1::SpeedButtonClick() {
+  if (!ctx_.st.model_alloc) return;
+  modify_model(ctx_.form);
+}
+
+void TForm_QZ1::Menu_Click(QObject* sender) {
+  if (sender == set_tem && Form_set_tem) {
+    Form_set_tem->show();
+    Form_set_tem->raise();
+  }
+  // The material table command brings the material window up.
+  if (sender == N9 && Form_mat) {
+    Form_mat->show();
+    Form_mat->raise();
+  }
+}
+
+void TForm_QZ1::Exit1Click() {
+  ctx_.exit_program(0);
+}
+
+}  // namespace qz1::ui

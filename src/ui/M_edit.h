@@ -1,0 +1,111 @@
+// The main window: element counts, the three input grids, the pitch,
+// representative-section and model-type fields, the action buttons, the tool
+// bar and the menu. Its widgets mirror the main-window data of the shared
+// context: every edit is written back at once, and after every command the
+// widgets are refreshed from the data.
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace qz1::ui {
+
+struct AppContext;
+class TextGridView;
+
+class TForm_QZ1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TForm_QZ1(AppContext& ctx);
+
+  // Re-reads every control's text, visibility and enabled state from the data.
+  void refresh();
+
+  // ---- commands ----
+  void New_model();
+  void Open_model();
+  void DXF1Click();
+  void Save_model();
+  void BitBtn1Click();
+  void BitBtn2Click();
+  void BitBtnClick(QObject* sender);
+  void result_saveClick();
+  void SpeedButtonClick();
+  void Menu_Click(QObject* sender);
+  void Exit1Click();
+
+  // ---- controls ----
+  QFrame* Panel1;
+  QFrame* Panel2;
+  QFrame* Panel3;
+  QToolButton* SB_new;
+  QToolButton* SB_open;
+  QToolButton* SB_open_dxf;
+  QToolButton* SB_save;
+  QToolButton* SB_modify;
+  QToolButton* SB_cal_AU;
+  QToolButton* SB_cal_tbc;
+  QToolButton* SB_disp;
+  QToolButton* SB_help;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* Label5;
+  QLineEdit* Edit1;
+  QLineEdit* Edit2;
+  QLineEdit* Edit3;
+  QLineEdit* Edit4;
+  QLineEdit* Edit5;
+  QPushButton* BitBtn1;
+  QPushButton* BitBtn2;
+  QPushButton* BitBtn3;
+  QPushButton* BitBtn4;
+  QPushButton* BitBtn5;
+  TextGridView* StringGrid1;
+  TextGridView* StringGrid2;
+  TextGridView* StringGrid3;
+
+  // ---- menu ----
+  QAction* N2;           // 新規
+  QAction* N1;           // 読み込み
+  QAction* DXF1;         // DXFファイルの読み込み
+  QAction* Save1;        // 保存
+  QAction* result_disp;  // 結果の表示
+  QAction* result_save;  // 結果の保存
+  QAction* Exit1;        // 終了
+  QAction* set_tem;      // 温度条件
+  QAction* N9;           // 物性値テーブル
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void build_tool_bar();
+  void build_fields();
+  void build_grids();
+  void build_menu();
+  // Runs a command at the handler boundary.
+  void handle(const std::function<void()>& command);
+  // Places the grids and fits Panel2 after the grids changed size.
+  void lay_out_grids(bool rebuilt);
+  // Panel1 on top, Panel2 below it, Panel3 filling the rest.
+  void lay_out_panels();
+  void show_results_window();
+
+  AppContext& ctx_;
+  bool mat_window_placed_ = false;
+  int grid1_cols_ = -1, grid1_rows_ = -1, grid2_cols_ = -1, grid2_rows_ = -1, grid3_cols_ = -1, grid3_rows_ = -1;
+};
+
+extern TForm_QZ1* Form_QZ1;
+
+}  // namespace qz1::ui

@@ -1,0 +1,55 @@
+// What every window of the program shares: the model state, the main
+// window's workflow data, the dialog service and the program's exit, plus the
+// handler boundary that turns an escaped error into a message box.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/main_form_state.h"
+#include "model/model_state.h"
+#include "ui/dialogs.h"
+
+class QWidget;
+
+namespace qz1 {
+struct Focus;
+}
+
+namespace qz1::ui {
+
+struct AppContext {
+  explicit AppContext(DialogService& d);
+
+  ModelState st;
+  MainFormState form;
+  DialogService& dialogs;
+
+  // Ends the program with an exit code (the Exit command, closing the main
+  // window). The desktop program leaves the event loop with it.
+  std::function<void(int)> exit_program;
+
+  // Where the material window looks for the default material file at start;
+  // empty: the usual places (working directory, program folder, data folder).
+  std::vector<std::string> material_candidates;
+
+  // Names of the windows in the order they were created.
+  std::vector<std::string> creation_log;
+};
+
+// Runs one event handler of `window`. A UserError is shown with its exact text
+// and then the control it names gets the focus (a grid also selects the named
+// cell); any other error is shown with its text. The program goes on with the
+// state the handler reached. The windows are refreshed from the data in every
+// case.
+void run_handler(AppContext& ctx, QWidget* window, const std::function<void()>& handler);
+
+// Gives the focus to the child of `window` that the focus target names.
+void apply_focus(QWidget* window, const Focus& focus);
+
+// Refreshes every window that mirrors the shared data (main window, material
+// window).
+void refresh_windows();
+
+}  // namespace qz1::ui

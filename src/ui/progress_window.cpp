@@ -1,0 +1,67 @@
+#include "ui/progress_window.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTextCursor>
+
+#include "ui/app_context.h"
+#include "ui/fonts.h"
+
+namespace qz1::ui {
+
+TForm_cg* Form_cg = nullptr;
+
+TForm_cg::TForm_cg(AppContext& ctx) : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+  ctx.creation_log.push_back("Form_cg");
+  setObjectName("Form_cg");
+  setWindowTitle("QZ1\u3000計算状況");
+  setFont(ui_font(12));
+  setModal(false);
+  setFixedSize(399, 257);
+
+  Label1 = new QLabel("収束状況", this);
+  Label1->setObjectName("Label1");
+  Label1->move(8, 20);
+  Label1->adjustSize();
+
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setObjectName("ProgressBar1");
+  ProgressBar1->setGeometry(64, 20, 317, 16);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+
+  // The log starts with one empty line; every line is added below it.
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName("Memo1");
+  Memo1->setGeometry(0, 58, 399, 199);
+  Memo1->setReadOnly(true);
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+}
+
+void TForm_cg::show_for_calculation() {
+  show();
+  raise();
+  // Let the window appear; input stays queued until the calculation ends.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm_cg::set_progress(int position) {
+  if (position == ProgressBar1->value()) return;
+  ProgressBar1->setValue(position);
+  if (isVisible()) ProgressBar1->repaint();
+}
+
+void TForm_cg::append_log(const std::string& line) {
+  QTextCursor cursor(Memo1->document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertBlock();
+  cursor.insertText(QString::fromStdString(line));
+  Memo1->moveCursor(QTextCursor::End);
+  Memo1->ensureCursorVisible();
+  if (isVisible()) Memo1->viewport()->repaint();
+}
+
+}  // namespace qz1::ui

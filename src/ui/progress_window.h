@@ -1,0 +1,38 @@
+// The calculation status window: a progress bar that the solver moves and the
+// calculation log, which keeps the logs of every calculation since start.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+
+namespace qz1::ui {
+
+struct AppContext;
+
+class TForm_cg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TForm_cg(AppContext& ctx);
+
+  // Shows the window before a calculation and lets it appear on screen; the
+  // calculation then runs without returning to the event loop.
+  void show_for_calculation();
+
+  // Moves the bar (0..100) and paints it at once.
+  void set_progress(int position);
+
+  // Appends one line to the log and paints it at once.
+  void append_log(const std::string& line);
+
+  QLabel* Label1;
+  QProgressBar* ProgressBar1;
+  QPlainTextEdit* Memo1;
+};
+
+extern TForm_cg* Form_cg;
+
+}  // namespace qz1::ui

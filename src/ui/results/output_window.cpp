@@ -1,0 +1,76 @@
+#include "ui/results/output_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include "ui/app_context.h"
+#include "ui/fonts.h"
+
+namespace qz1::ui {
+
+TForm_output* Form_output = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 784;
+constexpr int kClientHeight = 562;
+// Button1 keeps its distance to the right and bottom edges. The window
+// definition puts it at left 716, which would cut its last 5 pixels off at
+// the client width of 784; it keeps a 3-pixel margin on the right instead.
+constexpr int kButtonWidth = 73, kButtonHeight = 33;
+constexpr int kButtonRightMargin = 3;
+constexpr int kButtonLeft = kClientWidth - kButtonWidth - kButtonRightMargin;
+constexpr int kButtonTop = 523;
+
+}  // namespace
+
+TForm_output::TForm_output(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_(ctx) {
+  ctx_.creation_log.push_back("Form_output");
+  setObjectName("Form_output");
+  setWindowTitle("QZ1 output");
+  setFont(ui_font(12));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+
+  Button1 = new QPushButton("印刷", this);
+  Button1->setObjectName("Button1");
+  Button1->setGeometry(kButtonLeft, kButtonTop, kButtonWidth, kButtonHeight);
+  connect(Button1, &QPushButton::clicked, this, [this] { run_handler(ctx_, this, [this] { Button1Click(); }); });
+
+  move(48, 315);
+  resize(kClientWidth, kClientHeight);
+}
+
+void TForm_output::Button1Click() {
+  if (disp_mode == 0) return;
+}
+
+void TForm_output::copyModelFigureToClipboard(int w, int h, uint32_t colour) {
+  QImage bitmap(w + 8, h + 8, QImage::Format_RGB32);
+  bitmap.fill(Qt::white);
+  (void)colour;
+  QApplication::clipboard()->setImage(bitmap);
+}
+
+void TForm_output::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::white);
+}
+
+void TForm_output::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The outer window keeps at least 640 × 480: first the width, then the height.
+  const QRect frame = frameGeometry();
+  const int frame_w = frame.width() - width();
+  const int frame_h = frame.height() - height();
+  setMinimumSize(kMinOuterWidth - frame_w, kMinOuterHeight - frame_h);
+  if (width() + frame_w < kMinOuterWidth) resize(kMinOuterWidth - frame_w, height());
+  if (height() + frame_h < kMinOuterHeight) resize(width(), kMinOuterHeight - frame_h);
+  Button1->move(width() - (kClientWidth - kButtonLeft), height() - (kClientHeight - kButtonTop));
+  update();
+}
+
+}  // namespace qz1::ui

@@ -1,0 +1,49 @@
+// The results window: shows the drawing its display mode selects and holds
+// the contour settings that the contour drawing uses.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+class QPushButton;
+
+namespace qz1::ui {
+
+struct AppContext;
+
+class TForm_output : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm_output(AppContext& ctx);
+
+  // ---- fields ----
+  int32_t contour_pen_width = 1;  // pen width of the contour lines
+  int32_t disp_mode = 0;          // 0 nothing, 6 results page, 7 model view
+  float tem_low = 0.0f;           // lower end of the contour range (deg C)
+  float tem_high = 20.0f;         // upper end of the contour range (deg C)
+  double contour_step = 2.0;      // contour interval (deg C)
+  int32_t label_skip = 1;         // unlabelled contour lines between two labelled ones
+
+  // 印刷: prints the current mode; mode 0 prints nothing and asks nothing.
+  void Button1Click();
+
+  // Puts a (w + 8) × (h + 8) bitmap of the model figure, drawn in `colour`
+  // (0xRRGGBB), on the clipboard, replacing its content.
+  void copyModelFigureToClipboard(int w, int h, uint32_t colour);
+
+  QPushButton* Button1;
+
+  // Smallest outer size the window keeps.
+  static constexpr int kMinOuterWidth = 640;
+  static constexpr int kMinOuterHeight = 480;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+  AppContext& ctx_;
+};
+
+extern TForm_output* Form_output;
+
+}  // namespace qz1::ui
