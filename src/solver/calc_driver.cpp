@@ -1,0 +1,191 @@
+#include "solver/calc_driver.h"
+
+#include <array>
+#include <ctime>
+#include <exception>
+#include <string>
+
+#include "materials/material_table.h"
+#include "model/errors.h"
+#include "solver/heat_balance.h"
+#include "solver/iccg.h"
+#include "solver/mesh.h"
+#include "text/format.h"
+
+namespace qz1 {
+
+namespace {
+
+// Log texts of the calculation.
+constexpr const char* kLogStart = "計算開始時刻 ";
+constexpr const char* kLogFailed = "計算失敗！";
+constexpr const char* kLogFinished = "計算終了！";
+constexpr const char* kLogEnd = "計算終了時刻 ";
+constexpr const char* kLogHeatBalance = "　　熱収支";
+constexpr const char* kLogColumns = "          　　                  　 　　gain　　       loss [W]";
+constexpr const char* kLogPairs[4] = {
+    "室内側熱伝達境界１　=    %10.2f     %10.2f", "室内側熱伝達境界２　=    %10.2f     %10.2f",
+    "外気側熱伝達境界１　=    %10.2f     %10.2f", "外気側熱伝達境界２　=    %10.2f     %10.2f"};
+constexpr const char* kLogTotal = "　　合　　計　　　　　　　=    %10.2f     %10.2f";
+
+// Messages of a model that cannot be calculated.
+constexpr const char* kNoModelMessage = "計算できるモデルがありません。モデルをチェックしてください。";
+constexpr const char* kBorderMessage = "境界条件に不正な記号があります。VWXYZのみ指定できます。";
+constexpr const char* kLengthMessage = "寸法に0以下の値があるため計算できません。";
+
+std::string now(const ModelState& st) {
+  if (st.cb.now_text) return st.cb.now_text();
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
+  return buf;
+}
+
+// What the calculation needs of the checked model, verified before anything
+// of the previous calculation is released.
+void require_calculable_model(const ModelState& st) {
+  if (!st.model_alloc || st.nx < 3 || st.ny < 3 || st.xl.size() < st.nx || st.yl.size() < st.ny ||
+      st.model.cols() < st.nx || st.model.rows() < st.ny || st.ro.cols() < st.nx || st.ro.rows() < st.ny)
+    throw UserError(kNoModelMessage);
+  // Only boundary cells may stand in the border ring: a conducting cell there
+  // would have corner nodes outside the mesh.
+  for (int i = 0; i < st.nx; ++i)
+    for (int j = 0; j < st.ny; ++j)
+      if ((i == 0 || j == 0 || i == st.nx - 1 || j == st.ny - 1) && !is_boundary(st.model[i][j]))
+        throw UserError(kBorderMessage);
+  // Every inner column and row needs a positive size to be divided.
+  for (int i = 1; i < st.nx - 1; ++i)
+    if (!(st.xl[i] > 0.0f)) throw UserError(kLengthMessage);
+  for (int j = 1; j < st.ny - 1; ++j)
+    if (!(st.yl[j] > 0.0f)) throw UserError(kLengthMessage);
+}
+
+void release_previous(ModelState& st) {
+  if (!st.calc_alloc) return;
+  de_alloc_int_2D(st.ml, st.cnx, "ml");
+  de_alloc_float_1D(st.xxl, "xxl");
+  de_alloc_float_1D(st.yyl, "yyl");
+  de_alloc_char_2D(st.cmodel, st.cnx, "cmodel");
+  de_alloc_float_1D(st.tem, "tem");
+  st.calc_alloc = false;
+}
+
+void log_heat_balance(const ModelState& st) {
+  const CoreCallbacks& cb = st.cb;
+  const std::string rule(56, '-');
+  cb.write_log(kLogFinished);
+  cb.write_log(kLogEnd + now(st));
+  cb.write_log(rule);
+  cb.write_log(kLogHeatBalance);
+  cb.write_log(kLogColumns);
+  for (int c = 0; c < 4; ++c)
+    cb.write_log(strprintf(kLogPairs[c], static_cast<double>(st.balance[c][0]), static_cast<double>(st.balance[c][1])));
+  cb.write_log(rule);
+  cb.write_log(strprintf(kLogTotal, static_cast<double>(st.balance[4][0]), static_cast<double>(st.balance[4][1])));
+}
+
+}  // namespace
+
+void runQZ2D(ModelState& st) {
+  // Everything that can refuse the calculation runs before the previous
+  // results are released: the material value texts, the model's shape and
+  // its subdivision.
+  require_calculable_model(st);
+  const std::array<float, kSymbolCount> values = parse_material_values(st);
+  MeshPlan plan = plan_mesh(st, st.cb.message);
+  if (plan.overflow()) {
+    de_alloc_float_2D(plan.cxl, kDivEntries, "cxl");
+    de_alloc_float_2D(plan.cyl, kDivEntries, "cyl");
+    throw UserError(kMeshOverflowMessage);
+  }
+
+  // 1-2: the previous calculation's arrays go, the new mesh comes.
+  release_previous(st);
+  install_mesh(st, plan);
+  st.calc_alloc = true;
+
+  // 3-6: calculation cells, boundary values, material values.
+  Array2D<float> rm;
+  alloc_float_2D(st.cnx, st.cny, rm, "rm");
+  st.bnd_value[0] = 1.0f;  // V
+  st.bnd_value[1] = 1.0f;  // W
+  st.bnd_value[2] = 0.0f;  // X
+  st.bnd_value[3] = 0.0f;  // Y
+  for (int i = 0; i < kSymbolCount; ++i) st.mat_table[static_cast<size_t>(i)].value = values[static_cast<size_t>(i)];
+  fill_calculation_cells(st, rm);
+  if (debug_on) {
+    dump_float_1D(st.cnx, "xxl", st.xxl.data());
+    dump_float_1D(st.cny, "yyl", st.yyl.data());
+    dump_char_2D(st.nx, st.ny, "model", st.model);
+    dump_char_2D(st.cnx, st.cny, "cmodel", st.cmodel);
+  }
+
+  // 8-9: nodes.
+  Array2D<int32_t> mf;
+  NodeSystem sys;
+  alloc_int_2D(st.cnx, st.cny, mf, "mf");
+  alloc_float_2D(st.cnx, st.cny, sys.ft, "ft");
+  alloc_int_2D(st.cnx, st.cny, st.ml, "ml");
+  number_nodes(st, mf);
+  alloc_float_1D(st.nnode, st.tem, "tem");
+  if (debug_on) {
+    dump_char_2D(st.cnx, st.cny, "cmodel", st.cmodel);
+    dump_int_2D(st.cnx, st.cny, "ml", st.ml);
+    dump_float_2D(st.cnx, st.cny, "ft", sys.ft);
+  }
+
+  // 10-11: the system.
+  alloc_int_2D(2, st.nnode, sys.iu, "iu");
+  alloc_float_2D(2, st.nnode, sys.au, "au");
+  alloc_int_1D(st.nnode, sys.nzu, "nzu");
+  alloc_float_1D(st.nnode, sys.ad, "ad");
+  alloc_float_1D(st.nnode, sys.b, "b");
+  alloc_float_1D(st.nnode, sys.qs, "qs");
+  assemble_system(st, rm, mf, sys);
+  if (debug_on) {
+    dump_int_2D(2, st.nnode, "iu", sys.iu);
+    dump_float_2D(2, st.nnode, "au", sys.au);
+    dump_int_1D(st.nnode, "nzu", sys.nzu.data());
+    dump_float_1D(st.nnode, "ad", sys.ad.data());
+    dump_float_1D(st.nnode, "b", sys.b.data());
+    dump_float_1D(st.nnode, "qs", sys.qs.data());
+  }
+
+  // 12-14: solve, heat balance, log.
+  st.cb.write_log(kLogStart + now(st));
+  std::exception_ptr refused;
+  IccgResult res = iccg_solve(st.nnode, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.b, st.tem, st.cb.progress);
+  st.converged = res.status == 0;
+  st.iterations = res.iterations;
+  if (!st.converged) {
+    // tem keeps the last iterate; balance and the coefficients stay those of
+    // the previous calculation.
+    st.cb.write_log(kLogFailed);
+  } else {
+    // A coefficient that cannot be derived (for instance equal air
+    // temperatures) is reported after the calculation has been completed and
+    // logged.
+    try {
+      heat_balance(st, sys.ft, sys.qs);
+    } catch (const UserError&) {
+      refused = std::current_exception();
+    }
+    log_heat_balance(st);
+  }
+
+  // 15: the arrays of this calculation only.
+  de_alloc_int_2D(mf, st.cnx, "mf");
+  de_alloc_float_2D(sys.ft, st.cnx, "ft");
+  de_alloc_float_2D(rm, st.cnx, "rm");
+  de_alloc_int_2D(sys.iu, 2, "iu");
+  de_alloc_float_2D(sys.au, 2, "au");
+  de_alloc_int_1D(sys.nzu, "nzu");
+  de_alloc_float_1D(sys.ad, "ad");
+  de_alloc_float_1D(sys.b, "b");
+  de_alloc_float_1D(sys.qs, "qs");
+  if (refused) std::rethrow_exception(refused);
+}
+
+}  // namespace qz1

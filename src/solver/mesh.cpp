@@ -1,0 +1,203 @@
+#include "solver/mesh.h"
+
+#include <string>
+
+#include "model/errors.h"
+
+namespace qz1 {
+
+namespace {
+
+// Message of a conducting cell on the outer ring of the model.
+constexpr const char* kBorderMessage = "境界条件に不正な記号があります。VWXYZのみ指定できます。";
+
+// Expressions of the assembly are evaluated in double precision and rounded
+// to float when stored.
+inline float to_f(double v) {
+  return static_cast<float>(v);
+}
+
+}  // namespace
+
+MeshPlan plan_mesh(const ModelState& st, const MessageFn& message) {
+  if (st.nx > kDivEntries || st.ny > kDivEntries)
+    throw UserError("モデルの列数・行数が多すぎるため自動分割できません（上限" + std::to_string(kDivEntries) + "）。");
+  if (st.xl.size() < st.nx || st.yl.size() < st.ny)
+    throw UserError("モデルの寸法がありません。モデルをチェックしてください。");
+  MeshPlan plan;
+  alloc_float_2D(kDivEntries, kDivPieces, plan.cxl, "cxl");
+  alloc_float_2D(kDivEntries, kDivPieces, plan.cyl, "cyl");
+  plan.nxl.vec().assign(static_cast<size_t>(st.nx) + 1, 0);
+  plan.nyl.vec().assign(static_cast<size_t>(st.ny) + 1, 0);
+  plan.columns = s_div(st.xl.data(), st.nx, plan.cxl, plan.nxl.data(), plan.cnx, message);
+  plan.rows = s_div(st.yl.data(), st.ny, plan.cyl, plan.nyl.data(), plan.cny, message);
+  return plan;
+}
+
+void install_mesh(ModelState& st, MeshPlan& plan) {
+  if (st.nxl.size() < st.nx) alloc_int_1D(st.nx + 1, st.nxl, "nxl");
+  if (st.nyl.size() < st.ny) alloc_int_1D(st.ny + 1, st.nyl, "nyl");
+  for (int i = 0; i < st.nx; ++i) st.nxl[i] = plan.nxl[i];
+  for (int j = 0; j < st.ny; ++j) st.nyl[j] = plan.nyl[j];
+  st.cnx = plan.cnx;
+  st.cny = plan.cny;
+  alloc_float_1D(st.cnx, st.xxl, "xxl");
+  alloc_float_1D(st.cny, st.yyl, "yyl");
+  // The pieces of column 0, then those of column 1, and so on.
+  int k = 0;
+  for (int i = 0; i < st.nx; ++i)
+    for (int p = 0; p < st.nxl[i]; ++p) st.xxl[k++] = plan.cxl[i][p];
+  int l = 0;
+  for (int j = 0; j < st.ny; ++j)
+    for (int p = 0; p < st.nyl[j]; ++p) st.yyl[l++] = plan.cyl[j][p];
+  de_alloc_float_2D(plan.cxl, kDivEntries, "cxl");
+  de_alloc_float_2D(plan.cyl, kDivEntries, "cyl");
+  alloc_char_2D(st.cnx, st.cny, st.cmodel, "cmodel");
+}
+
+int build_mesh(ModelState& st) {
+  MeshPlan plan = plan_mesh(st, st.cb.message);
+  if (plan.overflow()) throw UserError(kMeshOverflowMessage);
+  install_mesh(st, plan);
+  return 0;
+}
+
+void fill_calculation_cells(ModelState& st, Array2D<float>& rm) {
+  int l = 0;
+  for (int j = 0; j < st.ny; ++j) {
+    for (int pj = 0; pj < st.nyl[j]; ++pj, ++l) {
+      int k = 0;
+      for (int i = 0; i < st.nx; ++i) {
+        for (int pi = 0; pi < st.nxl[i]; ++pi, ++k) {
+          st.cmodel[k][l] = st.model[i][j];
+          rm[k][l] = st.ro[i][j];
+        }
+      }
+    }
+  }
+}
+
+void number_nodes(ModelState& st, Array2D<int32_t>& mf) {
+  const int cnx = st.cnx;
+  const int cny = st.cny;
+  Array2D<int32_t>& ml = st.ml;
+  ml.fill(-1);
+  mf.fill(0);
+  for (int l = 0; l < cny; ++l) {
+    for (int k = 0; k < cnx; ++k) {
+      int8_t& c = st.cmodel[k][l];
+      if (c >= kSymV) {
+        c = static_cast<int8_t>(-c);  // boundary cell
+      } else if (c > 0) {
+        // A conducting cell: its four corners are nodes. The outer ring of the
+        // mesh holds only boundary cells, so the corners lie inside.
+        if (k == 0 || l == 0 || k == cnx - 1 || l == cny - 1) throw UserError(kBorderMessage);
+        ml[k - 1][l - 1] = 1;
+        ml[k][l - 1] = 1;
+        ml[k - 1][l] = 1;
+        ml[k][l] = 1;
+      }
+    }
+  }
+  // Numbered row by row, along x within a row.
+  int nnode = 0;
+  for (int l = 0; l < cny; ++l)
+    for (int k = 0; k < cnx; ++k)
+      if (ml[k][l] == 1) ml[k][l] = nnode++;
+  st.nnode = nnode;
+}
+
+void assemble_system(const ModelState& st, const Array2D<float>& rm, Array2D<int32_t>& mf, NodeSystem& sys) {
+  const int cnx = st.cnx;
+  const int cny = st.cny;
+  const Array2D<int8_t>& cm = st.cmodel;
+  const Array2D<int32_t>& ml = st.ml;
+  Array2D<float> ax, ay, rx, ry;
+  alloc_float_2D(cnx, cny, ax, "ax");
+  alloc_float_2D(cnx, cny, ay, "ay");
+  alloc_float_2D(cnx, cny, rx, "rx");
+  alloc_float_2D(cnx, cny, ry, "ry");
+
+  // Half-cell strip conductances of the conducting cells (rx across x, ry
+  // across y) and half-face surface conductances of the other cells; the
+  // boundary value of every node from the air cells around it (V before W
+  // before X before Y; Z cells give none).
+  for (int l = 0; l < cny; ++l) {
+    for (int k = 0; k < cnx; ++k) {
+      sys.ft[k][l] = -1.0f;
+      double h = st.yyl[l];
+      double w = st.xxl[k];
+      double r = rm[k][l];
+      if (cm[k][l] > 0) {
+        mf[k][l] = 1;
+        rx[k][l] = to_f(r * h / w / 2);  // λ·h/w/2
+        ry[k][l] = to_f(r * w / h / 2);  // λ·w/h/2
+      } else {
+        ax[k][l] = to_f(r * h / 2);  // α·h/2
+        ay[k][l] = to_f(r * w / 2);  // α·w/2
+      }
+      if (ml[k][l] >= 0) {
+        int8_t around[4] = {cm[k][l], cm[k][l + 1], cm[k + 1][l], cm[k + 1][l + 1]};
+        auto touches = [&around](int sym) {
+          for (int8_t c : around)
+            if (c == -sym) return true;
+          return false;
+        };
+        if (touches(kSymV))
+          sys.ft[k][l] = st.bnd_value[0];
+        else if (touches(kSymW))
+          sys.ft[k][l] = st.bnd_value[1];
+        else if (touches(kSymX))
+          sys.ft[k][l] = st.bnd_value[2];
+        else if (touches(kSymY))
+          sys.ft[k][l] = st.bnd_value[3];
+      }
+    }
+  }
+
+  for (int l = 0; l < cny - 1; ++l) {
+    for (int k = 0; k < cnx - 1; ++k) {
+      int n = ml[k][l];
+      if (n < 0) continue;
+      // The four cells around node (k, l): A lower left, B lower right, C upper
+      // left, D upper right.
+      const int kA = k, lA = l, kB = k + 1, lB = l, kC = k, lC = l + 1, kD = k + 1, lD = l + 1;
+      double mA = mf[kA][lA], mB = mf[kB][lB], mC = mf[kC][lC], mD = mf[kD][lD];
+      // Surface term: a non-conducting cell contributes half of each face it
+      // shares with a conducting cell (faces on x = const use ax, on y = const
+      // use ay).
+      float S = to_f(mB * ax[kA][lA] + mD * ax[kC][lC] + mA * ax[kB][lB] + mC * ax[kD][lD] + mC * ay[kA][lA] +
+                     mD * ay[kB][lB] + mA * ay[kC][lC] + mB * ay[kD][lD]);
+      sys.ad[n] = to_f(static_cast<double>(rx[kA][lA]) + rx[kB][lB] + rx[kC][lC] + rx[kD][lD] + ry[kA][lA] +
+                       ry[kB][lB] + ry[kC][lC] + ry[kD][lD] + S);
+      bool cB = cm[kB][lB] > 0, cC = cm[kC][lC] > 0, cD = cm[kD][lD] > 0;
+      if (cD || (cB && cC)) {
+        sys.nzu[n] = 2;
+        sys.iu[0][n] = ml[k + 1][l];  // right neighbour
+        sys.au[0][n] = to_f(-(static_cast<double>(rx[kB][lB]) + rx[kD][lD]));
+        sys.iu[1][n] = ml[k][l + 1];  // upper neighbour
+        sys.au[1][n] = to_f(-(static_cast<double>(ry[kC][lC]) + ry[kD][lD]));
+      } else if (cB) {
+        sys.nzu[n] = 1;
+        sys.iu[0][n] = ml[k + 1][l];
+        sys.au[0][n] = -rx[kB][lB];
+      } else if (cC) {
+        sys.nzu[n] = 1;
+        sys.iu[0][n] = ml[k][l + 1];
+        sys.au[0][n] = -ry[kC][lC];
+      } else {
+        sys.nzu[n] = 0;
+      }
+      sys.qs[n] = S;
+      double bn = static_cast<double>(sys.ft[k][l]) * S;  // b = max(0, ft·S)
+      sys.b[n] = bn > 0.0 ? to_f(bn) : 0.0f;
+    }
+  }
+
+  de_alloc_float_2D(ax, cnx, "ax");
+  de_alloc_float_2D(ay, cnx, "ay");
+  de_alloc_float_2D(rx, cnx, "rx");
+  de_alloc_float_2D(ry, cnx, "ry");
+}
+
+}  // namespace qz1
