@@ -8,10 +8,14 @@ namespace qz1 {
 // runQZ2D: releases the previous calculation's kept arrays, builds the mesh,
 // assembles and solves, converts to deg C, fills balance and derives k_eff,
 // beta_l, beta. Log lines go to st.cb.log, progress to st.cb.progress.
-// All 36 material value texts are parsed before anything of the previous
-// calculation is released (ConversionError leaves it intact). A model the
-// subdivision cannot divide is refused with UserError, previous results
-// intact. Sets st.converged and st.iterations.
+// Before anything of the previous calculation is released, the driver parses
+// all 36 material value texts (ConversionError) and refuses with UserError a
+// model without arrays, an inner width or height of 0 or less, a material cell
+// in the border ring, and a model the subdivision cannot divide within its
+// 100 pieces; in each case the previous results stay intact.
+// Sets st.converged and st.iterations. When the coefficients cannot be
+// derived (equal indoor and outdoor temperatures) the calculation still ends
+// and logs, then the UserError is thrown.
 void runQZ2D(ModelState& st);
 
 }  // namespace qz1

@@ -1,39 +1,137 @@
-// The drawing-to-model window: turns a DXF drawing into a model. This holds
-// the window itself; reading and painting the drawing are added to it by the
-// DXF import.
+// The drawing-to-model window: reads a DXF drawing, shows it, lets the user
+// paint its regions with the material picked in the material window, and
+// turns the painted cells into the model of the main window. The drawing, its
+// logical picture of cells and the model live on the core side (Drawing); the
+// window keeps the visible picture and routes the clicks.
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+#include "dxf/drawing_model.h"
+
+class QAction;
+class QLabel;
+class QScrollArea;
+class QToolButton;
 
 namespace qz1::ui {
 
 struct AppContext;
+
+// Shown when a click would paint while no material has been picked (the paint
+// colour is black, the colour of the drawing's lines).
+inline constexpr const char* kPickMaterialMessage =
+    "材料テーブルで塗る材料の色をクリックしてください。黒では塗れません。";
+
+// Shown after reading a drawing with lines left of or below the origin: the
+// picture starts at coordinate 0, so that part can neither be seen nor painted
+// in this window.
+inline constexpr const char* kNegativeCoordinateMessage =
+    "図面に負の座標があります。原点より左と下の部分は表示されず、塗ることもできません。";
+
+// A picture shown at its natural size that reports mouse presses in its own
+// pixel coordinates.
+class PictureBox : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PictureBox(QWidget* parent = nullptr);
+
+  const QImage& image() const { return image_; }
+  // Replaces the picture; the widget takes its size.
+  void set_image(const QImage& image);
+  // Changes the picture in place; call update() afterwards.
+  QImage& image() { return image_; }
+  // Keeps the widget's size when the picture changes (for a picture that
+  // follows the widget instead).
+  void set_follow_image(bool follow) { follow_image_ = follow; }
+
+ signals:
+  void pressed(int x, int y, Qt::MouseButton button);
+  void resized();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QImage image_;
+  bool follow_image_ = true;
+};
+
+// Pixel helpers for the pictures (colours as 0xRRGGBB).
+uint32_t picture_pixel(const QImage& image, int x, int y);
+// 4-neighbour flood fill of the surface of the colour at (x, y) with `colour`.
+// Returns false when (x, y) lies outside the picture.
+bool fill_surface(QImage& image, int x, int y, uint32_t colour);
 
 class TForm_cal2d : public QMainWindow {
   Q_OBJECT
  public:
   explicit TForm_cal2d(AppContext& ctx);
 
-  // Reads a DXF drawing chosen by the user; the main window's DXF command
-  // calls it after showing this window. Filled in by the DXF import.
+  // Asks for a DXF file and reads it: the drawing is shown, the main window
+  // gets an empty model of the drawing's strips. The main window's DXF
+  // command calls it after showing this window.
   virtual void DXFopen();
 
-  // Re-fills the painted regions with the current material colours; the
-  // material window calls it after a colour was changed. Filled in by the DXF
-  // import.
+  // Re-fills every painted region with the present colour of its material;
+  // the material window calls it after a colour was changed.
   virtual void repaint_regions();
 
-  // How often each hook was reached (the main window and the material window
-  // call them; the tests look at the counts).
-  int dxf_open_requests() const { return dxf_open_requests_; }
-  int repaint_requests() const { return repaint_requests_; }
+  // A press in the visible drawing at pixel (X, Y): paints the region there.
+  void Image1MouseDown(Qt::MouseButton button, int X, int Y);
 
- protected:
-  AppContext& ctx_;
+  // QZ1モデルに変換: the painted cells into the main window's grids.
+  void make_model();
+
+  // Fills the region of the visible drawing around drawing point (x, y) with
+  // the paint colour unless the pixel there is black. Returns whether
+  // something was filled.
+  bool fill_at(float x, float y);
+
+  // A painting click at drawing point (x, y) coming from the magnified view:
+  // the cell's region in the logical picture, the visible drawing and the
+  // model, as a click in this window does. Returns whether a cell was found.
+  bool paint_point(float x, float y);
+
+  void WindowMatTableClick();
+  void ExitClick();
+  void zoom_in();
+
+  const Drawing& drawing() const { return drawing_; }
+  // Pixels per drawing unit of the visible drawing (0 before a drawing).
+  float draw_scale() const { return draw_scale_; }
+  const QImage& image1() const;
+
+  // ---- controls ----
+  QAction* convert;  // QZ1モデルに変換
+  QAction* Exit;     // 閉じる
+  QWidget* SpeedBar;
+  QToolButton* SpeedButton5;  // 材料テーブル
+  QToolButton* SpeedButton6;  // 拡大
+  QToolButton* SpeedButton1;  // QZ1モデルに変換
+  QLabel* SText;
+  QScrollArea* ScrollBox1;
+  PictureBox* Image1;
 
  private:
-  int dxf_open_requests_ = 0;
-  int repaint_requests_ = 0;
+  // Runs a handler at the handler boundary of this window.
+  void handle(const std::function<void()>& handler);
+  // Whether a painting click may go ahead; shows kPickMaterialMessage if not.
+  bool paint_colour_ready();
+  // Draws the visible drawing afresh: white with a black frame, the segments.
+  void draw_picture();
+  // The largest picture that fits the scroll box without scroll bars.
+  QSize drawing_area() const;
+
+  AppContext& ctx_;
+  Drawing drawing_;
+  float draw_scale_ = 0.0f;
 };
 
 extern TForm_cal2d* Form_cal2d;
