@@ -7,7 +7,7 @@ pkgs=(build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev li
       fonts-ipafont-gothic)
 for what in "$@"; do
   case "$what" in
-    run) pkgs+=(xauth) ;;
+    run) pkgs+=(xauth xvfb) ;;
     test) pkgs+=(xvfb) ;;
     bench) pkgs+=(libbenchmark-dev libeigen3-dev) ;;
     fuzz) pkgs+=(clang libclang-rt-14-dev) ;;

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "dxf/drawing_model.h"
@@ -69,6 +70,11 @@ uint32_t picture_pixel(const QImage& image, int x, int y);
 // Returns false when (x, y) lies outside the picture.
 bool fill_surface(QImage& image, int x, int y, uint32_t colour);
 
+// Whether a painting click may go ahead: not while the paint colour is black
+// (nothing picked yet, or a material coloured black), which would merge the
+// region with the lines around it. Shows kPickMaterialMessage then.
+bool paint_colour_ready(AppContext& ctx, QWidget* window);
+
 class TForm_cal2d : public QMainWindow {
   Q_OBJECT
  public:
@@ -78,6 +84,8 @@ class TForm_cal2d : public QMainWindow {
   // gets an empty model of the drawing's strips. The main window's DXF
   // command calls it after showing this window.
   virtual void DXFopen();
+  // Reads the drawing file at `path` as DXFopen does after its dialog.
+  void open_drawing(const std::string& path);
 
   // Re-fills every painted region with the present colour of its material;
   // the material window calls it after a colour was changed.
@@ -122,8 +130,8 @@ class TForm_cal2d : public QMainWindow {
  private:
   // Runs a handler at the handler boundary of this window.
   void handle(const std::function<void()>& handler);
-  // Whether a painting click may go ahead; shows kPickMaterialMessage if not.
-  bool paint_colour_ready();
+  // Reads and shows a drawing; errors are thrown to the handler boundary.
+  void read_drawing(const std::string& path);
   // Draws the visible drawing afresh: white with a black frame, the segments.
   void draw_picture();
   // The largest picture that fits the scroll box without scroll bars.

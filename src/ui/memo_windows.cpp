@@ -33,6 +33,10 @@ TForm_dxf::TForm_dxf(AppContext& ctx) : QWidget(nullptr, Qt::Window) {
   Memo1 = add_memo(this);
 }
 
+void TForm_dxf::add_lines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) Memo1->appendPlainText(QString::fromStdString(line));
+}
+
 TForm_matrix::TForm_matrix(AppContext& ctx) : QWidget(nullptr, Qt::Window) {
   ctx.creation_log.push_back("Form_matrix");
   setObjectName("Form_matrix");

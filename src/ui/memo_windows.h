@@ -1,9 +1,11 @@
-// Two windows that only hold a memo: Form_dxf, into which the DXF reader
-// writes the lines it finds (never shown), and Form_matrix, a debugging
-// window that is created and never shown.
+// Two windows that only hold a memo: Form_dxf, into which the DXF reader's
+// diagnostic lines go when the debug switch is on (the program never shows
+// it), and Form_matrix, a debugging window that is created and never shown.
 #pragma once
 
 #include <QWidget>
+#include <string>
+#include <vector>
 
 class QPlainTextEdit;
 
@@ -15,6 +17,8 @@ class TForm_dxf : public QWidget {
   Q_OBJECT
  public:
   explicit TForm_dxf(AppContext& ctx);
+  // Appends lines (UTF-8) to the memo.
+  void add_lines(const std::vector<std::string>& lines);
   QPlainTextEdit* Memo1;
 };
 

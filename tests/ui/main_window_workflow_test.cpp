@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -405,11 +406,19 @@ TEST_F(MainWindowWorkflow, WindowMenuShowsSettingsAndMaterialWindows) {
 
 TEST_F(MainWindowWorkflow, DxfCommandShowsTheDrawingWindowAndStartsReading) {
   TForm_QZ1& w = main_window();
+  const std::string drawing = std::string(QZ1_EXAMPLES_DIR) + "/plain_wall.dxf";
+  dialogs.answer_open(drawing);
+  dialogs.cancel_next(ScriptedDialogService::Kind::OpenFile);
   click(w.SB_open_dxf);
   EXPECT_TRUE(Form_cal2d->isVisible());
-  EXPECT_EQ(Form_cal2d->dxf_open_requests(), 1);
+  // The drawing was read: its strips are the main window's new model.
+  EXPECT_EQ(Form_cal2d->SText->text().toStdString(), drawing);
+  EXPECT_EQ(w.Edit1->text(), "1");
+  EXPECT_EQ(w.Edit2->text(), "4");
   trigger(w.DXF1);
-  EXPECT_EQ(Form_cal2d->dxf_open_requests(), 2);
+  ASSERT_EQ(dialogs.requests().size(), 2u);
+  for (const auto& r : dialogs.requests()) EXPECT_EQ(r.file.filter, "DXF files (*.dxf)|*.dxf");
+  EXPECT_EQ(w.Edit1->text(), "1") << "a cancelled dialog keeps the drawing";
 }
 
 TEST_F(MainWindowWorkflow, ExitEndsTheProgramWithCodeZero) {

@@ -27,6 +27,18 @@ class MaterialWindow : public UiTest {
   TForm_mat& mat() { return *Form_mat; }
   // Ends the edit of a name field the way the user does: Return.
   void finish_name(int row) { QTest::keyClick(mat().name_fields[static_cast<size_t>(row)], Qt::Key_Return); }
+  // Opens the plain-wall drawing and paints its mortar region with the
+  // material of `row` in the drawing window, leaving the picked paint colour
+  // as it was. Returns the pixel at the middle of that region.
+  Pixel paint_mortar_of_drawing(int row) {
+    Form_cal2d->open_drawing(std::string(QZ1_EXAMPLES_DIR) + "/plain_wall.dxf");
+    const uint32_t picked = st().paint_color;
+    st().paint_color = st().mat_table[static_cast<size_t>(row)].colour;
+    const Pixel mortar = cell_centre_pixel(Form_cal2d->drawing(), Form_cal2d->draw_scale(), 1, 4);
+    QTest::mouseClick(Form_cal2d->Image1, Qt::LeftButton, {}, QPoint(mortar.x, mortar.y));
+    st().paint_color = picked;
+    return mortar;
+  }
 };
 
 TEST_F(MaterialWindow, StartsWithTheDefaultFileAndDefaultColours) {
@@ -215,6 +227,7 @@ TEST_F(MaterialWindow, LeftClickPicksThePaintColour) {
 }
 
 TEST_F(MaterialWindow, RightClickChangesTheColourButNotThePaintColour) {
+  const Pixel mortar = paint_mortar_of_drawing(3);
   QTest::mouseClick(mat().swatches[5], Qt::LeftButton);
   dialogs.answer_colour(0x123456);
   QTest::mouseClick(mat().swatches[3], Qt::RightButton);
@@ -223,16 +236,17 @@ TEST_F(MaterialWindow, RightClickChangesTheColourButNotThePaintColour) {
   EXPECT_EQ(st().mat_table[3].colour, 0x123456u);
   EXPECT_EQ(mat().swatches[3]->colour(), 0x123456u);
   EXPECT_EQ(st().paint_color, default_colour(5));
-  EXPECT_EQ(Form_cal2d->repaint_requests(), 1) << "the drawing takes the new colour";
+  EXPECT_EQ(picture_pixel(Form_cal2d->image1(), mortar.x, mortar.y), 0x123456u) << "the drawing takes the new colour";
 }
 
 TEST_F(MaterialWindow, CancelledColourDialogChangesNothing) {
+  const Pixel mortar = paint_mortar_of_drawing(3);
   dialogs.cancel_next(Kind::Colour);
   QTest::mouseClick(mat().swatches[3], Qt::RightButton);
   EXPECT_EQ(st().mat_table[3].colour, default_colour(3));
   EXPECT_EQ(mat().swatches[3]->colour(), default_colour(3));
   EXPECT_EQ(st().paint_color, 0u);
-  EXPECT_EQ(Form_cal2d->repaint_requests(), 0);
+  EXPECT_EQ(picture_pixel(Form_cal2d->image1(), mortar.x, mortar.y), default_colour(3));
 }
 
 class MissingMaterialFile : public UiTest {
