@@ -4,11 +4,16 @@
 #include <QClipboard>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
 
 #include "ui/app_context.h"
+#include "ui/dialogs.h"
 #include "ui/fonts.h"
+#include "ui/results/canvas.h"
+#include "ui/results/display_modes.h"
+#include "ui/results/results_page.h"
 
 namespace qz1::ui {
 
@@ -44,20 +49,34 @@ TForm_output::TForm_output(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_
   resize(kClientWidth, kClientHeight);
 }
 
+ResultsSettings TForm_output::settings() const {
+  ResultsSettings s;
+  s.contour_pen_width = contour_pen_width;
+  s.tem_low = tem_low;
+  s.tem_high = tem_high;
+  s.contour_step = contour_step;
+  s.label_skip = label_skip;
+  return s;
+}
+
 void TForm_output::Button1Click() {
-  if (disp_mode == 0) return;
+  if (!display_mode_prints(disp_mode)) return;
+  QPrinter printer(QPrinter::HighResolution);
+  if (!ctx_.dialogs.print_dialog(this, printer)) return;
+  ResultsSettings s = settings();
+  print_display_mode(printer, ctx_.st, s, disp_mode);
+  contour_pen_width = s.contour_pen_width;
 }
 
 void TForm_output::copyModelFigureToClipboard(int w, int h, uint32_t colour) {
-  QImage bitmap(w + 8, h + 8, QImage::Format_RGB32);
-  bitmap.fill(Qt::white);
-  (void)colour;
-  QApplication::clipboard()->setImage(bitmap);
+  QApplication::clipboard()->setImage(model_figure_bitmap(ctx_.st, w, h, colour));
 }
 
 void TForm_output::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), Qt::white);
+  // Every paint request redraws the whole mode from the model state.
+  Canvas c(*this);
+  ResultsSettings s = settings();
+  paint_display_mode(c, ctx_.st, s, disp_mode, frameGeometry().width(), frameGeometry().height(), width(), height());
 }
 
 void TForm_output::resizeEvent(QResizeEvent* event) {

@@ -10,6 +10,7 @@ class QPushButton;
 namespace qz1::ui {
 
 struct AppContext;
+struct ResultsSettings;
 
 class TForm_output : public QWidget {
   Q_OBJECT
@@ -32,6 +33,9 @@ class TForm_output : public QWidget {
   void copyModelFigureToClipboard(int w, int h, uint32_t colour);
 
   QPushButton* Button1;
+
+  // The contour settings as the drawings take them.
+  ResultsSettings settings() const;
 
   // Smallest outer size the window keeps.
   static constexpr int kMinOuterWidth = 640;

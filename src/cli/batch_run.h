@@ -1,0 +1,54 @@
+// One run of the batch command: the same road as the main window, from the
+// model file to the thermal-bridge coefficients, without windows.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "cli/probe.h"
+#include "model/main_form_state.h"
+#include "model/model_state.h"
+
+namespace qz1::cli {
+
+// The coldest node of the indoor surface, in the command's coordinates.
+struct ColdestPoint {
+  double x = 0;            // metres from the model's left edge
+  double y = 0;            // metres from the model's bottom edge
+  double temperature = 0;  // deg C
+  // Temperature factor fRsi = (θmin − θout) / (θin − θout).
+  double f_rsi = 0;
+};
+
+struct BatchRun {
+  ModelState st;
+  MainFormState form;
+  std::vector<std::string> log;       // calculation log lines, in order
+  std::vector<std::string> messages;  // messages after which the run went on
+  bool calculated = false;            // runQZ2D has run
+  std::optional<ColdestPoint> coldest;
+  std::vector<ProbeResult> probes;
+  bool report_written = false;
+  // What the run was doing last, for error messages ("model check", ...).
+  std::string stage;
+};
+
+// What the run tells its caller while it goes.
+struct RunHooks {
+  std::function<void(const std::string&)> message;  // a message; the run goes on
+  std::function<void(int)> progress;                // solver progress 0..100
+};
+
+// Opens the model file into run.st / run.form, applies --materials, the
+// temperatures and the field overrides, then runs the model check, the
+// average-transmittance step and the calculation. After a converged
+// calculation it finds the coldest surface point, evaluates the probes and
+// writes the report. Errors of the core (UserError, ConversionError,
+// FileError, EncodingError) propagate with the state reached so far.
+// run.st.converged tells whether the solver converged.
+void run_batch(BatchRun& run, const BatchOptions& options, const RunHooks& hooks);
+
+}  // namespace qz1::cli

@@ -1,0 +1,155 @@
+#include "cli/json_writer.h"
+#include "cli/results_output.h"
+
+namespace qz1::cli {
+
+namespace {
+
+void write_sections(JsonWriter& w, const Array1D<w_section>& list) {
+  w.begin_array();
+  for (int k = 0; k < list.size(); ++k) {
+    const w_section& s = list[k];
+    w.begin_object(true);
+    w.key("index").value(k);
+    w.key("number").value(static_cast<int>(s.number));
+    w.key("type").value(static_cast<int>(s.type));
+    w.key("u");
+    // Only through-sections (types 3 and 4) have a U-value; the others hold -1.
+    if (s.u >= 0.0f)
+      w.value(s.u);
+    else
+      w.null();
+    w.end_object();
+  }
+  w.end_array();
+}
+
+void write_balance(JsonWriter& w, const ModelState& st) {
+  static const char* const kNames[5] = {"V", "W", "X", "Y", "total"};
+  w.begin_object();
+  for (int k = 0; k < 5; ++k) {
+    w.key(kNames[k]);
+    w.begin_object(true);
+    w.key("gain").value(st.balance[k][0]);
+    w.key("loss").value(st.balance[k][1]);
+    w.end_object();
+  }
+  w.end_object();
+}
+
+void write_strings(JsonWriter& w, const std::vector<std::string>& lines) {
+  w.begin_array();
+  for (const std::string& l : lines) w.value(l);
+  w.end_array();
+}
+
+}  // namespace
+
+std::string json_results(const BatchRun& run, const BatchOptions& o) {
+  const ModelState& st = run.st;
+  const bool done = run.calculated && st.converged;
+  JsonWriter w;
+  w.begin_object();
+  w.key("model_file").value(st.model_file_name);
+  w.key("wall_type").value(st.wall_type);
+  w.key("wall_type_text").value(wall_type_words(st.wall_type));
+  w.key("sections");
+  w.begin_object();
+  w.key("columns");
+  write_sections(w, st.sc_x);
+  w.key("rows");
+  write_sections(w, st.sc_y);
+  w.end_object();
+
+  w.key("pitch").value(st.pitch);
+  w.key("model_type").value(st.model_type);
+  w.key("rep_section").value(st.rep_section);
+  w.key("model_len").value(st.model_len);
+  w.key("wall_len").value(st.wall_len);
+  w.key("tl_s");
+  w.begin_array();
+  for (float v : st.tl_s) w.value(v);
+  w.end_array();
+  w.key("ka").value(st.ka);
+  w.key("ua_1m").value(st.ua_1m);
+  w.key("u_rep").value(st.u_rep);
+  w.key("t_in").value(st.t_in);
+  w.key("t_out").value(st.t_out);
+
+  w.key("mesh");
+  w.begin_object();
+  w.key("cnx").value(st.cnx);
+  w.key("cny").value(st.cny);
+  w.key("nnode").value(st.nnode);
+  w.end_object();
+  w.key("iterations").value(st.iterations);
+  w.key("converged").value(done);
+
+  w.key("heat_balance");
+  if (done)
+    write_balance(w, st);
+  else
+    w.null();
+  w.key("k_eff");
+  if (done)
+    w.value(st.k_eff);
+  else
+    w.null();
+  w.key("beta_l");
+  if (done)
+    w.value(st.beta_l);
+  else
+    w.null();
+  // β is stored as -1 (shown as not defined) when the model is longer than 1 m.
+  w.key("beta");
+  if (done && st.beta > 0.0f)
+    w.value(st.beta);
+  else
+    w.null();
+  if (done && !(st.beta > 0.0f)) w.key("beta_undefined").value("モデルが１ｍより長いため定義できません。");
+
+  w.key("coldest_surface_point");
+  if (done && run.coldest) {
+    const ColdestPoint& c = *run.coldest;
+    w.begin_object(true);
+    w.key("x").value(c.x);
+    w.key("y").value(c.y);
+    w.key("temperature").value(c.temperature);
+    w.key("f_rsi").value(c.f_rsi);
+    w.end_object();
+  } else {
+    w.null();
+  }
+
+  w.key("probes");
+  w.begin_array();
+  for (size_t k = 0; k < o.probes.size(); ++k) {
+    w.begin_object();
+    w.key("point").value(o.probes[k].text);
+    w.key("x").value(o.probes[k].x);
+    w.key("y").value(o.probes[k].y);
+    w.key("temperature");
+    if (k < run.probes.size() && run.probes[k].temperature) {
+      w.value(*run.probes[k].temperature);
+    } else {
+      w.null();
+      w.key("reason").value(k < run.probes.size() ? run.probes[k].reason : std::string("the solver did not converge"));
+    }
+    w.end_object();
+  }
+  w.end_array();
+
+  w.key("report");
+  if (run.report_written)
+    w.value(o.report_path);
+  else
+    w.null();
+  w.key("messages");
+  write_strings(w, run.messages);
+  w.key("log");
+  write_strings(w, run.log);
+  w.end_object();
+  return w.str();
+}
+
+}  // namespace qz1::cli

@@ -1,0 +1,55 @@
+// A small streaming JSON writer: objects, arrays, strings, numbers, booleans
+// and null, pretty-printed with two-space indentation. Strings are escaped
+// (quotes, backslashes, control characters) and byte sequences that are not
+// UTF-8 become U+FFFD, so the output is always valid JSON. A number that is
+// not finite is written as null.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz1::cli {
+
+class JsonWriter {
+ public:
+  // A compact container keeps its members on one line.
+  void begin_object(bool compact = false);
+  void end_object();
+  void begin_array();
+  void end_array();
+
+  // The key of the next member; only inside an object.
+  JsonWriter& key(std::string_view k);
+
+  void value(std::string_view s);
+  void value(const char* s) { value(std::string_view(s)); }
+  void value(double v);  // shortest text that reads back as the same double
+  void value(float v);   // shortest text that reads back as the same float
+  void value(int v);
+  void value(int64_t v);
+  void value(bool b);
+  void null();
+
+  // The document so far (complete once every container is closed).
+  const std::string& str() const { return out_; }
+
+ private:
+  void before_value();
+  void separate();  // the comma and line break (or blank) before a member
+
+  struct Level {
+    bool object;
+    bool compact = false;
+    bool empty = true;
+  };
+  std::string out_;
+  std::vector<Level> stack_;
+  bool after_key_ = false;
+};
+
+// The JSON text of a string, quotes included.
+std::string json_quote(std::string_view s);
+
+}  // namespace qz1::cli

@@ -1,0 +1,57 @@
+// The command line of qz1-batch: what the user asked for, parsed and checked
+// before anything is read.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qz1::cli {
+
+// A command line that cannot be used. The message says what is wrong.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One --probe point, metres from the model's lower-left corner.
+struct ProbePoint {
+  double x = 0;
+  double y = 0;
+  std::string text;  // as typed, for the report
+};
+
+struct BatchOptions {
+  bool help = false;
+  std::string model_path;
+  std::string materials_path;  // empty: keep the model file's materials
+  std::optional<float> t_in;
+  std::optional<float> t_out;
+  // Overrides of the main window's pitch, representative-section and
+  // model-type fields. They are passed on as texts, so the calculation reads
+  // and checks them exactly as it reads the fields.
+  std::optional<std::string> pitch;
+  std::optional<std::string> rep_section;
+  std::optional<std::string> model_type;
+  std::string report_path;  // empty: no report
+  bool json = false;
+  std::vector<ProbePoint> probes;
+};
+
+// Parses argv[1..argc-1]. Options take their value either as the next
+// argument or after '=' (--t-in=20). Throws UsageError for an unknown option,
+// a missing value, a number that does not convert, no model file or more than
+// one. With --help nothing else is required.
+BatchOptions parse_options(const std::vector<std::string>& args);
+
+// The --help text.
+std::string help_text();
+
+// Exit statuses of the command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;       // file, model, indicator or conversion error
+inline constexpr int kExitUsage = 2;         // command line not usable
+inline constexpr int kExitNotConverged = 3;  // solver stopped at its iteration limit
+
+}  // namespace qz1::cli

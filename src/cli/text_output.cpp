@@ -1,0 +1,100 @@
+#include <string>
+
+#include "cli/results_output.h"
+#include "text/format.h"
+
+namespace qz1::cli {
+
+namespace {
+
+const char* const kBalanceLabels[4] = {"室内側熱伝達境界１", "室内側熱伝達境界２", "外気側熱伝達境界１",
+                                       "外気側熱伝達境界２"};
+
+void section_lines(std::string& out, const char* kind, const Array1D<w_section>& list, const char* pattern) {
+  for (int k = 0; k < list.size(); ++k) {
+    const w_section& s = list[k];
+    if (s.u < 0.0f) continue;  // not a through-section
+    out += strprintf("  %-6s %4d  number %4d  type %d  U %s\n", kind, k, s.number, s.type,
+                     format_pattern(s.u, pattern).c_str());
+  }
+}
+
+}  // namespace
+
+std::string wall_type_words(int wall_type) {
+  switch (wall_type) {
+    case 1:
+      return "plain wall, indoor air below";
+    case -1:
+      return "plain wall, indoor air above";
+    case 2:
+      return "T-junction";
+    case 3:
+      return "corner";
+    default:
+      return "not computable";
+  }
+}
+
+std::string text_results(const BatchRun& run, const BatchOptions& o) {
+  const ModelState& st = run.st;
+  std::string out;
+  out += "model file: " + st.model_file_name + "\n";
+  out += strprintf("wall type: %d (%s)\n", st.wall_type, wall_type_words(st.wall_type).c_str());
+  out += "section U-values [W/(m²K)] (index, section number, type, U):\n";
+  section_lines(out, "column", st.sc_x, "#0.000");
+  section_lines(out, "row", st.sc_y, "#0.0000");
+  out += "\n";
+
+  // The indicator lines as the results window writes them.
+  out += "※熱橋ピッチ： " + format_pattern(st.pitch, "#0.0000") + " [m]\n";
+  out += "  モデルの壁長＝ " + format_pattern(st.wall_len, "#0.0000") + " [m] <代表断面： " +
+         std::to_string(st.rep_section) + " >\n";
+  if (st.wall_type >= 2) {
+    out += " ";
+    for (int k = 0; k < 4; ++k) out += " " + std::to_string(k + 1) + ": " + format_pattern(st.tl_s[k], "#0.0000");
+    out += "\n";
+  } else {
+    out += "  (" + format_pattern(st.model_len, "#0.000") + " x " + std::to_string(st.model_type) + ")\n";
+  }
+  out += "※平均熱貫流率 KA： " + format_pattern(st.ka, "#0.0000") + " [W/(㎡K)]\n";
+  out += "※温度条件 [℃]  室内: " + format_pattern(st.t_in, "#0.00") + "  室外: " + format_pattern(st.t_out, "#0.00") +
+         "\n";
+
+  if (run.calculated && st.converged) {
+    out += "※基準熱橋係数 β： ";
+    out += st.beta > 0.0f ? format_pattern(st.beta, "#0.000") : std::string("モデルが１ｍより長いため定義できません。");
+    out += "\n";
+    out += "※熱橋係数 βl： " + format_pattern(st.beta_l, "#0.000") + "\n";
+    out += "※実質熱貫流率 K： " + format_pattern(st.k_eff, "#0.000") + " [W/(㎡K)]\n\n";
+
+    out += strprintf("mesh: %d x %d cells, %d nodes, %d iterations\n", st.cnx, st.cny, st.nnode, st.iterations);
+    if (run.coldest) {
+      const ColdestPoint& c = *run.coldest;
+      out += "coldest surface point: x " + format_pattern(c.x, "#0.0000") + " m, y " + format_pattern(c.y, "#0.0000") +
+             " m, " + format_pattern(c.temperature, "#0.00") + " °C, fRsi " + format_pattern(c.f_rsi, "#0.000") + "\n";
+    } else {
+      out += "coldest surface point: none found\n";
+    }
+    for (size_t k = 0; k < run.probes.size() && k < o.probes.size(); ++k) {
+      const ProbeResult& p = run.probes[k];
+      out += "probe " + o.probes[k].text + ": ";
+      out += p.temperature ? format_pattern(*p.temperature, "#0.000") + " °C" : "no temperature (" + p.reason + ")";
+      out += "\n";
+    }
+
+    // Every label is one letter and nine full-width characters wide, so the
+    // numbers line up on a terminal.
+    out += "\nheat balance [W/m]:\n";
+    out += strprintf("  %20s%14s%14s\n", "", "gain", "loss");
+    for (int k = 0; k < 4; ++k)
+      out += strprintf("  %c %s%14.3f%14.3f\n", "VWXY"[k], kBalanceLabels[k], st.balance[k][0], st.balance[k][1]);
+    out += strprintf("  %-20s%14.3f%14.3f\n", "total", st.balance[4][0], st.balance[4][1]);
+  }
+
+  out += "\ncalculation log:\n";
+  for (const std::string& line : run.log) out += "  " + line + "\n";
+  return out;
+}
+
+}  // namespace qz1::cli

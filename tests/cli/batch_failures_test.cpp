@@ -1,0 +1,137 @@
+// Runs of qz1-batch that must fail: a non-zero status, nothing on stdout, and
+// the system's message (with what it points at) on stderr.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+#include "cli/batch_runner.h"
+#include "cli/model_files.h"
+#include "solver/mesh.h"
+#include "solver/s_div.h"
+
+namespace qz1::test {
+namespace {
+
+// A plain wall of two 0.5 m columns: 0.1 m concrete, 0.05 m insulation.
+ModelFileSpec base_wall() {
+  return layered_wall({0.1, 0.05}, "12");
+}
+
+struct FailureCase {
+  const char* name;
+  // Produces the model file's bytes ("" with `missing` set: no file at all).
+  std::function<std::string()> bytes;
+  std::vector<std::string> extra_args;
+  std::vector<std::string> expected;  // each must appear on stderr
+  bool missing = false;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BatchFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(BatchFailure, ExitsNonZeroWithTheMessage) {
+  const FailureCase& c = GetParam();
+  TempDir dir;
+  const std::string model = dir.file("model.qz1");
+  if (!c.missing) write_file(model, c.bytes());
+  std::vector<std::string> args = {model};
+  args.insert(args.end(), c.extra_args.begin(), c.extra_args.end());
+  for (bool json : {false, true}) {
+    std::vector<std::string> a = args;
+    if (json) a.push_back("--json");
+    BatchOutput r = run_batch(a);
+    EXPECT_EQ(r.status, 1) << (json ? "--json" : "text") << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << "a failed run prints no results";
+    for (const std::string& e : c.expected)
+      EXPECT_NE(r.err.find(e), std::string::npos) << "missing: " << e << "\n" << r.err;
+  }
+}
+
+ModelFileSpec with_row(ModelFileSpec s, size_t row, size_t col, char c) {
+  s.rows[row][col] = c;
+  return s;
+}
+
+ModelFileSpec with_widths(ModelFileSpec s, std::vector<double> w) {
+  s.widths = std::move(w);
+  return s;
+}
+
+std::string truncated_after(const std::string& bytes, const std::string& marker) {
+  return bytes.substr(0, bytes.find(marker) + marker.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, BatchFailure,
+    ::testing::Values(
+        FailureCase{"missing_file", nullptr, {}, {"model.qz1"}, true},
+        FailureCase{"empty_file", [] { return std::string(); }, {}, {"qz1-batch: error (reading the model file): "}},
+        FailureCase{"truncated_in_the_grid",
+                    [] { return truncated_after(model_file_bytes(base_wall()), "<model>---------\r\nZXXZ\r\n"); },
+                    {},
+                    {"qz1-batch: error (reading the model file): "}},
+        FailureCase{"not_a_model_file",
+                    [] { return std::string("hello\r\nworld\r\n"); },
+                    {},
+                    {"qz1-batch: error (reading the model file): "}},
+        FailureCase{"zero_width",
+                    [] {
+                      return model_file_bytes(with_widths(base_wall(), {0.5, 0.0}));
+                    },
+                    {},
+                    {"qz1-batch: error (model check): 寸法に0値があります", "column width no. 2 from the left"}},
+        FailureCase{"undefined_symbol",
+                    [] { return model_file_bytes(with_row(base_wall(), 2, 1, '?')); },
+                    {},
+                    {"定義されていない記号があります。使用できる記号は1～9,A～Zです。",
+                     "symbol grid line 3 from the top, character 2"}},
+        FailureCase{"material_in_the_border_ring",
+                    [] { return model_file_bytes(with_row(base_wall(), 0, 1, '1')); },
+                    {},
+                    {"境界条件に不正な記号があります。VWXYZのみ指定できます。",
+                     "symbol grid line 1 from the top, character 2"}},
+        FailureCase{"wall_type_not_computable",
+                    [] {
+                      ModelFileSpec s = base_wall();
+                      for (std::string& r : s.rows) r[0] = 'X';  // no cut edge on the left
+                      return model_file_bytes(s);
+                    },
+                    {},
+                    {"計算できない壁タイプです。"}},
+        FailureCase{"pitch_shorter_than_the_model",
+                    [] { return model_file_bytes(base_wall()); },
+                    {"--pitch", "0.5"},
+                    {"熱橋ピッチがモデルよりも短い値になっています。", "熱橋ピッチ, --pitch"}},
+        FailureCase{"representative_section_out_of_range",
+                    [] { return model_file_bytes(base_wall()); },
+                    {"--rep-section", "0"},
+                    {"代表断面の断面番号を正しく入力してください。", "代表断面, --rep-section"}},
+        FailureCase{"pitch_not_a_number",
+                    [] { return model_file_bytes(base_wall()); },
+                    {"--pitch", "wide"},
+                    {"'wide' は有効な浮動小数点数ではありません。"}},
+        FailureCase{"model_type_not_an_integer",
+                    [] { return model_file_bytes(base_wall()); },
+                    {"--model-type", "1.5"},
+                    {"'1.5' は有効な整数ではありません。"}},
+        FailureCase{"missing_material_file",
+                    [] { return model_file_bytes(base_wall()); },
+                    {"--materials", "/nonexistent/materials.mdf"},
+                    {"qz1-batch: error (reading the material file): ", "/nonexistent/materials.mdf"}},
+        // A 0.2 mm column beside a 1 m one: the thick column would need more
+        // pieces than the subdivision holds. The warning goes to stderr and
+        // the model is refused.
+        FailureCase{"subdivision_overflow",
+                    [] {
+                      return model_file_bytes(with_widths(base_wall(), {0.0002, 1.0}));
+                    },
+                    {"--pitch", "2"},
+                    {std::string("qz1-batch: ") + kDivOverflowMessage, kMeshOverflowMessage}}),
+    [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace qz1::test

@@ -1,0 +1,39 @@
+// Runs the built qz1-batch executable and captures what it writes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qz1::test {
+
+struct BatchOutput {
+  int status = -1;  // exit status; -1 when the process did not exit normally
+  std::string out;  // stdout
+  std::string err;  // stderr
+};
+
+// Runs QZ1_BATCH_EXE with `args` (stdin from /dev/null). A process that is
+// still running after a generous guard time is killed and reported with
+// status -1, so a hang fails the test instead of blocking the suite.
+BatchOutput run_batch(const std::vector<std::string>& args);
+
+// A fresh empty directory for one test's files (removed by the caller's
+// TempDir destructor).
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Whole file as bytes ("" when it does not exist).
+std::string read_bytes(const std::string& path);
+bool file_exists(const std::string& path);
+
+}  // namespace qz1::test
