@@ -1,9 +1,11 @@
 #include "cli/batch_run.h"
 
 #include "cli/coldest_point.h"
+#include "cli/page_output.h"
 #include "indicators/average_transmittance.h"
 #include "indicators/results_report.h"
 #include "materials/material_file.h"
+#include "materials/material_table.h"
 #include "model/model_check.h"
 #include "model/model_file.h"
 #include "solver/calc_driver.h"
@@ -21,6 +23,9 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
   st.cb.progress = [&hooks](int p) {
     if (hooks.progress) hooks.progress(p);
   };
+
+  // Model files carry no colours: the drawings use the default ones.
+  set_default_colours(st);
 
   // The model file fills the model arrays, the three input grids, the pitch,
   // representative-section and model-type fields and the material rows.
@@ -52,6 +57,10 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
     run.stage = "writing the report";
     save_results_report(st, o.report_path);
     run.report_written = true;
+  }
+  for (const PageRequest& page : o.pages) {
+    run.stage = "drawing the results page " + page.path;
+    write_results_page(st, page, o);
   }
 }
 

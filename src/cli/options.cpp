@@ -12,7 +12,8 @@ namespace {
 
 // Options that take a value.
 const char* const kValueOptions[] = {"--materials",   "--t-in",       "--t-out",  "--pitch",
-                                     "--rep-section", "--model-type", "--report", "--probe"};
+                                     "--rep-section", "--model-type", "--report", "--probe",
+                                     "--page", "--page-size", "--contour-step"};
 
 bool takes_value(const std::string& name) {
   for (const char* o : kValueOptions)
@@ -41,6 +42,34 @@ ProbePoint parse_probe(const std::string& text) {
     throw UsageError("--probe: '" + text + "': " + e.what());
   }
   return p;
+}
+
+PageRequest parse_page(const std::string& path) {
+  auto ends_with = [&path](const char* ext) {
+    std::string e(ext);
+    if (path.size() < e.size()) return false;
+    std::string tail = upper_case(path.substr(path.size() - e.size()));
+    return tail == upper_case(e);
+  };
+  PageRequest r;
+  r.path = path;
+  if (ends_with(".pdf")) r.pdf = true;
+  else if (!ends_with(".png"))
+    throw UsageError("--page: '" + path + "' must end in .png (the window's layout) or .pdf (the printed page)");
+  return r;
+}
+
+void parse_page_size(const std::string& text, int& w, int& h) {
+  size_t x = text.find_first_of("xX");
+  try {
+    if (x == std::string::npos) throw ConversionError(text, true);
+    w = str_to_int(std::string_view(text).substr(0, x));
+    h = str_to_int(std::string_view(text).substr(x + 1));
+  } catch (const ConversionError&) {
+    throw UsageError("--page-size: '" + text + "' is not a size WxH in pixels (for example 1200x900)");
+  }
+  if (w < 1 || h < 1 || w > 10000 || h > 10000)
+    throw UsageError("--page-size: '" + text + "' is outside 1..10000 pixels in a direction");
 }
 
 }  // namespace
@@ -99,6 +128,19 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
       o.report_path = value;
     } else if (name == "--probe") {
       o.probes.push_back(parse_probe(value));
+    } else if (name == "--page") {
+      o.pages.push_back(parse_page(value));
+    } else if (name == "--page-size") {
+      parse_page_size(value, o.page_width, o.page_height);
+    } else if (name == "--contour-step") {
+      double step = 0;
+      try {
+        step = str_to_float(value);
+      } catch (const ConversionError&) {
+        throw UsageError("--contour-step needs a number, not '" + value + "'");
+      }
+      if (!(step > 0)) throw UsageError("--contour-step must be greater than 0, not '" + value + "'");
+      o.contour_step = step;
     }
   }
   if (o.help) return o;
@@ -140,6 +182,10 @@ std::string help_text() {
          "  --json                print every result as one JSON document on stdout\n"
          "  --probe X,Y           also give the temperature at the point X,Y in metres\n"
          "                        from the model's lower-left corner (repeatable)\n"
+         "  --page FILE.png|.pdf  draw the results page: a PNG in the window's layout,\n"
+         "                        a PDF as the printed page (repeatable)\n"
+         "  --page-size WxH       size of a PNG page in pixels (default 1200x900)\n"
+         "  --contour-step X      contour interval of the page in °C (default 2)\n"
          "  -h, --help            show this help and exit\n"
          "\n"
          "An option's value may also follow an equals sign: --t-in=22.5.\n"

@@ -22,6 +22,13 @@ struct ProbePoint {
   std::string text;  // as typed, for the report
 };
 
+// One --page output: the results page as a PNG (the screen layout at the
+// given size) or as a PDF (the printed page), chosen by the file extension.
+struct PageRequest {
+  std::string path;
+  bool pdf = false;
+};
+
 struct BatchOptions {
   bool help = false;
   std::string model_path;
@@ -37,6 +44,10 @@ struct BatchOptions {
   std::string report_path;  // empty: no report
   bool json = false;
   std::vector<ProbePoint> probes;
+  std::vector<PageRequest> pages;
+  int page_width = 1200;  // size of a PNG page in pixels
+  int page_height = 900;
+  double contour_step = 2.0;  // contour interval of the page (deg C)
 };
 
 // Parses argv[1..argc-1]. Options take their value either as the next

@@ -1,0 +1,19 @@
+// The results page of the batch command: the window's layout as a PNG, or the
+// printed page as a PDF, drawn without a display.
+#pragma once
+
+#include "cli/options.h"
+#include "model/model_state.h"
+
+namespace qz1::cli {
+
+// Whether this build can draw pages (it needs the desktop program's drawings).
+bool pages_available();
+
+// Draws the results page of a finished calculation into r.path. The contour
+// range is the span of the indoor and outdoor temperatures, as the settings
+// window sets it. Throws FileError when the file cannot be written and
+// std::runtime_error when this build cannot draw pages.
+void write_results_page(const ModelState& st, const PageRequest& r, const BatchOptions& o);
+
+}  // namespace qz1::cli
