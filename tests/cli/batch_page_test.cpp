@@ -9,6 +9,15 @@
 namespace qz1::test {
 namespace {
 
+#ifndef QZ1_BATCH_PAGES
+#define QZ1_BATCH_PAGES 0
+#endif
+
+// A build without the desktop program has no drawings: --page then fails
+// with a message, which only the last test looks at.
+#define REQUIRE_PAGES() \
+  if (!QZ1_BATCH_PAGES) GTEST_SKIP() << "built without the desktop program's drawings"
+
 const std::string kExample = std::string(QZ1_EXAMPLES_DIR) + "/plain_wall.qz1";
 
 // Width and height of a PNG from its IHDR chunk.
@@ -24,6 +33,7 @@ bool png_size(const std::string& bytes, int& w, int& h) {
 }
 
 TEST(BatchPage, WritesPngAtTheRequestedSizeAndPdf) {
+  REQUIRE_PAGES();
   TempDir dir;
   BatchOutput r = run_batch({kExample, "--page", dir.file("page.png"), "--page-size", "800x600", "--page",
                              dir.file("page.pdf")});
@@ -38,6 +48,7 @@ TEST(BatchPage, WritesPngAtTheRequestedSizeAndPdf) {
 }
 
 TEST(BatchPage, DefaultPngSizeIs1200By900) {
+  REQUIRE_PAGES();
   TempDir dir;
   BatchOutput r = run_batch({kExample, "--page", dir.file("page.png")});
   ASSERT_EQ(r.status, 0) << r.err;
