@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the core tests, the batch command and its tests with AddressSanitizer
+# and UndefinedBehaviorSanitizer (no desktop program) and runs them.
+# Usage: scripts/sanitize.sh [build-dir]   (default: build-asan)
+# Environment: QZ1_JOBS (parallel build and test jobs, default 2).
+# A Debug build at -O1: quicker to compile than an optimised one, and the
+# solver tests still run in seconds.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build-asan}"
+jobs="${QZ1_JOBS:-2}"
+start=$SECONDS
+
+cmake -S "$root" -B "$build" -DQZ1_SANITIZE=ON -DQZ1_BUILD_UI=OFF -DQZ1_BUILD_TESTS=ON \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
+
+targets=(qz1_core_tests)
+if [ -d "$root/src/cli" ]; then targets+=(qz1-batch); fi
+if [ -d "$root/tests/cli" ]; then targets+=(qz1_cli_tests); fi
+cmake --build "$build" -j"$jobs" --target "${targets[@]}"
+built=$SECONDS
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+status=0
+(cd "$build" && ctest -j"$jobs" --output-on-failure --timeout 300) || status=$?
+
+echo "sanitizer build $((built - start))s, tests $((SECONDS - built))s, total $((SECONDS - start))s"
+exit $status
