@@ -1,0 +1,277 @@
+// The whole calculation on small grids made from the fuzzer's bytes: model
+// check, average transmittance, calculation. Each step either succeeds or is
+// refused with a message; after a calculation that converged, the heat
+// balance closes, every node temperature lies between the air temperatures
+// and nothing is NaN.
+//
+// The heat balance is checked against the assembled system: with exact
+// arithmetic the conduction part of every column sums to zero and the gains
+// and losses cancel; in 32-bit floats each column keeps a rounding rest of
+// about 1e-7 of its diagonal. In a model whose surfaces carry much more
+// conductance than the flow through it (a large indoor surface with a small
+// path to the outdoor side) those rests add up to more than 1e-4 of the flow.
+// So the target checks that every column sum is zero up to rounding, and that
+// the balance equals the heat that the rests of the column sums account for.
+//
+// Byte layout (missing bytes read as 0):
+//   0       N − 1 (mod 8), 1  M − 1 (mod 8)
+//   2..     N widths, M heights: indices into kLengths
+//   then    pitch (index into kPitch), representative section, model type,
+//           temperature pair, border mode, fill mode, up to three material
+//           overrides (row, value index)
+//   rest    symbols: for the border ring one byte per cell; for the inner
+//           cells one byte per row (layered fill) or per cell.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_common.h"
+#include "indicators/average_transmittance.h"
+#include "model/errors.h"
+#include "model/main_form_state.h"
+#include "model/model_check.h"
+#include "model/model_state.h"
+#include "model/symbols.h"
+#include "solver/calc_driver.h"
+#include "solver/mesh.h"
+#include "support/fixtures.h"
+#include "text/convert.h"
+#include "text/format.h"
+
+namespace {
+
+class Bytes {
+ public:
+  Bytes(const uint8_t* d, size_t n) : d_(d), n_(n) {}
+  uint8_t next() { return i_ < n_ ? d_[i_++] : 0; }
+
+ private:
+  const uint8_t* d_;
+  size_t n_;
+  size_t i_ = 0;
+};
+
+// From a half-millimetre foil to a 12 m slab.
+const double kLengths[] = {0.002, 0.01, 0.012, 0.03, 0.05, 0.1, 0.15, 0.2, 0.5, 1.0, 3.0, 0.0005, 12.0};
+const char* const kPitch[] = {"1", "0.5", "2", "10", "0.3", "0", "-1", "100"};
+const char* const kMaterialValues[] = {"0", "0.001", "0.02", "1", "50", "1000", "0.5", "-1"};
+const float kTemperatures[][2] = {{20, 0}, {0, 20}, {20, -10}, {35, 35}, {-5, 25}};
+
+char symbol_of(uint8_t b) {
+  return qz1::standard_symbol(1 + b % 35);
+}
+
+// Border cells are V..Z most of the time, anything else now and then.
+char border_symbol(uint8_t b, bool strict) {
+  if (strict || b % 16 != 0) return qz1::standard_symbol(qz1::kSymV + (b / 16) % 5);
+  return symbol_of(b / 16);
+}
+
+}  // namespace
+
+namespace {
+
+struct Setup {
+  int n = 0, m = 0;
+  std::vector<double> widths, heights;
+  std::vector<std::string> rows;
+  const char* pitch = "1";
+  std::string rep, type;
+  float t_in = 20, t_out = 0;
+  std::vector<std::pair<int, const char*>> overrides;
+};
+
+Setup decode(const uint8_t* data, size_t size) {
+  Bytes in(data, size);
+  Setup s;
+  s.n = 1 + in.next() % 8;
+  s.m = 1 + in.next() % 8;
+  for (int i = 0; i < s.n; ++i) s.widths.push_back(kLengths[in.next() % std::size(kLengths)]);
+  for (int j = 0; j < s.m; ++j) s.heights.push_back(kLengths[in.next() % std::size(kLengths)]);
+  s.pitch = kPitch[in.next() % std::size(kPitch)];
+  s.rep = std::to_string(in.next() % 6);
+  s.type = std::to_string(in.next() % 4);
+  const auto& temps = kTemperatures[in.next() % std::size(kTemperatures)];
+  s.t_in = temps[0];
+  s.t_out = temps[1];
+  const uint8_t border_mode = in.next();
+  const bool layered = in.next() % 2 == 0;
+  for (int k = 0; k < 3; ++k) {
+    const uint8_t row = in.next();
+    const uint8_t value = in.next();
+    if (row % 4 == 0) s.overrides.emplace_back((row / 4) % qz1::kSymbolCount, kMaterialValues[value % 8]);
+  }
+  // Rows top first, border ring included.
+  const bool strict = border_mode % 4 != 0;
+  const int n = s.n, m = s.m;
+  s.rows.assign(m + 2, std::string(n + 2, ' '));
+  for (int i = 0; i < n + 2; ++i) s.rows[0][i] = border_symbol(in.next(), strict);
+  for (int j = 1; j <= m; ++j) {
+    s.rows[j][0] = border_symbol(in.next(), strict);
+    s.rows[j][n + 1] = border_symbol(in.next(), strict);
+    if (layered) {
+      const char c = symbol_of(in.next());
+      for (int i = 1; i <= n; ++i) s.rows[j][i] = c;
+    } else {
+      for (int i = 1; i <= n; ++i) s.rows[j][i] = symbol_of(in.next());
+    }
+  }
+  for (int i = 0; i < n + 2; ++i) s.rows[m + 1][i] = border_symbol(in.next(), strict);
+  return s;
+}
+
+// Model check and average transmittance; false when either refuses.
+bool prepare(const Setup& s, qz1::ModelState& st, qz1::MainFormState& form) {
+  st.cb.message = [](const std::string&) {};
+  st.cb.now_text = [] { return std::string("00:00:00"); };
+  qz1::test::set_test_materials(st);
+  for (const auto& [row, value] : s.overrides) st.mat_rows[static_cast<size_t>(row)].value = value;
+  st.t_in = st.t_in2 = s.t_in;
+  st.t_out = st.t_out2 = s.t_out;
+  qz1::test::build_model(st, form, s.widths, s.heights, s.rows);
+  form.Edit3 = s.pitch;
+  form.Edit4 = s.rep;
+  form.Edit5 = s.type;
+  try {
+    qz1::model_check(st, form);
+    qz1::average_transmittance_step(st, form);
+  } catch (const qz1::UserError&) {
+    return false;
+  } catch (const qz1::ConversionError&) {
+    return false;
+  }
+  return true;
+}
+
+struct Conservation {
+  double worst = 0;     // largest |column sum| / diagonal of the conduction part
+  double rest = 0;      // Σ column sum · θ: the heat the rounding rests take up (per K)
+  double indoor = 0;    // Σ b: surface conductance of the indoor nodes
+  double residual = 0;  // ‖b − A·θ‖ / ‖b‖ of the solution
+  int nnode = 0;
+};
+
+// Assembles the system of a prepared state (no solve) and measures the
+// column sums of its conduction part against the dimensionless solution
+// theta of the same model.
+Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta) {
+  using namespace qz1;
+  Conservation c;
+  MeshPlan plan = plan_mesh(st, st.cb.message);
+  if (plan.overflow()) return c;
+  install_mesh(st, plan);
+  st.calc_alloc = true;
+  Array2D<float> rm;
+  alloc_float_2D(st.cnx, st.cny, rm, "rm");
+  fill_calculation_cells(st, rm);
+  Array2D<int32_t> mf;
+  NodeSystem sys;
+  alloc_int_2D(st.cnx, st.cny, mf, "mf");
+  alloc_float_2D(st.cnx, st.cny, sys.ft, "ft");
+  alloc_int_2D(st.cnx, st.cny, st.ml, "ml");
+  number_nodes(st, mf);
+  c.nnode = st.nnode;
+  if (st.nnode != static_cast<int>(theta.size())) return c;
+  alloc_int_2D(2, st.nnode, sys.iu, "iu");
+  alloc_float_2D(2, st.nnode, sys.au, "au");
+  alloc_int_1D(st.nnode, sys.nzu, "nzu");
+  alloc_float_1D(st.nnode, sys.ad, "ad");
+  alloc_float_1D(st.nnode, sys.b, "b");
+  alloc_float_1D(st.nnode, sys.qs, "qs");
+  assemble_system(st, rm, mf, sys);
+  std::vector<double> cs(st.nnode, 0.0);
+  for (int i = 0; i < st.nnode; ++i) {
+    cs[i] += static_cast<double>(sys.ad[i]) - sys.qs[i];
+    c.indoor += sys.b[i];
+    for (int k = 0; k < sys.nzu[i]; ++k) {
+      cs[i] += sys.au[k][i];
+      cs[sys.iu[k][i]] += sys.au[k][i];
+    }
+  }
+  for (int i = 0; i < st.nnode; ++i) {
+    if (sys.ad[i] > 0) c.worst = std::max(c.worst, std::fabs(cs[i]) / sys.ad[i]);
+    c.rest += cs[i] * theta[i];
+  }
+  std::vector<double> r(st.nnode, 0.0);
+  for (int i = 0; i < st.nnode; ++i) {
+    r[i] += sys.b[i] - static_cast<double>(sys.ad[i]) * theta[i];
+    for (int k = 0; k < sys.nzu[i]; ++k) {
+      const int j = sys.iu[k][i];
+      r[i] -= sys.au[k][i] * theta[j];
+      r[j] -= sys.au[k][i] * theta[i];
+    }
+  }
+  double rr = 0, bb = 0;
+  for (int i = 0; i < st.nnode; ++i) {
+    rr += r[i] * r[i];
+    bb += static_cast<double>(sys.b[i]) * sys.b[i];
+  }
+  c.residual = bb > 0 ? std::sqrt(rr / bb) : 0;
+  return c;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const Setup s = decode(data, size);
+  qz1::ModelState st;
+  qz1::MainFormState form;
+  if (!prepare(s, st, form)) return 0;
+  bool derived = true;
+  try {
+    qz1::runQZ2D(st);
+  } catch (const qz1::UserError&) {
+    // Refused before solving, or the coefficients could not be derived.
+    derived = false;
+  } catch (const qz1::ConversionError&) {
+    return 0;
+  }
+  if (st.nnode <= 0 || !st.calc_alloc) return 0;
+  if (!st.converged) return 0;
+
+  const double gain = st.balance[4][0];
+  const double loss = st.balance[4][1];
+  const double dt = static_cast<double>(st.t_in) - st.t_out;
+  const double t_lo = std::min(st.t_in, st.t_out);
+  const double t_hi = std::max(st.t_in, st.t_out);
+  QZ1_FUZZ_CHECK(std::isfinite(gain) && std::isfinite(loss), "balance %g %g", gain, loss);
+  std::vector<double> theta(static_cast<size_t>(st.nnode));
+  for (int k = 0; k < st.nnode; ++k) {
+    QZ1_FUZZ_CHECK(std::isfinite(st.tem[k]), "node %d temperature %g", k, st.tem[k]);
+    if (dt != 0) theta[static_cast<size_t>(k)] = (st.tem[k] - st.t_out) / dt;
+  }
+  if (derived) {
+    QZ1_FUZZ_CHECK(std::isfinite(st.k_eff) && std::isfinite(st.beta_l) && std::isfinite(st.beta),
+                   "k_eff %g beta_l %g beta %g", st.k_eff, st.beta_l, st.beta);
+  }
+  if (dt == 0) return 0;
+
+  qz1::ModelState twin;
+  qz1::MainFormState twin_form;
+  QZ1_FUZZ_CHECK(prepare(s, twin, twin_form), "the same model prepares differently");
+  const Conservation c = conservation(twin, theta);
+  QZ1_FUZZ_CHECK(c.nnode == st.nnode, "nodes %d and %d", c.nnode, st.nnode);
+  QZ1_FUZZ_CHECK(c.worst <= 1e-5, "a column of the conduction part sums to %g of its diagonal", c.worst);
+
+  // Every node lies between the air temperatures. The 32-bit solve stops on
+  // its updated residual, which drifts away from the true one: with layers of
+  // half a millimetre next to thick ones a "converged" solution may keep a true
+  // residual of some 1e-3, and nodes stand outside by about that much.
+  const double tol = std::max(1e-3, 10 * c.residual) * (t_hi - t_lo);
+  for (int k = 0; k < st.nnode; ++k) {
+    const double t = st.tem[k];
+    QZ1_FUZZ_CHECK(t >= t_lo - tol && t <= t_hi + tol, "node %d temperature %.9g outside [%g, %g], residual %g", k, t,
+                   t_lo, t_hi, c.residual);
+  }
+
+  // A cut edge (Z) with a value other than 0 takes up heat at the outdoor
+  // temperature that no surface class counts, so the balance of such a model
+  // does not close by design.
+  if (st.mat_table[qz1::kSymZ].value != 0.0f) return 0;
+  const double expected = dt * c.rest;  // gain + loss with exact column sums would be 0
+  QZ1_FUZZ_CHECK(std::fabs(gain + loss - expected) <= 1e-4 * std::fabs(gain) + 1e-6 * std::fabs(dt) * c.indoor,
+                 "heat balance gain %.9g loss %.9g, rounding rests %.9g", gain, loss, expected);
+  return 0;
+}
