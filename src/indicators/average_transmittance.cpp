@@ -1,5 +1,7 @@
 #include "indicators/average_transmittance.h"
 
+#include <cmath>
+
 #include "materials/material_table.h"
 #include "model/errors.h"
 #include "text/convert.h"
@@ -133,7 +135,10 @@ void average_transmittance_step(ModelState& st, MainFormState& form) {
 }
 
 void derive_bridge_coefficients(ModelState& st, float total_gain) {
-  const float dt = st.t_in - st.t_out;  // ΔT
+  // ΔT as a magnitude: the total gain is the heat that enters the wall, from
+  // whichever side is warmer, so a colder indoor side (summer conditions) gives
+  // the same positive conductances as a warmer one.
+  const float dt = std::fabs(st.t_in - st.t_out);  // |ΔT|
   if (dt == 0.0f) throw UserError(kEqualTemperaturesMessage);
   check_pitch(st.pitch);
   const float n = static_cast<float>(st.model_type);

@@ -395,6 +395,10 @@ INSTANTIATE_TEST_SUITE_P(Coefficients, Derive,
                              // ΔT = 25, G/ΔT = 0.4; K = 0.4 + 0.16; β = (0.4 + 0.16) / 0.46
                              DeriveCase{"short_wall_outdoor_below_zero", 20, -5, 10, 1, 0.4f, 0.4f, 0.4f, 1.0f, 0.46f,
                                         0.46f, 0.56, 0.56 / 0.46, 0.56 / 0.46},
+                             // Indoor colder than outdoor: the gain enters from outdoors; |ΔT| = 20 gives
+                             // the same K, βl and β as the typical row
+                             DeriveCase{"indoor_colder_than_outdoor", 0, 20, 12, 1, 0.4f, 1.0f, 0.0f, 2.0f, 0.45f, 0.5f,
+                                        0.5, 0.5 / 0.45, 1.2},
                              // KA 0: βl and β keep their values
                              DeriveCase{"ka_zero", 20, 0, 12, 1, 0.4f, 1.0f, 0.0f, 2.0f, 0.0f, 0.5f, 0.5, 7.0, 8.0}),
                          [](const ::testing::TestParamInfo<DeriveCase>& i) { return std::string(i.param.name); });
