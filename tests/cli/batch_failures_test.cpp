@@ -14,7 +14,7 @@ namespace qz1::test {
 namespace {
 
 // A plain wall of two 0.5 m columns: 0.1 m concrete, 0.05 m insulation.
-ModelFileSpec base_wall() {
+ModelFileContent base_wall() {
   return layered_wall({0.1, 0.05}, "12");
 }
 
@@ -51,12 +51,12 @@ TEST_P(BatchFailure, ExitsNonZeroWithTheMessage) {
   }
 }
 
-ModelFileSpec with_row(ModelFileSpec s, size_t row, size_t col, char c) {
+ModelFileContent with_row(ModelFileContent s, size_t row, size_t col, char c) {
   s.rows[row][col] = c;
   return s;
 }
 
-ModelFileSpec with_widths(ModelFileSpec s, std::vector<double> w) {
+ModelFileContent with_widths(ModelFileContent s, std::vector<double> w) {
   s.widths = std::move(w);
   return s;
 }
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "symbol grid line 1 from the top, character 2"}},
         FailureCase{"wall_type_not_computable",
                     [] {
-                      ModelFileSpec s = base_wall();
+                      ModelFileContent s = base_wall();
                       for (std::string& r : s.rows) r[0] = 'X';  // no cut edge on the left
                       return model_file_bytes(s);
                     },

@@ -43,9 +43,9 @@ double layered_temperature(double y, double t_in, double t_out) {
 
 class BatchRunTest : public ::testing::Test {
  protected:
-  std::string write_model(const ModelFileSpec& spec, const std::string& name = "wall.qz1") {
+  std::string write_model(const ModelFileContent& content, const std::string& name = "wall.qz1") {
     std::string path = dir_.file(name);
-    write_file(path, model_file_bytes(spec));
+    write_file(path, model_file_bytes(content));
     return path;
   }
   // Runs with --json and parses stdout; the run must succeed.
@@ -162,7 +162,7 @@ TEST_F(BatchRunTest, ProbesOutsideTheWallGiveNullWithAReason) {
 
 TEST_F(BatchRunTest, ProbeInAnAirCellInsideTheModelHasNoTemperature) {
   // A notch of outdoor air cut into the outer layer of the right column.
-  ModelFileSpec s = layered_wall({0.1, 0.05}, "12");
+  ModelFileContent s = layered_wall({0.1, 0.05}, "12");
   s.rows[1][2] = 'X';  // top inner row, second column: outdoor air
   const std::string model = write_model(s);
   JsonValue j = run_json({model, "--probe", "0.75,0.13", "--probe", "0.25,0.13"});
@@ -174,8 +174,8 @@ TEST_F(BatchRunTest, ProbeInAnAirCellInsideTheModelHasNoTemperature) {
 }
 
 // A steel column through the insulation: a thermal bridge.
-ModelFileSpec steel_bridge() {
-  ModelFileSpec s;
+ModelFileContent steel_bridge() {
+  ModelFileContent s;
   s.widths = {0.5, 0.01, 0.5};
   s.heights = {0.012, 0.05, 0.1};
   s.rows = {"ZXXXZ", "Z333Z", "Z242Z", "Z111Z", "ZVVVZ"};

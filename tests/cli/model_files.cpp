@@ -58,7 +58,7 @@ MaterialSet standard_materials() {
   return m;
 }
 
-std::string model_file_bytes(const ModelFileSpec& s) {
+std::string model_file_bytes(const ModelFileContent& s) {
   std::string t;
   t += "---------<test model>-----------\n";
   t += strprintf("nx= %d ny= %d\n", static_cast<int>(s.widths.size()), static_cast<int>(s.heights.size()));
@@ -81,9 +81,9 @@ std::string material_file_bytes(const MaterialSet& m) {
   return to_crlf(utf8_to_sjis(material_block(m)));
 }
 
-ModelFileSpec layered_wall(const std::vector<double>& thickness, const std::string& symbols, int columns,
+ModelFileContent layered_wall(const std::vector<double>& thickness, const std::string& symbols, int columns,
                            double col_width) {
-  ModelFileSpec s;
+  ModelFileContent s;
   s.widths.assign(static_cast<size_t>(columns), col_width);
   s.heights.assign(thickness.rbegin(), thickness.rend());  // grid order: outdoor (top) first
   s.rows.push_back("Z" + std::string(static_cast<size_t>(columns), 'X') + "Z");

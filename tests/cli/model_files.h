@@ -20,7 +20,7 @@ struct MaterialSet {
 // Z 0 (adiabatic edge).
 MaterialSet standard_materials();
 
-struct ModelFileSpec {
+struct ModelFileContent {
   std::vector<double> widths;     // inner column widths, left to right
   std::vector<double> heights;    // inner row heights, top to bottom
   std::vector<std::string> rows;  // symbol rows with the border ring, top first
@@ -31,13 +31,13 @@ struct ModelFileSpec {
 };
 
 // The bytes of a model file.
-std::string model_file_bytes(const ModelFileSpec& spec);
+std::string model_file_bytes(const ModelFileContent& content);
 // The bytes of a material file.
 std::string material_file_bytes(const MaterialSet& m);
 
 // A plain wall of `columns` columns of `col_width` m: layers from the indoor
 // side (bottom, V) to the outdoor side (top, X), left and right border Z.
-ModelFileSpec layered_wall(const std::vector<double>& thickness, const std::string& symbols, int columns = 2,
+ModelFileContent layered_wall(const std::vector<double>& thickness, const std::string& symbols, int columns = 2,
                            double col_width = 0.5);
 
 void write_file(const std::string& path, const std::string& bytes);
