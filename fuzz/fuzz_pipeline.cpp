@@ -4,14 +4,14 @@
 // balance closes, every node temperature lies between the air temperatures
 // and nothing is NaN.
 //
-// The heat balance is checked against the assembled system: with exact
-// arithmetic the conduction part of every column sums to zero and the gains
-// and losses cancel; in 32-bit floats each column keeps a rounding rest of
-// about 1e-7 of its diagonal. In a model whose surfaces carry much more
-// conductance than the flow through it (a large indoor surface with a small
-// path to the outdoor side) those rests add up to more than 1e-4 of the flow.
-// So the target checks that every column sum is zero up to rounding, and that
-// the balance equals the heat that the rests of the column sums account for.
+// The heat balance closes to 1e-4 of the gain: the calculation corrects a
+// solution whose float system leaves it open. The node temperatures are
+// stored as floats, so where the surfaces carry much more conductance than
+// the flow through the wall (a large indoor surface with a small path to the
+// outdoor side), the rounding of the surface temperatures alone moves each
+// flow by some 1e-7 of its surface conductance times ΔT; the check allows
+// ten times that over all indoor surface conductance. The target also checks
+// that every column of the conduction part sums to zero up to rounding.
 //
 // Byte layout (missing bytes read as 0):
 //   0       N − 1 (mod 8), 1  M − 1 (mod 8)
@@ -147,7 +147,6 @@ bool prepare(const Setup& s, qz1::ModelState& st, qz1::MainFormState& form) {
 
 struct Conservation {
   double worst = 0;     // largest |column sum| / diagonal of the conduction part
-  double rest = 0;      // Σ column sum · θ: the heat the rounding rests take up (per K)
   double indoor = 0;    // Σ b: surface conductance of the indoor nodes
   double residual = 0;  // ‖b − A·θ‖ / ‖b‖ of the solution
   int nnode = 0;
@@ -192,7 +191,6 @@ Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta)
   }
   for (int i = 0; i < st.nnode; ++i) {
     if (sys.ad[i] > 0) c.worst = std::max(c.worst, std::fabs(cs[i]) / sys.ad[i]);
-    c.rest += cs[i] * theta[i];
   }
   std::vector<double> r(st.nnode, 0.0);
   for (int i = 0; i < st.nnode; ++i) {
@@ -270,8 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // temperature that no surface class counts, so the balance of such a model
   // does not close by design.
   if (st.mat_table[qz1::kSymZ].value != 0.0f) return 0;
-  const double expected = dt * c.rest;  // gain + loss with exact column sums would be 0
-  QZ1_FUZZ_CHECK(std::fabs(gain + loss - expected) <= 1e-4 * std::fabs(gain) + 1e-6 * std::fabs(dt) * c.indoor,
-                 "heat balance gain %.9g loss %.9g, rounding rests %.9g", gain, loss, expected);
+  QZ1_FUZZ_CHECK(std::fabs(gain + loss) <= 1e-4 * std::fabs(gain) + 1e-6 * std::fabs(dt) * c.indoor,
+                 "heat balance gain %.9g loss %.9g after %d corrections", gain, loss, st.corrections);
   return 0;
 }

@@ -84,6 +84,8 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
   w.end_object();
   w.key("iterations").value(st.iterations);
   w.key("converged").value(done);
+  w.key("corrections").value(st.corrections);
+  w.key("correction_iterations").value(st.correction_iterations);
 
   w.key("heat_balance");
   if (done)

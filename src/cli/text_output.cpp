@@ -69,6 +69,8 @@ std::string text_results(const BatchRun& run, const BatchOptions& o) {
     out += "※実質熱貫流率 K： " + format_pattern(st.k_eff, "#0.000") + " [W/(㎡K)]\n\n";
 
     out += strprintf("mesh: %d x %d cells, %d nodes, %d iterations\n", st.cnx, st.cny, st.nnode, st.iterations);
+    if (st.corrections > 0)
+      out += strprintf("balance correction: %d step(s), %d iterations\n", st.corrections, st.correction_iterations);
     if (run.coldest) {
       const ColdestPoint& c = *run.coldest;
       out += "coldest surface point: x " + format_pattern(c.x, "#0.0000") + " m, y " + format_pattern(c.y, "#0.0000") +

@@ -17,8 +17,8 @@ namespace qz1 {
 
 // One row of the material table.
 struct mat_data {
-  std::string name;   // material name (UTF-8)
-  float value = 0.0f; // conductivity, or resistance for R..Y
+  std::string name;     // material name (UTF-8)
+  float value = 0.0f;   // conductivity, or resistance for R..Y
   uint32_t colour = 0;  // 0xRRGGBB
 };
 
@@ -67,16 +67,16 @@ struct ModelState {
   ModelState();
 
   // ---- grid model ----
-  int nx = 0;  // columns, border included once the arrays exist
-  int ny = 0;  // rows, border included once the arrays exist
-  Array1D<float> xl;      // [nx+1] column widths (m)
-  Array1D<float> ryl;     // [ny+1] row heights, grid order (top-down)
-  Array1D<float> yl;      // [ny+1] row heights, bottom-up
-  Array2D<int8_t> rmodel; // [nx][ny] symbol index, grid order
-  Array2D<int8_t> model;  // [nx][ny] symbol index, bottom-up
-  Array2D<float> ro;      // [nx][ny] conductivity value, bottom-up
-  Array1D<int32_t> nxl;   // [nx+1] mesh columns per model column
-  Array1D<int32_t> nyl;   // [ny+1] mesh rows per model row
+  int nx = 0;              // columns, border included once the arrays exist
+  int ny = 0;              // rows, border included once the arrays exist
+  Array1D<float> xl;       // [nx+1] column widths (m)
+  Array1D<float> ryl;      // [ny+1] row heights, grid order (top-down)
+  Array1D<float> yl;       // [ny+1] row heights, bottom-up
+  Array2D<int8_t> rmodel;  // [nx][ny] symbol index, grid order
+  Array2D<int8_t> model;   // [nx][ny] symbol index, bottom-up
+  Array2D<float> ro;       // [nx][ny] conductivity value, bottom-up
+  Array1D<int32_t> nxl;    // [nx+1] mesh columns per model column
+  Array1D<int32_t> nyl;    // [ny+1] mesh rows per model row
 
   // ---- section lists ----
   Array1D<w_section> sc_x;  // [nx] column sections
@@ -124,6 +124,10 @@ struct ModelState {
   Array1D<float> tem;      // [nnode] node temperatures (deg C)
   int iterations = 0;      // iterations of the last solve
   bool converged = false;  // outcome of the last solve
+  // Corrections added after the last solve so that its heat balance closes
+  // (0 when it closed at once), and the ICCG iterations they took.
+  int corrections = 0;
+  int correction_iterations = 0;
 
   // ---- heat balance: pairs (gain, loss) for V, W, X, Y and the totals ----
   float balance[5][2] = {};

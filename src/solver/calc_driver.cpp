@@ -10,6 +10,7 @@
 #include "solver/heat_balance.h"
 #include "solver/iccg.h"
 #include "solver/mesh.h"
+#include "solver/refine.h"
 #include "text/format.h"
 
 namespace qz1 {
@@ -159,11 +160,19 @@ void runQZ2D(ModelState& st) {
   IccgResult res = iccg_solve(st.nnode, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.b, st.tem, st.cb.progress);
   st.converged = res.status == 0;
   st.iterations = res.iterations;
+  st.corrections = 0;
+  st.correction_iterations = 0;
   if (!st.converged) {
     // tem keeps the last iterate; balance and the coefficients stay those of
     // the previous calculation.
     st.cb.write_log(kLogFailed);
   } else {
+    // The float system and the solver's drift can leave the surfaces'
+    // balance open where very conductive materials meet thin layers; the
+    // correction closes it before the balance is summed.
+    const RefinementOutcome fix = refine_solution(st.nnode, sys, st.tem);
+    st.corrections = fix.corrections;
+    st.correction_iterations = fix.iterations;
     // A coefficient that cannot be derived (for instance equal air
     // temperatures) is reported after the calculation has been completed and
     // logged.

@@ -243,7 +243,7 @@ int iccg_progress(double ratio) {
 
 IccgResult iccg_solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, const Array2D<float>& au,
                       const Array1D<float>& ad, const Array1D<float>& b, Array1D<float>& tem,
-                      const std::function<void(int)>& progress) {
+                      const std::function<void(int)>& progress, double converged_ratio) {
   // ---- the structure must be what the factorisation can hold ----
   if (n < 0) bad_structure("negative number of unknowns");
   if (m < 0 || m > kSlots) bad_structure("at most 2 upper entries per row, not " + std::to_string(m));
@@ -436,7 +436,7 @@ IccgResult iccg_solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu,
     double ratio = rr / beta0;  // |r|²/|b|²
     res.iterations = static_cast<int>(it);
     res.ratio = ratio;
-    if (ratio <= kIccgConvergedRatio) {
+    if (ratio <= converged_ratio) {
       res.status = 0;
       return res;
     }

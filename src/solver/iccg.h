@@ -40,10 +40,12 @@ int iccg_progress(double ratio);
 // than i; iu and au have m columns (m <= 2) and n rows. x is written to `tem`
 // (size n, set to 0 first). nzu and iu are rebuilt from the factor's pattern
 // (the same content). `progress` receives the progress position after every
-// iteration that has not converged. A malformed structure throws
-// std::invalid_argument.
+// iteration that has not converged. The iteration has converged when the
+// squared residual ratio is at most `converged_ratio`; the calculation's own
+// solve uses kIccgConvergedRatio, a correction solve may ask for less. A
+// malformed structure throws std::invalid_argument.
 IccgResult iccg_solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, const Array2D<float>& au,
                       const Array1D<float>& ad, const Array1D<float>& b, Array1D<float>& tem,
-                      const std::function<void(int)>& progress = {});
+                      const std::function<void(int)>& progress = {}, double converged_ratio = kIccgConvergedRatio);
 
 }  // namespace qz1

@@ -326,5 +326,32 @@ TEST_F(BatchRunTest, TextOutputShowsTheIndicatorsAndTheLog) {
   EXPECT_NE(r.out.find("column    2  number    2  type 3  U "), std::string::npos) << r.out;
 }
 
+// A sandwich panel: 0.6 mm steel sheets on both faces of 0.1 m insulation. The
+// float solution alone leaves its balance open by about 3 % of the flow; the
+// correction closes it and the flow is the panel's U·width·ΔT again. Both
+// outputs say that the correction ran.
+TEST_F(BatchRunTest, SteelFacedPanelIsCorrectedToItsOneDimensionalFlow) {
+  const std::vector<double> layers = {0.0006, 0.1, 0.0006};
+  const std::string model = write_model(layered_wall(layers, "424"));
+  const double u = 1.0 / layered_resistance(layers, {50.0, 0.04, 50.0});
+  JsonValue j = run_json({model});
+  EXPECT_GE(j["corrections"].number(), 1);
+  EXPECT_GT(j["correction_iterations"].number(), 0);
+  const JsonValue& total = j["heat_balance"]["total"];
+  const double gain = total["gain"].number();
+  EXPECT_NEAR(gain, u * 1.0 * 20.0, 1e-4 * gain);
+  EXPECT_NEAR(-total["loss"].number(), gain, 1e-4 * gain);
+  EXPECT_NEAR(j["beta_l"].number(), 1.0, 1e-4);
+
+  BatchOutput r = run_batch({model});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("balance correction: "), std::string::npos) << r.out;
+
+  // A wall whose solution balances at once reports no correction.
+  JsonValue plain = run_json({write_model(layered_wall(kLayers, "123"), "plain.qz1")});
+  EXPECT_EQ(plain["corrections"].number(), 0);
+  EXPECT_EQ(plain["correction_iterations"].number(), 0);
+}
+
 }  // namespace
 }  // namespace qz1::test

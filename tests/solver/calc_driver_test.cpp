@@ -96,6 +96,71 @@ TEST_F(Calculation, PlainWallGivesItsOneDimensionalTransmittance) {
   EXPECT_NEAR(st.beta_l, 1.0, 1e-4);
 }
 
+// Layered walls in which thin, very conductive layers lie next to thick ones.
+// The float system leaves their balance open by up to a few 1e-4 of the flow;
+// the correction after the solve must close it, and the flow must be the
+// one-dimensional U·L·ΔT (the mesh of a layered wall carries it exactly).
+struct LayeredCase {
+  const char* name;
+  std::vector<double> thickness;  // from the indoor side
+  std::vector<char> symbols;
+  std::vector<std::pair<char, const char*>> values;  // conductivity texts
+  std::vector<double> widths;
+  float t_in, t_out;
+};
+
+class ThinLayerWall : public Calculation, public ::testing::WithParamInterface<LayeredCase> {};
+
+TEST_P(ThinLayerWall, ClosesItsBalanceAtTheOneDimensionalFlow) {
+  const LayeredCase& c = GetParam();
+  for (const auto& [sym, text] : c.values) st.mat_rows[static_cast<size_t>(symbol_index(sym))].value = text;
+  st.t_in = st.t_in2 = c.t_in;
+  st.t_out = st.t_out2 = c.t_out;
+  std::vector<double> heights(c.thickness.rbegin(), c.thickness.rend());
+  std::vector<std::string> rows;
+  rows.push_back("Z" + std::string(c.widths.size(), 'X') + "Z");
+  for (auto it = c.symbols.rbegin(); it != c.symbols.rend(); ++it)
+    rows.push_back("Z" + std::string(c.widths.size(), *it) + "Z");
+  rows.push_back("Z" + std::string(c.widths.size(), 'V') + "Z");
+  build_model(st, form, c.widths, heights, rows);
+  double width = 0;
+  for (double w : c.widths) width += w;
+  check_and_prepare(strprintf("%g", width).c_str());
+  runQZ2D(st);
+  ASSERT_TRUE(st.converged);
+  const double u = st.sc_x[1].u;  // the section's own U-value, air layers included
+  const double expected = u * width * std::fabs(c.t_in - c.t_out);
+  const double gain = st.balance[4][0];
+  const double loss = st.balance[4][1];
+  EXPECT_GE(st.corrections, 1)
+      << "the solver's own solution closes this balance; the case no longer tests the correction";
+  EXPECT_LE(std::fabs(gain + loss), 1e-4 * gain) << "gain " << gain << " loss " << loss;
+  EXPECT_NEAR(gain, expected, 1e-4 * expected);
+  EXPECT_NEAR(-loss, expected, 1e-4 * expected);
+  EXPECT_NEAR(st.beta_l, 1.0, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThinConductiveLayers, ThinLayerWall,
+                         ::testing::Values(
+                             // Summer conditions: the outdoor side is the warmer one.
+                             LayeredCase{"thin_sheet_behind_insulation",
+                                         {0.00899, 0.092, 0.0541, 0.0158, 0.162},
+                                         {'Q', 'H', 'D', 'T', '9'},
+                                         {{'Q', "25.9"}, {'H', "10.4"}, {'D', "0.0246"}, {'9', "6.37"}},
+                                         {0.25, 0.25},
+                                         0.0f,
+                                         30.0f},
+                             LayeredCase{"steel_faced_panel",
+                                         {0.0006, 0.1, 0.0006},
+                                         {'A', '8', 'A'},
+                                         {{'A', "50"}, {'8', "0.035"}},
+                                         {0.5, 0.5},
+                                         20.0f,
+                                         0.0f}),
+                         [](const ::testing::TestParamInfo<LayeredCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST_F(Calculation, GainsEqualLossesAndTheSecondSurfacesStayEmpty) {
   build_bridge(false);
   runQZ2D(st);

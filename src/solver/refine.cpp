@@ -1,0 +1,101 @@
+#include "solver/refine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "solver/iccg.h"
+
+namespace qz1 {
+
+double BalanceGap::relative() const {
+  if (gain > 0.0) return std::fabs(net) / gain;
+  return net == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+}
+
+namespace {
+
+// The gap of x + d (each sum rounded to float, as the solution would be
+// stored), or of x alone when d is null.
+BalanceGap gap_of(int n, const NodeSystem& sys, const float* x, const float* d) {
+  BalanceGap g;
+  for (int i = 0; i < n; ++i) {
+    const float xi = d ? static_cast<float>(static_cast<double>(x[i]) + d[i]) : x[i];
+    const double q = static_cast<double>(sys.b[i]) - static_cast<double>(sys.qs[i]) * xi;
+    g.net += q;
+    if (q > 0.0) g.gain += q;
+  }
+  return g;
+}
+
+// r = b − A·x in 64 bits, with A the surface conductances on the diagonal and
+// the couplings c = −au between neighbours: row i is qs_i·x_i + Σ c_ij·(x_i − x_j).
+// The conduction part of that A moves heat between nodes and creates none.
+void true_residual(int n, const NodeSystem& sys, const float* x, double* r) {
+  for (int i = 0; i < n; ++i) r[i] = static_cast<double>(sys.b[i]) - static_cast<double>(sys.qs[i]) * x[i];
+  for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < sys.nzu[i]; ++k) {
+      const int j = sys.iu[k][i];
+      const double flow = -static_cast<double>(sys.au[k][i]) * (static_cast<double>(x[i]) - x[j]);
+      r[i] -= flow;
+      r[j] += flow;
+    }
+  }
+}
+
+// The squared residual ratio a correction solve is asked for: the gap has to
+// narrow by gap / kBalanceTolerance, and the residual of the correction by ten
+// times that, which narrows the gap by at least as much.
+double correction_ratio(double gap) {
+  const double f = 0.1 * kBalanceTolerance / gap;
+  return std::clamp(f * f, kIccgConvergedRatio, kLoosestCorrectionRatio);
+}
+
+}  // namespace
+
+BalanceGap balance_gap(int n, const NodeSystem& sys, const Array1D<float>& x) {
+  return gap_of(n, sys, x.data(), nullptr);
+}
+
+RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x) {
+  RefinementOutcome out;
+  const BalanceGap gap = balance_gap(n, sys, x);
+  out.gap_before = out.gap_after = gap.relative();
+  if (n <= 0 || !(gap.gain > 0.0) || !(out.gap_before > kBalanceTolerance)) return out;
+
+  Array1D<float> rhs;
+  Array1D<float> dx;
+  alloc_float_1D(n, rhs, "rhs");
+  alloc_float_1D(n, dx, "dx");
+  while (out.corrections < kMaxCorrections && out.gap_after > kBalanceTolerance) {
+    {
+      // The 64-bit residual is released before the solver creates its own
+      // work storage.
+      std::vector<double> r;
+      try {
+        r.resize(static_cast<size_t>(n));
+      } catch (const std::bad_alloc&) {
+        out_of_memory_stop();
+      }
+      true_residual(n, sys, x.data(), r.data());
+      for (int i = 0; i < n; ++i) rhs[i] = static_cast<float>(r[static_cast<size_t>(i)]);
+    }
+    const IccgResult res =
+        iccg_solve(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, rhs, dx, {}, correction_ratio(out.gap_after));
+    out.iterations += res.iterations;
+    if (res.status != 0) break;
+    const BalanceGap next = gap_of(n, sys, x.data(), dx.data());
+    const double rel = next.relative();
+    if (!(rel < out.gap_after)) break;
+    for (int i = 0; i < n; ++i) x[i] = static_cast<float>(static_cast<double>(x[i]) + dx[i]);
+    out.gap_after = rel;
+    ++out.corrections;
+  }
+  de_alloc_float_1D(rhs, "rhs");
+  de_alloc_float_1D(dx, "dx");
+  return out;
+}
+
+}  // namespace qz1

@@ -1,0 +1,60 @@
+// Correction of a solved node system until its heat balance closes.
+//
+// The node system is stored in 32-bit floats. Its conduction part (the
+// diagonal less the surface conductance, with the couplings) sums to zero in
+// every column only up to the rounding of the diagonal, about 1e-7 of it, and
+// the solver updates its float residual recursively, so the residual it
+// reports drifts from the true one. Where very conductive materials meet thin
+// layers, both leave the heat entering through the surfaces different from the
+// heat leaving by more than 1e-4 of the flow.
+//
+// refine_solution measures that difference on the solution. While it is open,
+// it computes the true residual in 64 bits from a conduction part that
+// conserves heat exactly (the float couplings, with a diagonal that is their
+// sum), solves for the correction with the same ICCG and adds it. A solution
+// whose balance already closes is left as it is.
+#pragma once
+
+#include "model/matrix_qz1.h"
+#include "solver/mesh.h"
+
+namespace qz1 {
+
+// The balance of the dimensionless solution x: the net heat entering through
+// all air-side faces, Σ (b − qs·x), and the sum of the flows that enter, in
+// W/K per metre of wall.
+struct BalanceGap {
+  double net = 0.0;
+  double gain = 0.0;
+  // |net| / gain; 0 when both are 0, infinite when only the gain is.
+  double relative() const;
+};
+
+BalanceGap balance_gap(int n, const NodeSystem& sys, const Array1D<float>& x);
+
+// The relative gap at which the correction stops: ten times inside the 1e-4
+// that a result must meet, so that the conversion to deg C and the float sums
+// of the heat balance keep it within.
+inline constexpr double kBalanceTolerance = 1e-5;
+// Corrections at most; each one usually gains several digits.
+inline constexpr int kMaxCorrections = 4;
+// A correction solve stops at a squared residual ratio that depends on how far
+// the gap has to narrow: a correction needs a few digits, not the nine of the
+// calculation's own solve. It asks for at least this much.
+inline constexpr double kLoosestCorrectionRatio = 1e-4;
+
+struct RefinementOutcome {
+  int corrections = 0;      // corrections added to the solution
+  int iterations = 0;       // ICCG iterations of all correction solves
+  double gap_before = 0.0;  // relative gap of the solution given
+  double gap_after = 0.0;   // relative gap of the solution returned
+};
+
+// refine_solution: x (size n) is a converged solution of the system in `sys`
+// (the arrays of assemble_system). While the relative gap of x exceeds
+// kBalanceTolerance, adds corrections, at most kMaxCorrections; a correction
+// whose solve does not converge, or which would not narrow the gap, is not
+// added. nzu and iu are rebuilt by the solver with the same content.
+RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x);
+
+}  // namespace qz1
