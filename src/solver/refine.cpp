@@ -45,11 +45,14 @@ void true_residual(int n, const NodeSystem& sys, const float* x, double* r) {
   }
 }
 
-// The squared residual ratio a correction solve is asked for: the gap has to
-// narrow by gap / kBalanceTolerance, and the residual of the correction by ten
-// times that, which narrows the gap by at least as much.
-double correction_ratio(double gap) {
-  const double f = 0.1 * kBalanceTolerance / gap;
+// The squared residual ratio a correction solve is asked for. The gap has to
+// narrow by gap / kBalanceTolerance; a correction whose residual narrows by
+// ten times that narrows the gap by at least as much. Where the float system
+// differs so much from the conserving one that a correction narrows the gap
+// only by the factor `narrowing` (the last step's), solving the correction
+// more closely than a tenth of that factor gains nothing.
+double correction_ratio(double gap, double narrowing) {
+  const double f = std::max(0.1 * kBalanceTolerance / gap, 0.1 * narrowing);
   return std::clamp(f * f, kIccgConvergedRatio, kLoosestCorrectionRatio);
 }
 
@@ -69,6 +72,7 @@ RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x) {
   Array1D<float> dx;
   alloc_float_1D(n, rhs, "rhs");
   alloc_float_1D(n, dx, "dx");
+  double narrowing = 0.0;  // gap after / gap before the last correction
   while (out.corrections < kMaxCorrections && out.gap_after > kBalanceTolerance) {
     {
       // The 64-bit residual is released before the solver creates its own
@@ -83,15 +87,16 @@ RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x) {
       for (int i = 0; i < n; ++i) rhs[i] = static_cast<float>(r[static_cast<size_t>(i)]);
     }
     const IccgResult res =
-        iccg_solve(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, rhs, dx, {}, correction_ratio(out.gap_after));
+        iccg_solve(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, rhs, dx, {}, correction_ratio(out.gap_after, narrowing));
     out.iterations += res.iterations;
     if (res.status != 0) break;
-    const BalanceGap next = gap_of(n, sys, x.data(), dx.data());
-    const double rel = next.relative();
+    const double rel = gap_of(n, sys, x.data(), dx.data()).relative();
     if (!(rel < out.gap_after)) break;
     for (int i = 0; i < n; ++i) x[i] = static_cast<float>(static_cast<double>(x[i]) + dx[i]);
+    narrowing = rel / out.gap_after;
     out.gap_after = rel;
     ++out.corrections;
+    if (narrowing > kStagnation) break;
   }
   de_alloc_float_1D(rhs, "rhs");
   de_alloc_float_1D(dx, "dx");

@@ -36,8 +36,12 @@ BalanceGap balance_gap(int n, const NodeSystem& sys, const Array1D<float>& x);
 // that a result must meet, so that the conversion to deg C and the float sums
 // of the heat balance keep it within.
 inline constexpr double kBalanceTolerance = 1e-5;
-// Corrections at most; each one usually gains several digits.
-inline constexpr int kMaxCorrections = 4;
+// Corrections at most. One usually closes the gap; on meshes of extreme
+// aspect ratio and contrast (half-millimetre cells beside metre-long ones,
+// conductivities 1e6 apart) each narrows it by a factor of three or so.
+inline constexpr int kMaxCorrections = 16;
+// The correction stops when a step narrows the gap by less than this factor.
+inline constexpr double kStagnation = 0.8;
 // A correction solve stops at a squared residual ratio that depends on how far
 // the gap has to narrow: a correction needs a few digits, not the nine of the
 // calculation's own solve. It asks for at least this much.
@@ -54,7 +58,8 @@ struct RefinementOutcome {
 // (the arrays of assemble_system). While the relative gap of x exceeds
 // kBalanceTolerance, adds corrections, at most kMaxCorrections; a correction
 // whose solve does not converge, or which would not narrow the gap, is not
-// added. nzu and iu are rebuilt by the solver with the same content.
+// added, and one that narrows it by less than kStagnation is the last. nzu and iu are rebuilt by the solver with the
+// same content.
 RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x);
 
 }  // namespace qz1

@@ -1,13 +1,13 @@
 #include "text/sjis.h"
 
+#include <iconv.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iconv.h>
-#include <sstream>
-#include <unistd.h>
 
 namespace qz1 {
 
@@ -34,7 +34,8 @@ std::string convert(std::string_view in, const char* to, const char* from) {
         continue;
       }
       iconv_close(cd);
-      throw EncodingError("文字コードを変換できない文字があります: " + std::string(from == std::string("UTF-8") ? in : std::string_view("(Shift-JIS)")));
+      throw EncodingError("文字コードを変換できない文字があります: " +
+                          std::string(from == std::string("UTF-8") ? in : std::string_view("(Shift-JIS)")));
     }
   }
   out.resize(out.size() - dst_left);
@@ -44,9 +45,13 @@ std::string convert(std::string_view in, const char* to, const char* from) {
 
 }  // namespace
 
-std::string utf8_to_sjis(std::string_view utf8) { return convert(utf8, "CP932", "UTF-8"); }
+std::string utf8_to_sjis(std::string_view utf8) {
+  return convert(utf8, "CP932", "UTF-8");
+}
 
-std::string sjis_to_utf8(std::string_view sjis) { return convert(sjis, "UTF-8", "CP932"); }
+std::string sjis_to_utf8(std::string_view sjis) {
+  return convert(sjis, "UTF-8", "CP932");
+}
 
 std::string to_crlf(std::string_view text) {
   std::string r;
@@ -68,16 +73,30 @@ std::string from_crlf(std::string_view text) {
   return r;
 }
 
-std::string read_file_bytes(const std::string& path) {
-  // A directory opens as a stream that reads nothing; it is no file.
+std::string read_file_bytes(const std::string& path, std::uintmax_t limit) {
+  // Only regular files are read: a directory would read as nothing, a FIFO
+  // would block at opening and a device such as /dev/zero would never end.
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw FileError("ファイルを開けません: " + path);
+  const std::filesystem::file_status fs = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(fs) || std::filesystem::is_directory(fs))
+    throw FileError("ファイルを開けません: " + path);
+  if (!std::filesystem::is_regular_file(fs)) throw FileError("通常のファイルではないため読み込めません: " + path);
   std::ifstream f(path, std::ios::binary);
   if (!f) throw FileError("ファイルを開けません: " + path);
-  std::ostringstream ss;
-  ss << f.rdbuf();
+  // Read in pieces up to the limit, so that a file that grows while it is
+  // read cannot take all memory either.
+  std::string bytes;
+  char buf[65536];
+  while (f) {
+    f.read(buf, sizeof buf);
+    const std::streamsize got = f.gcount();
+    if (got <= 0) break;
+    if (bytes.size() + static_cast<std::uintmax_t>(got) > limit)
+      throw FileError("ファイルが大きすぎるため読み込めません（上限 " + std::to_string(limit >> 20) + " MB）: " + path);
+    bytes.append(buf, static_cast<size_t>(got));
+  }
   if (f.bad()) throw FileError("ファイルを読み込めません: " + path);
-  return ss.str();
+  return bytes;
 }
 
 void write_file_atomic(const std::string& path, std::string_view bytes) {

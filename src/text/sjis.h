@@ -2,6 +2,7 @@
 // are Shift-JIS with CR LF line ends.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,9 +29,14 @@ std::string to_crlf(std::string_view text);
 // CR LF -> LF, as text-mode reading does. A lone CR is kept.
 std::string from_crlf(std::string_view text);
 
+// The largest file the program reads: far above any model, material or
+// drawing file, far below what would exhaust memory.
+inline constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{256} << 20;
+
 // Reads a whole file as bytes. Throws FileError with a message naming the path
-// when it cannot be opened or read.
-std::string read_file_bytes(const std::string& path);
+// when it cannot be opened or read, is no regular file (a directory, a device,
+// a FIFO) or holds more than `limit` bytes.
+std::string read_file_bytes(const std::string& path, std::uintmax_t limit = kMaxFileBytes);
 
 // Writes bytes to a temporary file beside path and renames it over path only
 // when everything is written and flushed, so a failure never leaves a

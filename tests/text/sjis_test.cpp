@@ -1,6 +1,7 @@
 #include "text/sjis.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -85,6 +86,36 @@ TEST(ReadFileBytes, ReadsExactBytesAndRefusesMissingFilesAndDirectories) {
   EXPECT_EQ(read_file_bytes(dir.file("f")), bytes);
   EXPECT_THROW(read_file_bytes(dir.file("missing")), FileError);
   EXPECT_THROW(read_file_bytes(dir.path()), FileError);
+}
+
+// What is no regular file is refused before it is opened: /dev/zero would
+// never end and a FIFO would block at opening until someone writes to it.
+TEST(ReadFileBytes, RefusesDevicesAndFifosWithAMessageNamingThem) {
+  test::TempDir dir;
+  const std::string fifo = dir.file("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {std::string("/dev/zero"), fifo}) {
+    try {
+      read_file_bytes(path);
+      ADD_FAILURE() << path << " was read";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("通常のファイルではない"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ReadFileBytes, RefusesAFileAboveTheLimit) {
+  test::TempDir dir;
+  const std::string bytes(100000, 'x');  // more than one piece of the reader
+  test::write_bytes(dir.file("big"), bytes);
+  EXPECT_EQ(read_file_bytes(dir.file("big"), bytes.size()), bytes);
+  try {
+    read_file_bytes(dir.file("big"), bytes.size() - 1);
+    ADD_FAILURE() << "a file above the limit was read";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("大きすぎる"), std::string::npos) << e.what();
+  }
 }
 
 TEST(WriteFileAtomic, WritesAndReplaces) {
