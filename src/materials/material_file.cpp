@@ -156,8 +156,8 @@ void read_material_file(ModelState& st, const std::string& path) {
   std::string bytes;
   try {
     bytes = read_file_bytes(path);
-  } catch (const FileError&) {
-    throw UserError(source + "を開けません。");
+  } catch (const FileError& e) {
+    throw UserError(source + "を開けません" + (e.reason.empty() ? "" : "（" + e.reason + "）") + "。");
   }
   std::string text = from_crlf(bytes);
   size_t pos = 0;

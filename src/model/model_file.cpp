@@ -300,8 +300,9 @@ void open_model_file(ModelState& st, MainFormState& form, const std::string& pat
   std::string bytes;
   try {
     bytes = read_file_bytes(path);
-  } catch (const FileError&) {
-    throw UserError("モデルファイル「" + path + "」を開けません。");
+  } catch (const FileError& e) {
+    throw UserError("モデルファイル「" + path + "」を開けません" + (e.reason.empty() ? "" : "（" + e.reason + "）") +
+                    "。");
   }
   ModelFileData d = parse_model_file(bytes, path);
   apply_model_file(st, form, d, path);

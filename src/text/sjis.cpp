@@ -80,7 +80,8 @@ std::string read_file_bytes(const std::string& path, std::uintmax_t limit) {
   const std::filesystem::file_status fs = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(fs) || std::filesystem::is_directory(fs))
     throw FileError("ファイルを開けません: " + path);
-  if (!std::filesystem::is_regular_file(fs)) throw FileError("通常のファイルではないため読み込めません: " + path);
+  if (!std::filesystem::is_regular_file(fs))
+    throw FileError("通常のファイルではないため読み込めません: " + path, "通常のファイルではありません");
   std::ifstream f(path, std::ios::binary);
   if (!f) throw FileError("ファイルを開けません: " + path);
   // Read in pieces up to the limit, so that a file that grows while it is
@@ -92,10 +93,11 @@ std::string read_file_bytes(const std::string& path, std::uintmax_t limit) {
     const std::streamsize got = f.gcount();
     if (got <= 0) break;
     if (bytes.size() + static_cast<std::uintmax_t>(got) > limit)
-      throw FileError("ファイルが大きすぎるため読み込めません（上限 " + std::to_string(limit >> 20) + " MB）: " + path);
+      throw FileError("ファイルが大きすぎるため読み込めません（上限 " + std::to_string(limit >> 20) + " MB）: " + path,
+                      "大きすぎます（上限 " + std::to_string(limit >> 20) + " MB）");
     bytes.append(buf, static_cast<size_t>(got));
   }
-  if (f.bad()) throw FileError("ファイルを読み込めません: " + path);
+  if (f.bad()) throw FileError("ファイルを読み込めません: " + path, "読み込み中に失敗しました");
   return bytes;
 }
 

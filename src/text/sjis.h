@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qz1 {
 
@@ -46,6 +47,11 @@ void write_file_atomic(const std::string& path, std::string_view bytes);
 class FileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // what() names the path; `reason`, when not empty, says in a few words why
+  // a file that exists was not read, for messages that name the file
+  // themselves.
+  FileError(const std::string& message, std::string why) : std::runtime_error(message), reason(std::move(why)) {}
+  std::string reason;
 };
 
 }  // namespace qz1

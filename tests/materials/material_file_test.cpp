@@ -350,6 +350,19 @@ TEST(MaterialFile, MissingFileOrFolderGivesAMessageAndChangesNothing) {
   EXPECT_TRUE(TableSnapshot(st) == before);
 }
 
+TEST(MaterialFile, DeviceIsRefusedAsNoRegularFileAndChangesNothing) {
+  ModelState st;
+  test::set_test_materials(st);
+  TableSnapshot before(st);
+  try {
+    read_material_file(st, "/dev/zero");
+    ADD_FAILURE() << "/dev/zero was read";
+  } catch (const UserError& e) {
+    EXPECT_EQ(std::string(e.what()), "物性値ファイル「/dev/zero」を開けません（通常のファイルではありません）。");
+  }
+  EXPECT_TRUE(TableSnapshot(st) == before);
+}
+
 TEST(MaterialFile, InvalidShiftJisNameIsAnError) {
   std::string text = good_file_bytes();
   size_t b = text.find("\r\n") + 2;  // line 2

@@ -1,6 +1,7 @@
 #include "model/model_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <sstream>
@@ -422,6 +423,27 @@ TEST(MalformedModelFile, MissingFileOrFolderIsRefused) {
       ADD_FAILURE() << "no error for " << path;
     } catch (const UserError& e) {
       EXPECT_EQ(std::string(e.what()), "モデルファイル「" + path + "」を開けません。");
+    }
+  }
+  EXPECT_EQ(describe(st, form), before);
+}
+
+// A device never ends and a FIFO blocks at opening: both are refused by name
+// before they are opened, and the model stays.
+TEST(MalformedModelFile, DeviceOrFifoIsRefusedAsNoRegularFile) {
+  test::TempDir dir;
+  const std::string fifo = dir.file("pipe.qz1");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ModelState st;
+  MainFormState form;
+  new_model(st, form);
+  std::string before = describe(st, form);
+  for (const std::string& path : {std::string("/dev/zero"), fifo}) {
+    try {
+      open_model_file(st, form, path);
+      ADD_FAILURE() << "no error for " << path;
+    } catch (const UserError& e) {
+      EXPECT_EQ(std::string(e.what()), "モデルファイル「" + path + "」を開けません（通常のファイルではありません）。");
     }
   }
   EXPECT_EQ(describe(st, form), before);
