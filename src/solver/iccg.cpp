@@ -115,6 +115,27 @@ inline double multiply(const Iter& s, const float* __restrict v, float* __restri
   return vy;
 }
 
+// y = A·v for the system whose diagonal is the surface conductance qs plus the
+// sum of the couplings, formed in 64 bits and never stored: row i is
+// qs_i·v_i + Σ a_ij·(v_j − v_i), so the conduction part moves heat between
+// the unknowns and creates none. Returns v·y.
+inline double multiply_conserving(const Iter& s, const float* __restrict qs, const float* __restrict v,
+                                  float* __restrict y) {
+  double vy = 0.0;
+  for (int i = 0; i < s.n; ++i) {
+    const double vi = v[i];
+    double t = static_cast<double>(qs[i]) * vi;
+    t += static_cast<double>(s.la0[i]) * (static_cast<double>(v[s.lc0[i]]) - vi);
+    t += static_cast<double>(s.la1[i]) * (static_cast<double>(v[s.lc1[i]]) - vi);
+    t += static_cast<double>(s.ua0[i]) * (static_cast<double>(v[s.uc0[i]]) - vi);
+    t += static_cast<double>(s.ua1[i]) * (static_cast<double>(v[s.uc1[i]]) - vi);
+    float yi = static_cast<float>(t);
+    y[i] = yi;
+    vy += vi * yi;
+  }
+  return vy;
+}
+
 // Row i of the forward half of z = M⁻¹·v: z[i] = (v[i] − Σ lf·z) / d, the
 // sum in 64 bits over the far entries, then the left neighbour (zprev).
 inline float forward_row(const Iter& s, int i, double vi, double zprev, const float* __restrict z) {
@@ -241,9 +262,13 @@ int iccg_progress(double ratio) {
   return static_cast<int>(v);
 }
 
-IccgResult iccg_solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, const Array2D<float>& au,
-                      const Array1D<float>& ad, const Array1D<float>& b, Array1D<float>& tem,
-                      const std::function<void(int)>& progress, double converged_ratio) {
+namespace {
+
+// The solve; with `qs` the products use the conserving system of
+// multiply_conserving, otherwise the stored one.
+IccgResult solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, const Array2D<float>& au,
+                 const Array1D<float>& ad, const float* qs, const Array1D<float>& b, Array1D<float>& tem,
+                 const std::function<void(int)>& progress, double converged_ratio) {
   // ---- the structure must be what the factorisation can hold ----
   if (n < 0) bad_structure("negative number of unknowns");
   if (m < 0 || m > kSlots) bad_structure("at most 2 upper entries per row, not " + std::to_string(m));
@@ -403,8 +428,12 @@ IccgResult iccg_solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu,
   float* q = w.q.data();
   const float* bv = b.data();
 
+  auto product = [&s, qs](const float* v, float* y) {
+    return qs ? multiply_conserving(s, qs, v, y) : multiply(s, v, y);
+  };
+
   // ---- preconditioned conjugate gradients from x = 0 ----
-  multiply(s, x, q);                                                                         // q = A·x
+  product(x, q);                                                                             // q = A·x
   for (int i = 0; i < n; ++i) r[i] = static_cast<float>(static_cast<double>(bv[i]) - q[i]);  // r = b − q
   precondition(s, r, z);                                                                     // z = M⁻¹·r
   for (int i = 0; i < n; ++i) p[i] = z[i];                                                   // p = z
@@ -420,8 +449,8 @@ IccgResult iccg_solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu,
 
   const long long limit = static_cast<long long>(n) + kIccgExtraIterations;
   for (long long it = 1; it <= limit; ++it) {
-    double pq = multiply(s, p, q);  // q = A·p, p·q
-    double alpha = rho / pq;        // α = ρ/(p·q)
+    double pq = product(p, q);  // q = A·p, p·q
+    double alpha = rho / pq;    // α = ρ/(p·q)
     // x = x + α·p, r = r − α·q and |r|² in ascending order, with the forward
     // half of z = M⁻¹·r in the same pass (unused when the iteration has
     // converged).
@@ -453,6 +482,21 @@ IccgResult iccg_solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu,
   }
   res.status = -1;
   return res;
+}
+
+}  // namespace
+
+IccgResult iccg_solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, const Array2D<float>& au,
+                      const Array1D<float>& ad, const Array1D<float>& b, Array1D<float>& tem,
+                      const std::function<void(int)>& progress, double converged_ratio) {
+  return solve(n, m, nzu, iu, au, ad, nullptr, b, tem, progress, converged_ratio);
+}
+
+IccgResult iccg_solve_conserving(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, const Array2D<float>& au,
+                                 const Array1D<float>& ad, const Array1D<float>& qs, const Array1D<float>& b,
+                                 Array1D<float>& tem, double converged_ratio) {
+  if (n > 0 && qs.size() < n) bad_structure("vectors shorter than " + std::to_string(n));
+  return solve(n, m, nzu, iu, au, ad, qs.data(), b, tem, {}, converged_ratio);
 }
 
 }  // namespace qz1

@@ -48,4 +48,14 @@ IccgResult iccg_solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu,
                       const Array1D<float>& ad, const Array1D<float>& b, Array1D<float>& tem,
                       const std::function<void(int)>& progress = {}, double converged_ratio = kIccgConvergedRatio);
 
+// iccg_solve_conserving: the same iteration, preconditioned by the same
+// incomplete factor of the stored system, for the system whose diagonal is
+// not `ad` but the surface conductance qs[i] plus the sum of the couplings of
+// row i, formed in 64 bits. With a float diagonal the conduction part sums to
+// zero in each column only up to the diagonal's rounding; this system
+// conserves heat exactly. No progress is reported.
+IccgResult iccg_solve_conserving(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, const Array2D<float>& au,
+                                 const Array1D<float>& ad, const Array1D<float>& qs, const Array1D<float>& b,
+                                 Array1D<float>& tem, double converged_ratio = kIccgConvergedRatio);
+
 }  // namespace qz1

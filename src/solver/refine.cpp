@@ -45,14 +45,11 @@ void true_residual(int n, const NodeSystem& sys, const float* x, double* r) {
   }
 }
 
-// The squared residual ratio a correction solve is asked for. The gap has to
-// narrow by gap / kBalanceTolerance; a correction whose residual narrows by
-// ten times that narrows the gap by at least as much. Where the float system
-// differs so much from the conserving one that a correction narrows the gap
-// only by the factor `narrowing` (the last step's), solving the correction
-// more closely than a tenth of that factor gains nothing.
-double correction_ratio(double gap, double narrowing) {
-  const double f = std::max(0.1 * kBalanceTolerance / gap, 0.1 * narrowing);
+// The squared residual ratio a correction solve is asked for: the gap has to
+// narrow by gap / kBalanceTolerance, and a correction whose residual narrows
+// by ten times that narrows the gap by at least as much.
+double correction_ratio(double gap) {
+  const double f = 0.1 * kBalanceTolerance / gap;
   return std::clamp(f * f, kIccgConvergedRatio, kLoosestCorrectionRatio);
 }
 
@@ -87,7 +84,7 @@ RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x) {
       for (int i = 0; i < n; ++i) rhs[i] = static_cast<float>(r[static_cast<size_t>(i)]);
     }
     const IccgResult res =
-        iccg_solve(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, rhs, dx, {}, correction_ratio(out.gap_after, narrowing));
+        iccg_solve_conserving(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.qs, rhs, dx, correction_ratio(out.gap_after));
     out.iterations += res.iterations;
     if (res.status != 0) break;
     const double rel = gap_of(n, sys, x.data(), dx.data()).relative();

@@ -11,8 +11,9 @@
 // refine_solution measures that difference on the solution. While it is open,
 // it computes the true residual in 64 bits from a conduction part that
 // conserves heat exactly (the float couplings, with a diagonal that is their
-// sum), solves for the correction with the same ICCG and adds it. A solution
-// whose balance already closes is left as it is.
+// sum), solves for the correction on that conserving system with the same
+// ICCG iteration and incomplete factor (iccg_solve_conserving) and adds it.
+// A solution whose balance already closes is left as it is.
 #pragma once
 
 #include "model/matrix_qz1.h"
@@ -36,10 +37,9 @@ BalanceGap balance_gap(int n, const NodeSystem& sys, const Array1D<float>& x);
 // that a result must meet, so that the conversion to deg C and the float sums
 // of the heat balance keep it within.
 inline constexpr double kBalanceTolerance = 1e-5;
-// Corrections at most. One usually closes the gap; on meshes of extreme
-// aspect ratio and contrast (half-millimetre cells beside metre-long ones,
-// conductivities 1e6 apart) each narrows it by a factor of three or so.
-inline constexpr int kMaxCorrections = 16;
+// Corrections at most. One closes the gap nearly always; the others are there
+// for a correction whose solve stopped short.
+inline constexpr int kMaxCorrections = 4;
 // The correction stops when a step narrows the gap by less than this factor.
 inline constexpr double kStagnation = 0.8;
 // A correction solve stops at a squared residual ratio that depends on how far

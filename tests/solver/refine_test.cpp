@@ -65,21 +65,22 @@ struct Chain {
 };
 
 // Metal sheets between insulation: high and low conductances alternate.
-std::vector<double> sandwich(int layers) {
+std::vector<double> sandwich(int layers, double metal) {
   std::vector<double> c;
-  for (int i = 0; i < layers; ++i) c.push_back(i % 2 ? 0.4 : 40.0);
+  for (int i = 0; i < layers; ++i) c.push_back(i % 2 ? 0.4 : metal);
   return c;
 }
 
 struct RestCase {
   const char* name;
   std::vector<double> rests;  // relative rests of the diagonals, repeated along the chain
+  double metal = 40.0;        // conductance of the metal sheets
 };
 
 class Correction : public ::testing::TestWithParam<RestCase> {};
 
 TEST_P(Correction, ClosesTheBalanceAtTheConservedSolution) {
-  Chain ch(sandwich(31), 8.0, 25.0, GetParam().rests);
+  Chain ch(sandwich(31, GetParam().metal), 8.0, 25.0, GetParam().rests);
   ch.solve();
   const double before = balance_gap(ch.n, ch.sys, ch.x).relative();
   ASSERT_GT(before, 1e-4) << "the rests must open the balance for this case to test anything";
@@ -100,10 +101,13 @@ TEST_P(Correction, ClosesTheBalanceAtTheConservedSolution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DiagonalRests, Correction,
-                         ::testing::Values(RestCase{"all_larger", {1e-7}},          // every node leaks a little heat
-                                           RestCase{"all_smaller", {-1e-7}},        // every node creates a little
-                                           RestCase{"alternating", {3e-7, -1e-7}},  // partly cancelling
-                                           RestCase{"metal_nodes_only", {0.0, 2e-7}}),  // only some diagonals
+                         ::testing::Values(RestCase{"all_larger", {1e-7}},             // every node leaks a little heat
+                                           RestCase{"all_smaller", {-1e-7}},           // every node creates a little
+                                           RestCase{"alternating", {3e-7, -1e-7}},     // partly cancelling
+                                           RestCase{"metal_nodes_only", {0.0, 2e-7}},  // only some diagonals
+                                           // The rests take up more heat than flows through the
+                                           // chain: the float system alone is far from the wall.
+                                           RestCase{"far_from_conserving", {2e-6}, 4000.0}),
                          [](const ::testing::TestParamInfo<RestCase>& info) { return std::string(info.param.name); });
 
 TEST(Correction, LeavesAClosedBalanceUntouched) {
