@@ -513,9 +513,21 @@ SectionValues current_section_values(const ModelState& st) {
   return sv;
 }
 
+void require_non_negative_values(const ModelState& st, const std::array<float, kSymbolCount>& values) {
+  for (int j = 0; j < st.ny; ++j) {
+    for (int i = 0; i < st.nx; ++i) {
+      const int sym = st.model[i][j];
+      if (sym > 0 && sym < kSymbolCount && values[static_cast<size_t>(sym)] < 0.0f)
+        throw UserError("記号" + symbol_text(st, sym) + "の物性値が負の値です。物性値を確認してください。");
+    }
+  }
+}
+
 SectionValues compute_section_values(const ModelState& st) {
   require_model(st);
-  SectionValues sv = with_values(st, parse_material_values(st));
+  const std::array<float, kSymbolCount> values = parse_material_values(st);
+  require_non_negative_values(st, values);
+  SectionValues sv = with_values(st, values);
   compute_parts(st, sv);
   dump_parts(st, sv);
   compute_ro(st, sv);

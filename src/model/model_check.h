@@ -75,6 +75,13 @@ SectionValues current_section_values(const ModelState& st);
 // conductivity 0 inside a through-section.
 SectionValues compute_section_values(const ModelState& st);
 
+// A conductivity, air-layer or surface resistance below 0 has no physical
+// meaning: the section U-values and the heat flow would come out wrong (node
+// temperatures beyond both air temperatures). Refuses, with the symbol named,
+// the first cell of the model (border ring included) whose symbol has a
+// negative value in `values`; unused rows may hold anything.
+void require_non_negative_values(const ModelState& st, const std::array<float, kSymbolCount>& values);
+
 // Stores the sections, ro, tl_s and model_len of computed section values.
 void commit_section_values(ModelState& st, const SectionValues& sv);
 

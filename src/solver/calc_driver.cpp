@@ -7,6 +7,7 @@
 
 #include "materials/material_table.h"
 #include "model/errors.h"
+#include "model/model_check.h"
 #include "solver/heat_balance.h"
 #include "solver/iccg.h"
 #include "solver/mesh.h"
@@ -95,6 +96,7 @@ void runQZ2D(ModelState& st) {
   // its subdivision.
   require_calculable_model(st);
   const std::array<float, kSymbolCount> values = parse_material_values(st);
+  require_non_negative_values(st, values);
   MeshPlan plan = plan_mesh(st, st.cb.message);
   if (plan.overflow()) {
     de_alloc_float_2D(plan.cxl, kDivEntries, "cxl");

@@ -704,18 +704,26 @@ TEST_P(MaterialValue, RefusedBeforeAnythingChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, MaterialValue,
-    ::testing::Values(MaterialFault{"indoor_surface_zero", 'V', "0", 0.03,
-                                    "記号Vの表面熱伝達抵抗が0です。物性値を確認してください。"},
-                      MaterialFault{"outdoor_surface_zero", 'X', "0.0", 0.03,
-                                    "記号Xの表面熱伝達抵抗が0です。物性値を確認してください。"},
-                      MaterialFault{"unused_surface_zero", 'W', "0", 0.03, ""},
-                      MaterialFault{"thick_air_layer_zero", 'R', "0", 0.03,
-                                    "記号Rの空気層の熱抵抗が0です。物性値を確認してください。"},
-                      MaterialFault{"thin_air_layer_zero", 'R', "0", 0.015, ""},
-                      MaterialFault{"air_layer_zero_at_limit", 'R', "0", 0.02, ""},
-                      MaterialFault{
-                          "solid_zero_in_section", '1', "0", 0.03,
-                          "断面内の記号1の熱伝導率が0のため、熱貫流率を計算できません。物性値を確認してください。"}),
+    ::testing::Values(
+        MaterialFault{"indoor_surface_zero", 'V', "0", 0.03,
+                      "記号Vの表面熱伝達抵抗が0です。物性値を確認してください。"},
+        MaterialFault{"outdoor_surface_zero", 'X', "0.0", 0.03,
+                      "記号Xの表面熱伝達抵抗が0です。物性値を確認してください。"},
+        MaterialFault{"unused_surface_zero", 'W', "0", 0.03, ""},
+        MaterialFault{"thick_air_layer_zero", 'R', "0", 0.03,
+                      "記号Rの空気層の熱抵抗が0です。物性値を確認してください。"},
+        MaterialFault{"thin_air_layer_zero", 'R', "0", 0.015, ""},
+        MaterialFault{"air_layer_zero_at_limit", 'R', "0", 0.02, ""},
+        MaterialFault{"solid_zero_in_section", '1', "0", 0.03,
+                      "断面内の記号1の熱伝導率が0のため、熱貫流率を計算できません。物性値を確認してください。"},
+        // Negative values make temperatures beyond both air
+        // temperatures; an unused row may hold one.
+        MaterialFault{"solid_negative", '1', "-1", 0.03, "記号1の物性値が負の値です。物性値を確認してください。"},
+        MaterialFault{"air_layer_negative", 'R', "-0.09", 0.015,
+                      "記号Rの物性値が負の値です。物性値を確認してください。"},
+        MaterialFault{"surface_negative", 'X', "-0.04", 0.03, "記号Xの物性値が負の値です。物性値を確認してください。"},
+        MaterialFault{"cut_edge_negative", 'Z', "-1", 0.03, "記号Zの物性値が負の値です。物性値を確認してください。"},
+        MaterialFault{"unused_negative", '2', "-1", 0.03, ""}),
     [](const ::testing::TestParamInfo<MaterialFault>& i) { return std::string(i.param.name); });
 
 TEST_F(ModelCheck, SingleStagesUseTheTableAsItStands) {

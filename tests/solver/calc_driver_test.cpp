@@ -323,6 +323,25 @@ TEST_F(Calculation, BadValueTextLeavesThePreviousResults) {
   EXPECT_TRUE(log.empty());
 }
 
+// A negative value given after the check reaches the calculation without
+// passing the check again; the calculation refuses it too.
+TEST_F(Calculation, NegativeValueOfAUsedSymbolLeavesThePreviousResults) {
+  build_plain_wall();
+  runQZ2D(st);
+  ASSERT_TRUE(st.converged);
+  Snapshot before(st);
+  log.clear();
+  st.mat_rows[static_cast<size_t>(symbol_index('8'))].value = "-0.04";
+  try {
+    runQZ2D(st);
+    ADD_FAILURE() << "a negative conductivity was calculated";
+  } catch (const UserError& e) {
+    EXPECT_STREQ(e.what(), "記号8の物性値が負の値です。物性値を確認してください。");
+  }
+  before.expect_same(st);
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(Calculation, ModelTooFineToDivideIsRefusedWithThePreviousResults) {
   build_plain_wall();
   runQZ2D(st);
