@@ -58,8 +58,8 @@ struct RefinementOutcome {
 // (the arrays of assemble_system). While the relative gap of x exceeds
 // kBalanceTolerance, adds corrections, at most kMaxCorrections; a correction
 // whose solve does not converge, or which would not narrow the gap, is not
-// added, and one that narrows it by less than kStagnation is the last. nzu and iu are rebuilt by the solver with the
-// same content.
+// added, and one that narrows it by less than kStagnation is the last. nzu and
+// iu are rebuilt by the solver with the same content.
 RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x);
 
 }  // namespace qz1
