@@ -69,8 +69,12 @@ RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x) {
   Array1D<float> dx;
   alloc_float_1D(n, rhs, "rhs");
   alloc_float_1D(n, dx, "dx");
-  double narrowing = 0.0;  // gap after / gap before the last correction
-  while (out.corrections < kMaxCorrections && out.gap_after > kBalanceTolerance) {
+  // The solve's stop is on the norm of the residual, the gap on its sum. Where
+  // the residual is mostly the noise of the float rounding at single nodes,
+  // the norm falls long before the sum does; a correction that narrows the gap
+  // too little is then followed by one solved four digits more closely.
+  double ratio = correction_ratio(out.gap_after);
+  for (int solve = 0; solve < kMaxCorrections && out.gap_after > kBalanceTolerance; ++solve) {
     {
       // The 64-bit residual is released before the solver creates its own
       // work storage.
@@ -83,17 +87,20 @@ RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x) {
       true_residual(n, sys, x.data(), r.data());
       for (int i = 0; i < n; ++i) rhs[i] = static_cast<float>(r[static_cast<size_t>(i)]);
     }
-    const IccgResult res =
-        iccg_solve_conserving(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.qs, rhs, dx, correction_ratio(out.gap_after));
+    const IccgResult res = iccg_solve_conserving(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.qs, rhs, dx, ratio);
     out.iterations += res.iterations;
     if (res.status != 0) break;
     const double rel = gap_of(n, sys, x.data(), dx.data()).relative();
-    if (!(rel < out.gap_after)) break;
-    for (int i = 0; i < n; ++i) x[i] = static_cast<float>(static_cast<double>(x[i]) + dx[i]);
-    narrowing = rel / out.gap_after;
-    out.gap_after = rel;
-    ++out.corrections;
-    if (narrowing > kStagnation) break;
+    if (rel < out.gap_after) {
+      for (int i = 0; i < n; ++i) x[i] = static_cast<float>(static_cast<double>(x[i]) + dx[i]);
+      ++out.corrections;
+    }
+    const bool enough = rel <= kStagnation * out.gap_after;
+    out.gap_after = std::min(out.gap_after, rel);
+    if (!enough) {
+      if (ratio <= kIccgConvergedRatio) break;  // solved as closely as the solver does
+      ratio = std::max(ratio * kTighterRatio, kIccgConvergedRatio);
+    }
   }
   de_alloc_float_1D(rhs, "rhs");
   de_alloc_float_1D(dx, "dx");

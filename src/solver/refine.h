@@ -37,11 +37,12 @@ BalanceGap balance_gap(int n, const NodeSystem& sys, const Array1D<float>& x);
 // that a result must meet, so that the conversion to deg C and the float sums
 // of the heat balance keep it within.
 inline constexpr double kBalanceTolerance = 1e-5;
-// Corrections at most. One closes the gap nearly always; the others are there
-// for a correction whose solve stopped short.
+// Correction solves at most. One closes the gap nearly always.
 inline constexpr int kMaxCorrections = 4;
-// The correction stops when a step narrows the gap by less than this factor.
+// A correction that narrows the gap by less than this factor is followed by
+// one solved more closely, by kTighterRatio in the squared residual ratio.
 inline constexpr double kStagnation = 0.8;
+inline constexpr double kTighterRatio = 1e-4;
 // A correction solve stops at a squared residual ratio that depends on how far
 // the gap has to narrow: a correction needs a few digits, not the nine of the
 // calculation's own solve. It asks for at least this much.
@@ -56,10 +57,9 @@ struct RefinementOutcome {
 
 // refine_solution: x (size n) is a converged solution of the system in `sys`
 // (the arrays of assemble_system). While the relative gap of x exceeds
-// kBalanceTolerance, adds corrections, at most kMaxCorrections; a correction
-// whose solve does not converge, or which would not narrow the gap, is not
-// added, and one that narrows it by less than kStagnation is the last. nzu and
-// iu are rebuilt by the solver with the same content.
+// kBalanceTolerance, solves for corrections, at most kMaxCorrections times,
+// and adds each that narrows the gap; a solve that does not converge ends the
+// correction. nzu and iu are rebuilt by the solver with the same content.
 RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x);
 
 }  // namespace qz1
