@@ -18,6 +18,10 @@ cmake -S "$root" -B "$build" -DQZ1_SANITIZE=ON -DQZ1_BUILD_UI=OFF -DQZ1_BUILD_TE
 targets=(qz1_core_tests)
 if [ -d "$root/src/cli" ]; then targets+=(qz1-batch); fi
 if [ -d "$root/tests/cli" ]; then targets+=(qz1_cli_tests); fi
+# The fuzz targets' entry points on their seeds (the replay tests).
+for t in model_file material_file dxf_read pipeline; do
+  if [ -f "$root/fuzz/fuzz_$t.cpp" ]; then targets+=("qz1_replay_$t"); fi
+done
 cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 built=$SECONDS
 
