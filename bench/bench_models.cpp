@@ -105,12 +105,7 @@ BenchSystem assemble_bench_system(ModelState& st) {
   alloc_int_2D(st.cnx, st.cny, st.ml, "ml");
   number_nodes(st, mf);
   const int n = st.nnode;
-  alloc_int_2D(2, n, sys.iu, "iu");
-  alloc_float_2D(2, n, sys.au, "au");
-  alloc_int_1D(n, sys.nzu, "nzu");
-  alloc_float_1D(n, sys.ad, "ad");
-  alloc_float_1D(n, sys.b, "b");
-  alloc_float_1D(n, sys.qs, "qs");
+  alloc_node_system(n, sys);
   assemble_system(st, rm, mf, sys);
 
   BenchSystem out;

@@ -173,12 +173,7 @@ Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta)
   number_nodes(st, mf);
   c.nnode = st.nnode;
   if (st.nnode != static_cast<int>(theta.size())) return c;
-  alloc_int_2D(2, st.nnode, sys.iu, "iu");
-  alloc_float_2D(2, st.nnode, sys.au, "au");
-  alloc_int_1D(st.nnode, sys.nzu, "nzu");
-  alloc_float_1D(st.nnode, sys.ad, "ad");
-  alloc_float_1D(st.nnode, sys.b, "b");
-  alloc_float_1D(st.nnode, sys.qs, "qs");
+  alloc_node_system(st.nnode, sys);
   assemble_system(st, rm, mf, sys);
   std::vector<double> cs(st.nnode, 0.0);
   for (int i = 0; i < st.nnode; ++i) {

@@ -140,12 +140,7 @@ void runQZ2D(ModelState& st) {
   }
 
   // 10-11: the system.
-  alloc_int_2D(2, st.nnode, sys.iu, "iu");
-  alloc_float_2D(2, st.nnode, sys.au, "au");
-  alloc_int_1D(st.nnode, sys.nzu, "nzu");
-  alloc_float_1D(st.nnode, sys.ad, "ad");
-  alloc_float_1D(st.nnode, sys.b, "b");
-  alloc_float_1D(st.nnode, sys.qs, "qs");
+  alloc_node_system(st.nnode, sys);
   assemble_system(st, rm, mf, sys);
   if (debug_on) {
     dump_int_2D(2, st.nnode, "iu", sys.iu);
@@ -190,12 +185,7 @@ void runQZ2D(ModelState& st) {
   de_alloc_int_2D(mf, st.cnx, "mf");
   de_alloc_float_2D(sys.ft, st.cnx, "ft");
   de_alloc_float_2D(rm, st.cnx, "rm");
-  de_alloc_int_2D(sys.iu, 2, "iu");
-  de_alloc_float_2D(sys.au, 2, "au");
-  de_alloc_int_1D(sys.nzu, "nzu");
-  de_alloc_float_1D(sys.ad, "ad");
-  de_alloc_float_1D(sys.b, "b");
-  de_alloc_float_1D(sys.qs, "qs");
+  de_alloc_node_system(sys);
   if (refused) std::rethrow_exception(refused);
 }
 

@@ -107,6 +107,24 @@ void number_nodes(ModelState& st, Array2D<int32_t>& mf) {
   st.nnode = nnode;
 }
 
+void alloc_node_system(int nnode, NodeSystem& sys) {
+  alloc_int_2D(2, nnode, sys.iu, "iu");
+  alloc_float_2D(2, nnode, sys.au, "au");
+  alloc_int_1D(nnode, sys.nzu, "nzu");
+  alloc_float_1D(nnode, sys.ad, "ad");
+  alloc_float_1D(nnode, sys.b, "b");
+  alloc_float_1D(nnode, sys.qs, "qs");
+}
+
+void de_alloc_node_system(NodeSystem& sys) {
+  de_alloc_int_2D(sys.iu, 2, "iu");
+  de_alloc_float_2D(sys.au, 2, "au");
+  de_alloc_int_1D(sys.nzu, "nzu");
+  de_alloc_float_1D(sys.ad, "ad");
+  de_alloc_float_1D(sys.b, "b");
+  de_alloc_float_1D(sys.qs, "qs");
+}
+
 void assemble_system(const ModelState& st, const Array2D<float>& rm, Array2D<int32_t>& mf, NodeSystem& sys) {
   const int cnx = st.cnx;
   const int cny = st.cny;

@@ -70,6 +70,12 @@ struct NodeSystem {
   Array1D<float> qs;     // [nnode] surface conductance of each node
 };
 
+// Creates the node arrays of `sys` for nnode nodes ("iu", "au" [2][nnode],
+// "nzu", "ad", "b", "qs" [nnode], in this order), and releases them in the
+// same order.
+void alloc_node_system(int nnode, NodeSystem& sys);
+void de_alloc_node_system(NodeSystem& sys);
+
 // assemble_system: fills "mf", "ft", "iu", "au", "nzu", "ad", "b" and "qs" from
 // xxl, yyl, cmodel (after number_nodes), "rm" and ml, with bnd_value giving the
 // boundary values of V, W, X and Y. The arrays must have been created with the

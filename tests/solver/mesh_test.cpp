@@ -46,12 +46,7 @@ struct CalcGrid {
 
   void assemble() {
     number_nodes(st, mf);
-    alloc_int_2D(2, st.nnode, sys.iu, "iu");
-    alloc_float_2D(2, st.nnode, sys.au, "au");
-    alloc_int_1D(st.nnode, sys.nzu, "nzu");
-    alloc_float_1D(st.nnode, sys.ad, "ad");
-    alloc_float_1D(st.nnode, sys.b, "b");
-    alloc_float_1D(st.nnode, sys.qs, "qs");
+    alloc_node_system(st.nnode, sys);
     assemble_system(st, rm, mf, sys);
   }
 };

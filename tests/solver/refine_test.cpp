@@ -24,12 +24,7 @@ struct Chain {
 
   Chain(std::vector<double> couplings, double in, double out, const std::vector<double>& rests)
       : n(static_cast<int>(couplings.size()) + 1), c(std::move(couplings)), qs_in(in), qs_out(out) {
-    alloc_int_2D(2, n, sys.iu, "iu");
-    alloc_float_2D(2, n, sys.au, "au");
-    alloc_int_1D(n, sys.nzu, "nzu");
-    alloc_float_1D(n, sys.ad, "ad");
-    alloc_float_1D(n, sys.b, "b");
-    alloc_float_1D(n, sys.qs, "qs");
+    alloc_node_system(n, sys);
     alloc_float_1D(n, x, "tem");
     sys.qs[0] = static_cast<float>(qs_in);
     sys.qs[n - 1] = static_cast<float>(qs_out);
