@@ -128,6 +128,10 @@ struct ModelState {
   // (0 when it closed at once), and the ICCG iterations they took.
   int corrections = 0;
   int correction_iterations = 0;
+  // Why the last calculation failed when its solve converged but its result
+  // did not pass the verification (the Japanese message shown and logged);
+  // empty after a calculation that succeeded or whose solve did not converge.
+  std::string failure_reason;
 
   // ---- heat balance: pairs (gain, loss) for V, W, X, Y and the totals ----
   float balance[5][2] = {};
