@@ -11,6 +11,7 @@
 
 #include "model/matrix_qz1.h"
 #include "model/symbols.h"
+#include "model/verification.h"
 #include "model/w_section.h"
 
 namespace qz1 {
@@ -132,6 +133,9 @@ struct ModelState {
   // did not pass the verification (the Japanese message shown and logged);
   // empty after a calculation that succeeded or whose solve did not converge.
   std::string failure_reason;
+  // The verification of the last converged solve (true residual, balance
+  // gap, node range).
+  Verification verification;
 
   // ---- heat balance: pairs (gain, loss) for V, W, X, Y and the totals ----
   float balance[5][2] = {};

@@ -12,6 +12,7 @@
 #include "solver/iccg.h"
 #include "solver/mesh.h"
 #include "solver/refine.h"
+#include "solver/verify.h"
 #include "text/format.h"
 
 namespace qz1 {
@@ -159,17 +160,27 @@ void runQZ2D(ModelState& st) {
   st.iterations = res.iterations;
   st.corrections = 0;
   st.correction_iterations = 0;
+  st.failure_reason.clear();
+  if (st.converged) {
+    // The float system and the solver's drift can leave the surfaces'
+    // balance open where very conductive materials meet thin layers; the
+    // correction closes it before the result is verified.
+    const RefinementOutcome fix = refine_solution(st.nnode, sys, st.tem);
+    st.corrections = fix.corrections;
+    st.correction_iterations = fix.iterations;
+    st.verification = verify_solution(st.nnode, sys, st.tem);
+    if (!st.verification.passed()) {
+      // tem stays dimensionless, as after a solve that did not converge.
+      st.converged = false;
+      st.failure_reason = verification_failure_message(st.verification);
+    }
+  }
   if (!st.converged) {
     // tem keeps the last iterate; balance and the coefficients stay those of
     // the previous calculation.
     st.cb.write_log(kLogFailed);
+    if (!st.failure_reason.empty()) st.cb.write_log(st.failure_reason);
   } else {
-    // The float system and the solver's drift can leave the surfaces'
-    // balance open where very conductive materials meet thin layers; the
-    // correction closes it before the balance is summed.
-    const RefinementOutcome fix = refine_solution(st.nnode, sys, st.tem);
-    st.corrections = fix.corrections;
-    st.correction_iterations = fix.iterations;
     // A coefficient that cannot be derived (for instance equal air
     // temperatures) is reported after the calculation has been completed and
     // logged.

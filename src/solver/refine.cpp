@@ -11,7 +11,8 @@
 namespace qz1 {
 
 double BalanceGap::relative() const {
-  if (gain > 0.0) return std::fabs(net) / gain;
+  const double scale = std::max(gain, -loss);
+  if (scale > 0.0) return std::fabs(net) / scale;
   return net == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
 }
 
@@ -25,7 +26,10 @@ BalanceGap gap_of(int n, const NodeSystem& sys, const float* x, const float* d) 
     const float xi = d ? static_cast<float>(static_cast<double>(x[i]) + d[i]) : x[i];
     const double q = static_cast<double>(sys.b[i]) - static_cast<double>(sys.qs[i]) * xi;
     g.net += q;
-    if (q > 0.0) g.gain += q;
+    if (q > 0.0)
+      g.gain += q;
+    else
+      g.loss += q;
   }
   return g;
 }
@@ -63,7 +67,7 @@ RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x) {
   RefinementOutcome out;
   const BalanceGap gap = balance_gap(n, sys, x);
   out.gap_before = out.gap_after = gap.relative();
-  if (n <= 0 || !(gap.gain > 0.0) || !(out.gap_before > kBalanceTolerance)) return out;
+  if (n <= 0 || !(out.gap_before > kBalanceTolerance)) return out;
 
   Array1D<float> rhs;
   Array1D<float> dx;

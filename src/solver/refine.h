@@ -22,12 +22,14 @@
 namespace qz1 {
 
 // The balance of the dimensionless solution x: the net heat entering through
-// all air-side faces, Σ (b − qs·x), and the sum of the flows that enter, in
-// W/K per metre of wall.
+// all air-side faces, Σ (b − qs·x), the sum of the flows that enter and the
+// sum of those that leave (negative), in W/K per metre of wall.
 struct BalanceGap {
   double net = 0.0;
   double gain = 0.0;
-  // |net| / gain; 0 when both are 0, infinite when only the gain is.
+  double loss = 0.0;
+  // |net| / max(gain, |loss|), so that a solution where no heat enters
+  // cannot hide an open balance; 0 when nothing flows.
   double relative() const;
 };
 
