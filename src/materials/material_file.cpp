@@ -1,6 +1,8 @@
 #include "materials/material_file.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -36,6 +38,8 @@ std::string quoted(std::string_view sjis) {
     return "";
   }
 }
+
+constexpr const char* kCutInsideLineReason = "値の後に行末がなく、ファイルが行の途中で切れています";
 
 [[noreturn]] void record_error(const std::string& source, int k, const std::string& reason) {
   throw UserError(source + "：物性値データの" + std::to_string(k + 1) + "行目を読み込めません（" + reason + "）。");
@@ -109,16 +113,18 @@ MaterialRecords parse_material_records(std::string_view text, size_t& pos, const
     }
 
     // "%c": the line end. Blanks before it are passed over, so that a
-    // trailing blank does not shift the records that follow.
+    // trailing blank does not shift the records that follow. Every writer
+    // ends a record with its line end, so a file that stops after the number
+    // was cut off, perhaps inside the number: 0.12345 cut to 0.1 would still
+    // read, as another value.
     skip_line_blanks(text, p);
-    if (p < text.size()) {
-      if (text[p] != '\n') {
-        size_t e = p;
-        while (e < text.size() && is_token_byte(text[e])) ++e;
-        record_error(source, k, "値の後に余分な文字" + quoted(text.substr(p, e - p)) + "があります");
-      }
-      ++p;
+    if (p >= text.size()) record_error(source, k, kCutInsideLineReason);
+    if (text[p] != '\n') {
+      size_t e = p;
+      while (e < text.size() && is_token_byte(text[e])) ++e;
+      record_error(source, k, "値の後に余分な文字" + quoted(text.substr(p, e - p)) + "があります");
     }
+    ++p;
 
     rec.symbols[kk] = sym;
     rec.values[kk] = v;
@@ -127,8 +133,12 @@ MaterialRecords parse_material_records(std::string_view text, size_t& pos, const
   return rec;
 }
 
+std::string material_value_field(float value) {
+  return strprintf("%10.5f", static_cast<double>(value));
+}
+
 std::string material_record_line(char symbol, std::string_view name_sjis, float value) {
-  std::string v = strprintf("%10.5f", static_cast<double>(value));
+  std::string v = material_value_field(value);
   std::string line(1, symbol);
   if (name_sjis.size() < 29) line.append(29 - name_sjis.size(), ' ');
   line += name_sjis;
@@ -243,9 +253,43 @@ std::string material_block_sjis(const ModelState& st) {
   return block;
 }
 
-void write_material_file(const ModelState& st, const std::string& path) {
+void note_value_lost_as_zero(std::vector<std::string>& out, const std::string& what, float value,
+                             std::string_view written) {
+  if (value == 0 || !std::isfinite(value)) return;
+  // What a reader makes of the text: the same scan as the file readers.
+  size_t pos = 0;
+  float back = 0;
+  if (!scan_float32(written, pos, back) || back != 0) return;
+  char buf[128];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  std::string shown = r.ec == std::errc() ? std::string(buf, r.ptr) : strprintf("%g", static_cast<double>(value));
+  out.push_back(what + " " + shown + "（ファイルでは " + trim(written) + "）");
+}
+
+std::vector<std::string> material_values_lost_as_zero(const ModelState& st) {
+  std::array<float, kSymbolCount> values = parse_material_values(st);
+  std::vector<std::string> lost;
+  for (size_t i = 0; i < values.size(); ++i)
+    note_value_lost_as_zero(lost, "記号" + std::string(1, st.mat_symbol[i]) + "の物性値", values[i],
+                            material_value_field(values[i]));
+  return lost;
+}
+
+std::string values_lost_as_zero_message(const std::string& path, const std::vector<std::string>& lost) {
+  std::string m = "「" + path + "」に保存しました。\n" +
+                  "ただし、次の値はファイルに書ける桁数より小さいため0と書かれ、読み込むと0になります。\n";
+  const size_t shown = std::min(lost.size(), kLostValuesShown);
+  for (size_t i = 0; i < shown; ++i) m += "\n・" + lost[i];
+  if (lost.size() > shown) m += "\n・ほか" + std::to_string(lost.size() - shown) + "件";
+  m += "\n\n値を見直して、保存し直してください。";
+  return m;
+}
+
+std::vector<std::string> write_material_file(const ModelState& st, const std::string& path) {
   std::string block = material_block_sjis(st);
+  std::vector<std::string> lost = material_values_lost_as_zero(st);
   write_file_atomic(path, to_crlf(block));
+  return lost;
 }
 
 }  // namespace qz1

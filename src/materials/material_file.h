@@ -5,8 +5,10 @@
 // name the next blank-delimited token (at most 99 bytes), the value the next
 // number, then the line end. Every record must stand on its own line, so a
 // missing name, a missing or malformed number or stray text after the number
-// is reported instead of shifting the records that follow. A file is parsed
-// completely before anything of it is applied.
+// is reported instead of shifting the records that follow. The last record
+// needs its line end too: a file that stops right after a number may have
+// been cut inside it. A file is parsed completely before anything of it is
+// applied.
 #pragma once
 
 #include <array>
@@ -37,9 +39,14 @@ bool scan_float32(std::string_view s, size_t& pos, float& out);
 
 // Parses 36 records from the file's Shift-JIS bytes with CR LF already turned
 // into LF, starting at pos; pos ends after the last record's line end.
-// Anything after the 36th record is not looked at. A short or malformed block
-// throws UserError with a message that names `source` and the record.
+// Anything after the 36th record's line end is not looked at. A short or
+// malformed block, and one that ends without the line end of its last record
+// (a file cut inside a line), throws UserError with a message that names
+// `source` and the record.
 MaterialRecords parse_material_records(std::string_view text, size_t& pos, const std::string& source);
+
+// The value field of a record: "%10.5f".
+std::string material_value_field(float value);
 
 // One record line in Shift-JIS, LF-terminated: "%c%29s%10.5f\n" with the name
 // given in Shift-JIS bytes. When the value fills its 10 columns (1000 or more,
@@ -83,11 +90,37 @@ inline constexpr const char* kDefaultMaterialMessage =
 // checked and converted (UserError) before any line is produced.
 std::string material_block_sjis(const ModelState& st);
 
+// Values the files cannot hold. The files keep fixed decimals (widths and
+// heights four, material values five), so a value that is not zero but
+// smaller than half the last decimal is written as zero and reads back as 0.
+// The writers still write such a file as it always was written and hand the
+// caller a list of these values, one entry each, to show to the user.
+//
+// Appends "<what> <value>（ファイルでは <written>）" to `out` when `value` is not
+// zero but `written`, its text in the file, reads back as zero.
+void note_value_lost_as_zero(std::vector<std::string>& out, const std::string& what, float value,
+                             std::string_view written);
+
+// The material rows whose value text is not zero but is written as zero
+// ("記号Aの物性値 0.000004（ファイルでは 0.00000）"), in row order. Parses the
+// value texts (ConversionError).
+std::vector<std::string> material_values_lost_as_zero(const ModelState& st);
+
+// How many entries values_lost_as_zero_message lists before it counts the rest.
+inline constexpr size_t kLostValuesShown = 20;
+
+// The text shown after a file was saved with values that read back as 0:
+// the path, the entries (the first kLostValuesShown, then how many more)
+// and a request to check the values.
+std::string values_lost_as_zero_message(const std::string& path, const std::vector<std::string>& lost);
+
 // Writes the 36 rows' name and value texts as a material file. Everything is
 // checked first (see material_block_sjis), then the file is written to a
 // temporary file and renamed over the target (FileError), so a failure leaves
-// an existing file exactly as it was. Colours are not written.
-void write_material_file(const ModelState& st, const std::string& path);
+// an existing file exactly as it was. Colours are not written. Returns the
+// values written as zero although they are not (material_values_lost_as_zero);
+// the file is written all the same.
+std::vector<std::string> write_material_file(const ModelState& st, const std::string& path);
 
 // Checks a name for the file format. Returns "" when it is fine, else the
 // message to show: an empty name, a name with blanks or control characters

@@ -56,11 +56,21 @@ std::string title_sjis(const std::string& title) {
   return out;
 }
 
+// A width or height as the file holds it: four decimals.
+std::string dimension_field(float v) {
+  return strprintf("%8.4f", static_cast<double>(v));
+}
+
+// The pitch as the file holds it, after its label: six decimals.
+std::string pitch_field(float v) {
+  return strprintf("%f", static_cast<double>(v));
+}
+
 // "%8.4f" per value, a line end after every 10th value and after the last one
 // unless the count is a multiple of 10.
 void append_values(std::string& out, const Array1D<float>& v, int count) {
   for (int i = 1; i <= count; ++i) {
-    std::string t = strprintf("%8.4f", static_cast<double>(v[i]));
+    std::string t = dimension_field(v[i]);
     // A value that fills its field would run into the one before it.
     if ((i - 1) % 10 != 0 && t[0] != ' ') out.push_back(' ');
     out += t;
@@ -218,7 +228,7 @@ std::string model_file_bytes(const ModelState& st, const std::string& title) {
 
   std::string tail;  // UTF-8
   tail += "-------------------------\n";
-  tail += strprintf("%s %f\n", kPitchLabel, static_cast<double>(st.pitch));
+  tail += std::string(kPitchLabel) + " " + pitch_field(st.pitch) + "\n";
   tail += strprintf("%s %d\n", kSectionLabel, st.rep_section);
   tail += strprintf("%s %d\n", kTypeLabel, st.model_type);
   tail += "----------<物性値>----------\n";
@@ -231,8 +241,27 @@ std::string model_file_bytes(const ModelState& st, const std::string& title) {
   return to_crlf(out);
 }
 
-void save_model_file(const ModelState& st, const std::string& path) {
-  write_file_atomic(path, model_file_bytes(st, path));
+std::vector<std::string> model_values_lost_as_zero(const ModelState& st) {
+  std::vector<std::string> lost;
+  if (st.model_alloc) {
+    for (int i = 1; i <= st.nx - 2; ++i)
+      note_value_lost_as_zero(lost, "X方向寸法の" + std::to_string(i) + "番目の値", st.xl[i],
+                              dimension_field(st.xl[i]));
+    for (int i = 1; i <= st.ny - 2; ++i)
+      note_value_lost_as_zero(lost, "Y方向寸法の" + std::to_string(i) + "番目の値", st.ryl[i],
+                              dimension_field(st.ryl[i]));
+  }
+  note_value_lost_as_zero(lost, "熱橋ピッチ", st.pitch, pitch_field(st.pitch));
+  std::vector<std::string> materials = material_values_lost_as_zero(st);
+  lost.insert(lost.end(), materials.begin(), materials.end());
+  return lost;
+}
+
+std::vector<std::string> save_model_file(const ModelState& st, const std::string& path) {
+  std::string bytes = model_file_bytes(st, path);
+  std::vector<std::string> lost = model_values_lost_as_zero(st);
+  write_file_atomic(path, bytes);
+  return lost;
 }
 
 void apply_model_file(ModelState& st, MainFormState& form, const ModelFileData& d, const std::string& path) {

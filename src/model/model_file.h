@@ -53,9 +53,19 @@ ModelFileData parse_model_file(const std::string& bytes, const std::string& sour
 // exists.
 std::string model_file_bytes(const ModelState& st, const std::string& title);
 
+// The values of the model that are not zero but that the file writes as zero
+// (widths and heights keep four decimals, the pitch six, the material values
+// five), so that they read back as 0: "X方向寸法の3番目の値 0.00004（ファイルでは
+// 0.0000）", then the heights ("Y方向寸法の…"), the pitch ("熱橋ピッチ") and the
+// material rows ("記号Aの物性値…"). Parses the material value texts
+// (ConversionError).
+std::vector<std::string> model_values_lost_as_zero(const ModelState& st);
+
 // Save: model_file_bytes with the path as title, then an atomic write
-// (FileError on failure; an existing file stays as it was).
-void save_model_file(const ModelState& st, const std::string& path);
+// (FileError on failure; an existing file stays as it was). Returns the
+// values written as zero although they are not (model_values_lost_as_zero);
+// the file is written all the same, exactly as model_file_bytes gives it.
+std::vector<std::string> save_model_file(const ModelState& st, const std::string& path);
 
 // Open: reads and parses the file, then applies it: model_file_name, the
 // count fields, grid construction (model arrays created), xl/ryl, the grid

@@ -388,7 +388,9 @@ void TForm_QZ1::Save_model() {
   request.confirm_overwrite = true;
   std::optional<std::string> path = ctx_.dialogs.save_file(this, request);
   if (!path) return;
-  save_model_file(ctx_.st, *path);
+  // The file is written as always; values it cannot hold are pointed out.
+  std::vector<std::string> lost = save_model_file(ctx_.st, *path);
+  if (!lost.empty()) ctx_.dialogs.message(this, values_lost_as_zero_message(*path, lost));
 }
 
 void TForm_QZ1::BitBtn1Click() {

@@ -176,7 +176,9 @@ void TForm_mat::save_mat() {
   request.confirm_overwrite = true;
   std::optional<std::string> path = ctx_.dialogs.save_file(this, request);
   if (!path) return;
-  write_material_file(ctx_.st, *path);
+  // The file is written as always; values it cannot hold are pointed out.
+  std::vector<std::string> lost = write_material_file(ctx_.st, *path);
+  if (!lost.empty()) ctx_.dialogs.message(this, values_lost_as_zero_message(*path, lost));
 }
 
 void TForm_mat::ShapeMouseDown(int row, Qt::MouseButton button) {

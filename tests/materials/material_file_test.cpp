@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "materials/material_table.h"
@@ -158,6 +160,69 @@ TEST(MaterialFile, WriteChecksEverythingFirstAndLeavesTheOldFile) {
   EXPECT_THROW(write_material_file(st, dir.path()), FileError);
 }
 
+// A value that is not zero but that five decimals write as zero reads back
+// as 0. The file is written as always and the writer names such values.
+struct LostValueCase {
+  const char* name;
+  std::vector<std::pair<int, std::string>> values;  // row, value text
+  std::vector<std::string> lost;
+};
+
+class MaterialValuesLostAsZero : public ::testing::TestWithParam<LostValueCase> {};
+
+TEST_P(MaterialValuesLostAsZero, AreNamedAndTheFileIsWrittenAsAlways) {
+  const LostValueCase& c = GetParam();
+  ModelState st;
+  set_format_materials(st);
+  for (const auto& [row, text] : c.values) st.mat_rows[static_cast<size_t>(row)].value = text;
+  test::TempDir dir;
+  const std::string path = dir.file("lost.mdf");
+  EXPECT_EQ(write_material_file(st, path), c.lost);
+  EXPECT_EQ(material_values_lost_as_zero(st), c.lost);
+  const std::string bytes = test::read_bytes(path);
+  EXPECT_EQ(bytes, to_crlf(material_block_sjis(st))) << "the format does not change";
+
+  // What the list promises: exactly these rows come back as 0.
+  ModelState back;
+  read_material_file(back, path);
+  for (const auto& [row, text] : c.values) {
+    const size_t k = static_cast<size_t>(row);
+    const bool named = std::any_of(c.lost.begin(), c.lost.end(), [&](const std::string& l) {
+      return l.rfind("記号" + std::string(1, st.mat_symbol[k]) + "の", 0) == 0;
+    });
+    EXPECT_EQ(named, back.mat_table[k].value == 0 && str_to_float32(text) != 0) << "row " << row;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MaterialValuesLostAsZero,
+    ::testing::Values(
+        LostValueCase{"normal_values", {}, {}}, LostValueCase{"zero_is_no_loss", {{1, "0"}, {2, "-0.0"}}, {}},
+        LostValueCase{"smallest_value_kept", {{1, "0.00001"}, {2, "-0.00001"}}, {}},
+        LostValueCase{
+            "under_half_the_last_decimal", {{10, "0.000004"}}, {"記号Aの物性値 0.000004（ファイルでは 0.00000）"}},
+        // As a 32-bit float 0.000005 lies just below the half.
+        LostValueCase{"half_the_last_decimal", {{10, "0.000005"}}, {"記号Aの物性値 0.000005（ファイルでは 0.00000）"}},
+        LostValueCase{"negative", {{4, "-3e-6"}}, {"記号4の物性値 -0.000003（ファイルでは -0.00000）"}},
+        LostValueCase{
+            "several_rows_in_row_order",
+            {{34, "0.0000001"}, {1, "0.000001"}, {2, "0.028"}},
+            {"記号1の物性値 0.000001（ファイルでは 0.00000）", "記号Yの物性値 0.0000001（ファイルでは 0.00000）"}}),
+    [](const ::testing::TestParamInfo<LostValueCase>& i) { return std::string(i.param.name); });
+
+TEST(MaterialValuesLostAsZero, MessageNamesTheFileAndListsAtMostTwentyValues) {
+  EXPECT_EQ(values_lost_as_zero_message("/tmp/m.mdf", {"記号Aの物性値 0.000004（ファイルでは 0.00000）"}),
+            "「/tmp/m.mdf」に保存しました。\n"
+            "ただし、次の値はファイルに書ける桁数より小さいため0と書かれ、読み込むと0になります。\n"
+            "\n・記号Aの物性値 0.000004（ファイルでは 0.00000）"
+            "\n\n値を見直して、保存し直してください。");
+  std::vector<std::string> many;
+  for (int i = 1; i <= 25; ++i) many.push_back("値" + std::to_string(i));
+  std::string m = values_lost_as_zero_message("x.mdf", many);
+  EXPECT_NE(m.find("\n・値20\n・ほか5件\n"), std::string::npos) << m;
+  EXPECT_EQ(m.find("値21"), std::string::npos) << m;
+}
+
 // ---- names ----------------------------------------------------------------
 
 struct NameCase {
@@ -231,19 +296,18 @@ TEST(MaterialFile, ReadsOnlyTheFirst36Records) {
   EXPECT_EQ(st.mat_table[0].value, 0.0f);
 }
 
-TEST(MaterialFile, ToleratesTrailingBlanksLfLinesAndAMissingLastLineEnd) {
+TEST(MaterialFile, ToleratesTrailingBlanksAndLfLines) {
   std::string text = material_block_sjis([] {
     ModelState st;
     set_format_materials(st);
     return st;
   }());
-  // Trailing blanks on every line, LF only, no line end after the last record.
+  // Trailing blanks on every line, LF only.
   std::string changed;
   for (char c : text) {
     if (c == '\n') changed += "  \t";
     changed += c;
   }
-  changed.pop_back();
   test::TempDir dir;
   test::write_bytes(dir.file("t.mdf"), changed);
   ModelState st;
@@ -253,6 +317,74 @@ TEST(MaterialFile, ToleratesTrailingBlanksLfLinesAndAMissingLastLineEnd) {
   EXPECT_EQ(st.mat_symbol[1], '1');
   EXPECT_EQ(st.mat_table[1].value, 1.6f);
 }
+
+// How a file ends. Every writer ends the last record with its line end, so a
+// file that stops without one was cut off, possibly inside the last value
+// (0.12345 cut to 0.1 is still a number). Line ends of other writers, and
+// blank lines after the last record, are fine.
+struct FileEndCase {
+  const char* name;
+  std::string (*end)(const std::string& crlf_bytes);  // from the good file's bytes
+  bool reads;
+};
+
+// The good file with a last value whose every digit counts.
+std::string file_with_last_value() {
+  ModelState st;
+  set_format_materials(st);
+  st.mat_rows[35].value = "0.12345";
+  return to_crlf(material_block_sjis(st));
+}
+
+std::string without_last(const std::string& s, size_t n) {
+  return s.substr(0, s.size() - n);
+}
+
+class MaterialFileEnd : public ::testing::TestWithParam<FileEndCase> {};
+
+TEST_P(MaterialFileEnd, ReadsOnlyAFileWhoseLastRecordEndsItsLine) {
+  const FileEndCase& c = GetParam();
+  const std::string good = file_with_last_value();
+  ASSERT_EQ(good.substr(good.size() - 9), "0.12345\r\n");
+  test::TempDir dir;
+  const std::string path = dir.file("end.mdf");
+  test::write_bytes(path, c.end(good));
+  ModelState st;
+  test::set_test_materials(st);
+  TableSnapshot before(st);
+  if (c.reads) {
+    read_material_file(st, path);
+    EXPECT_EQ(st.mat_table[35].value, 0.12345f);
+    EXPECT_EQ(st.mat_rows[35].name, "断熱境界");
+    return;
+  }
+  try {
+    read_material_file(st, path);
+    ADD_FAILURE() << "read as " << st.mat_table[35].value;
+  } catch (const UserError& e) {
+    EXPECT_EQ(std::string(e.what()), "物性値ファイル「" + path +
+                                         "」：物性値データの36行目を読み込めません（値の後に行末がなく、"
+                                         "ファイルが行の途中で切れています）。");
+  }
+  EXPECT_TRUE(TableSnapshot(st) == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MaterialFileEnd,
+    ::testing::Values(
+        FileEndCase{"cut_inside_last_value", [](const std::string& b) { return without_last(b, 6); }, false},
+        FileEndCase{"cut_right_after_last_value", [](const std::string& b) { return without_last(b, 2); }, false},
+        FileEndCase{"cut_between_cr_and_lf", [](const std::string& b) { return without_last(b, 1); }, false},
+        FileEndCase{"cut_after_trailing_blanks", [](const std::string& b) { return without_last(b, 2) + "  "; }, false},
+        FileEndCase{"crlf", [](const std::string& b) { return b; }, true},
+        FileEndCase{"lf_only", [](const std::string& b) { return from_crlf(b); }, true},
+        FileEndCase{"trailing_blanks_then_line_end",
+                    [](const std::string& b) { return without_last(b, 2) + " \t\r\n"; }, true},
+        FileEndCase{"extra_line_end", [](const std::string& b) { return b + "\r\n"; }, true},
+        FileEndCase{"trailing_blank_lines", [](const std::string& b) { return b + "\r\n  \r\n\t\n\r\n"; }, true},
+        FileEndCase{"text_after_the_last_record_cut_too",
+                    [](const std::string& b) { return b + "extra line without end"; }, true}),
+    [](const ::testing::TestParamInfo<FileEndCase>& i) { return std::string(i.param.name); });
 
 TEST(MaterialFile, ValueTouchingTheNameIsAnError) {
   // A file of the old writer where a large value ran into the name: the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -154,6 +155,76 @@ TEST(ModelFileWriter, RefusesWithoutAModelOrWithBadMaterialTexts) {
   save_model_file(st, path);
   EXPECT_EQ(test::read_bytes(path), model_file_bytes(st, path));
 }
+
+// A width of 0.00004 m is written "  0.0000" and the saved model would fail
+// its own check when read back. The file stays exactly as it is written today;
+// the writer names every value that comes back as 0.
+struct LostModelValueCase {
+  const char* name;
+  void (*change)(ModelState& st);
+  std::vector<std::string> lost;
+};
+
+class ModelValuesLostAsZero : public ::testing::TestWithParam<LostModelValueCase> {};
+
+TEST_P(ModelValuesLostAsZero, AreNamedAndTheFileIsWrittenAsAlways) {
+  const LostModelValueCase& c = GetParam();
+  ModelState st;
+  make_wall_10(st);
+  c.change(st);
+  test::TempDir dir;
+  const std::string path = dir.file("lost.qz1");
+  EXPECT_EQ(save_model_file(st, path), c.lost);
+  EXPECT_EQ(test::read_bytes(path), model_file_bytes(st, path)) << "the format does not change";
+
+  // Each named width or height is one that reads back as 0.
+  ModelState back;
+  MainFormState form;
+  open_model_file(back, form, path);
+  auto named = [&](const std::string& what) {
+    return std::any_of(c.lost.begin(), c.lost.end(), [&](const std::string& l) { return l.rfind(what + " ", 0) == 0; });
+  };
+  for (int i = 1; i <= 10; ++i)
+    EXPECT_EQ(named("X方向寸法の" + std::to_string(i) + "番目の値"), back.xl[i] == 0 && st.xl[i] != 0) << "xl " << i;
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(named("Y方向寸法の" + std::to_string(i) + "番目の値"), back.ryl[i] == 0 && st.ryl[i] != 0) << "ryl " << i;
+  EXPECT_EQ(named("熱橋ピッチ"), back.pitch == 0 && st.pitch != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModelValuesLostAsZero,
+    ::testing::Values(LostModelValueCase{"normal_model", [](ModelState&) {}, {}},
+                      LostModelValueCase{"smallest_width_kept", [](ModelState& st) { st.xl[3] = 0.0001f; }, {}},
+                      LostModelValueCase{"zero_width_is_no_loss", [](ModelState& st) { st.xl[3] = 0; }, {}},
+                      LostModelValueCase{"width_under_half_a_tenth_millimetre",
+                                         [](ModelState& st) { st.xl[3] = 0.00004f; },
+                                         {"X方向寸法の3番目の値 0.00004（ファイルでは 0.0000）"}},
+                      LostModelValueCase{"negative_width",
+                                         [](ModelState& st) { st.xl[10] = -0.00002f; },
+                                         {"X方向寸法の10番目の値 -0.00002（ファイルでは -0.0000）"}},
+                      LostModelValueCase{"height",
+                                         [](ModelState& st) { st.ryl[4] = 0.00001f; },
+                                         {"Y方向寸法の4番目の値 0.00001（ファイルでは 0.0000）"}},
+                      LostModelValueCase{"pitch",
+                                         [](ModelState& st) { st.pitch = 0.0000004f; },
+                                         {"熱橋ピッチ 0.0000004（ファイルでは 0.000000）"}},
+                      LostModelValueCase{"material_value_of_the_block",
+                                         [](ModelState& st) { st.mat_rows[13].value = "0.000004"; },
+                                         {"記号Dの物性値 0.000004（ファイルでは 0.00000）"}},
+                      LostModelValueCase{"all_kinds_in_file_order",
+                                         [](ModelState& st) {
+                                           st.mat_rows[1].value = "0.000001";
+                                           st.pitch = 0.0000001f;
+                                           st.ryl[1] = 0.00003f;
+                                           st.xl[2] = 0.00004f;
+                                           st.xl[1] = 0.00001f;
+                                         },
+                                         {"X方向寸法の1番目の値 0.00001（ファイルでは 0.0000）",
+                                          "X方向寸法の2番目の値 0.00004（ファイルでは 0.0000）",
+                                          "Y方向寸法の1番目の値 0.00003（ファイルでは 0.0000）",
+                                          "熱橋ピッチ 0.0000001（ファイルでは 0.000000）",
+                                          "記号1の物性値 0.000001（ファイルでは 0.00000）"}}),
+    [](const ::testing::TestParamInfo<LostModelValueCase>& i) { return std::string(i.param.name); });
 
 // ---- reading --------------------------------------------------------------
 
@@ -410,6 +481,60 @@ TEST(MalformedModelFile, EveryFileCutAtALineEndIsRefused) {
   EXPECT_GT(lines, 50u);
   EXPECT_NO_THROW(parse_model_file(to_crlf(text), "whole"));
 }
+
+// The material block ends the file, and its last record needs its line end:
+// a file cut inside the last value (0.12345 cut to 0.1) would still read, as
+// another value. Other writers' line ends and blank lines after the block are
+// fine.
+struct ModelFileEndCase {
+  const char* name;
+  std::string (*end)(const std::string& crlf_bytes);  // from the good file's bytes
+  bool reads;
+};
+
+std::string file_with_last_value() {
+  ModelState st;
+  make_wall_10(st);
+  st.mat_rows[35].value = "0.12345";
+  return model_file_bytes(st, "end.qz1");
+}
+
+std::string without_last(const std::string& s, size_t n) {
+  return s.substr(0, s.size() - n);
+}
+
+class ModelFileEnd : public ::testing::TestWithParam<ModelFileEndCase> {};
+
+TEST_P(ModelFileEnd, ReadsOnlyAFileWhoseLastRecordEndsItsLine) {
+  const ModelFileEndCase& c = GetParam();
+  const std::string good = file_with_last_value();
+  ASSERT_EQ(good.substr(good.size() - 9), "0.12345\r\n");
+  const std::string bytes = c.end(good);
+  if (c.reads) {
+    test::TempDir dir;
+    test::write_bytes(dir.file("end.qz1"), bytes);
+    ModelState st;
+    MainFormState form;
+    open_model_file(st, form, dir.file("end.qz1"));
+    EXPECT_EQ(st.mat_table[35].value, 0.12345f);
+    EXPECT_EQ(st.xl[10], 0.1f);
+    return;
+  }
+  expect_refused(bytes,
+                 "：物性値データの36行目を読み込めません（値の後に行末がなく、ファイルが行の途中で切れています）。");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModelFileEnd,
+    ::testing::Values(
+        ModelFileEndCase{"cut_inside_last_value", [](const std::string& b) { return without_last(b, 6); }, false},
+        ModelFileEndCase{"cut_right_after_last_value", [](const std::string& b) { return without_last(b, 2); }, false},
+        ModelFileEndCase{"cut_between_cr_and_lf", [](const std::string& b) { return without_last(b, 1); }, false},
+        ModelFileEndCase{"crlf", [](const std::string& b) { return b; }, true},
+        ModelFileEndCase{"lf_only", [](const std::string& b) { return from_crlf(b); }, true},
+        ModelFileEndCase{"extra_line_end", [](const std::string& b) { return b + "\r\n"; }, true},
+        ModelFileEndCase{"trailing_blank_lines", [](const std::string& b) { return b + "\r\n \r\n\n"; }, true}),
+    [](const ::testing::TestParamInfo<ModelFileEndCase>& i) { return std::string(i.param.name); });
 
 TEST(MalformedModelFile, MissingFileOrFolderIsRefused) {
   test::TempDir dir;

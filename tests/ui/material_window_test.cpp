@@ -208,6 +208,21 @@ TEST_F(MaterialWindow, SavesTheTableAsTyped) {
   EXPECT_EQ(back.mat_rows[4].name, st().mat_rows[4].name);
 }
 
+TEST_F(MaterialWindow, SaveNamesAValueTheFileWritesAsZero) {
+  ASSERT_TRUE(type(mat().value_fields[3], "0.000004"));
+  const std::string path = dir.file("tiny.mdf");
+  dialogs.answer_save(path);
+  trigger(mat().N3);
+  ASSERT_EQ(messages(), std::vector<std::string>{
+                            values_lost_as_zero_message(path, {"記号3の物性値 0.000004（ファイルでは 0.00000）"})});
+  EXPECT_EQ(dialogs.messages().back().window, "Form_mat");
+  // Saved all the same: the value reads back as 0.
+  ModelState back;
+  read_material_file(back, path);
+  EXPECT_EQ(back.mat_rows[3].value, "0.0");
+  EXPECT_EQ(back.mat_rows[4].value, st().mat_rows[4].value);
+}
+
 TEST_F(MaterialWindow, ValueThatIsNoNumberStopsTheSave) {
   ASSERT_TRUE(type(mat().value_fields[5], "n/a"));
   const std::string path = dir.file("saved.mdf");

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "materials/material_file.h"
+#include "model/model_file.h"
 #include "support/files.h"
 #include "text/sjis.h"
 #include "ui/M_edit.h"
@@ -162,6 +164,22 @@ TEST_F(ModelFileDialogs, SaveOverAnExistingFileReplacesIt) {
   const std::string bytes = qz1::test::read_bytes(path);
   EXPECT_NE(bytes, "old content");
   EXPECT_NE(bytes.find("nx= 2 ny= 1\r\n"), std::string::npos);
+}
+
+TEST_F(ModelFileDialogs, SaveNamesAWidthTheFileWritesAsZero) {
+  ASSERT_NO_FATAL_FAILURE(enter_plain_wall());
+  TForm_QZ1& w = main_window();
+  ASSERT_TRUE(set_cell(w.StringGrid1, 2, 1, "0.00004"));
+  click(w.BitBtn2);
+  ASSERT_EQ(messages(), std::vector<std::string>{});
+  const std::string path = dir.file("thin.qz1");
+  dialogs.answer_save(path);
+  trigger(w.Save1);
+  ASSERT_EQ(messages(), std::vector<std::string>{values_lost_as_zero_message(
+                            path, {"X方向寸法の2番目の値 0.00004（ファイルでは 0.0000）"})});
+  EXPECT_EQ(dialogs.messages().back().window, "Form_QZ1");
+  // Saved all the same, in the file's own format.
+  EXPECT_EQ(qz1::test::read_bytes(path), model_file_bytes(st(), path));
 }
 
 TEST_F(ModelFileDialogs, CancelledSaveWritesNothing) {
