@@ -1,11 +1,8 @@
 #include "text/sjis.h"
 
 #include <iconv.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -101,24 +98,6 @@ std::string read_file_bytes(const std::string& path, std::uintmax_t limit) {
   return bytes;
 }
 
-void write_file_atomic(const std::string& path, std::string_view bytes) {
-  std::string tmp = path + ".tmp" + std::to_string(static_cast<long>(getpid()));
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) throw FileError("ファイルを作成できません: " + path + " (" + std::strerror(errno) + ")");
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (fsync(fileno(f)) == 0) && ok;
-  int saved = errno;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) {
-    std::remove(tmp.c_str());
-    throw FileError("ファイルに書き込めません: " + path + " (" + std::strerror(saved) + ")");
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    saved = errno;
-    std::remove(tmp.c_str());
-    throw FileError("ファイルを保存できません: " + path + " (" + std::strerror(saved) + ")");
-  }
-}
+// write_file_atomic is in atomic_write.cpp.
 
 }  // namespace qz1

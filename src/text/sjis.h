@@ -40,8 +40,13 @@ inline constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{256} << 20;
 std::string read_file_bytes(const std::string& path, std::uintmax_t limit = kMaxFileBytes);
 
 // Writes bytes to a temporary file beside path and renames it over path only
-// when everything is written and flushed, so a failure never leaves a
-// half-written file where a good one stood. Throws FileError on failure.
+// when everything is written and synced, so a failure never leaves a
+// half-written file where a good one stood. What stands at the path is
+// respected: a symbolic link stays a link (its target is saved), a file keeps
+// its permission bits and a write-protected file is refused; a FIFO or
+// character device (/dev/null, /dev/stdout) is written through; a directory,
+// socket or block device is refused. Throws FileError whose message names the
+// path and the cause (also in `reason`). Details in text/atomic_write.h.
 void write_file_atomic(const std::string& path, std::string_view bytes);
 
 class FileError : public std::runtime_error {
