@@ -84,6 +84,12 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
   w.end_object();
   w.key("iterations").value(st.iterations);
   w.key("converged").value(done);
+  // Why a calculation whose solve converged failed its verification.
+  w.key("failure");
+  if (run.calculated && !st.failure_reason.empty())
+    w.value(st.failure_reason);
+  else
+    w.null();
   w.key("corrections").value(st.corrections);
   w.key("correction_iterations").value(st.correction_iterations);
 
@@ -135,7 +141,9 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
       w.value(*run.probes[k].temperature);
     } else {
       w.null();
-      w.key("reason").value(k < run.probes.size() ? run.probes[k].reason : std::string("the solver did not converge"));
+      w.key("reason").value(k < run.probes.size()   ? run.probes[k].reason
+                            : st.failure_reason.empty() ? std::string("the solver did not converge")
+                                                        : "the calculation failed: " + st.failure_reason);
     }
     w.end_object();
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/model_state.h"
+#include "model/temperature_limits.h"
 #include "text/convert.h"
 #include "text/format.h"
 
@@ -22,11 +23,30 @@ bool takes_value(const std::string& name) {
 }
 
 float parse_temperature(const std::string& option, const std::string& text) {
+  float t = 0;
   try {
-    return str_to_float32(text);
+    t = str_to_float32(text);
   } catch (const ConversionError& e) {
     throw UsageError(option + ": " + e.what());
   }
+  if (!temperature_in_range(t))
+    throw UsageError(option + ": '" + text + "' °C is outside the temperatures the calculation accepts (" +
+                     float_to_str(kTemperatureMin) + ".." + float_to_str(kTemperatureMax) + " °C)");
+  return t;
+}
+
+// The texts of --pitch, --rep-section and --model-type go into the main
+// window's fields. The calculation converts them later; a text that would not
+// convert there is a command line that cannot be used, so it is refused here
+// with the same conversion message.
+std::string field_text(const std::string& option, const std::string& text, bool integer) {
+  try {
+    if (integer) str_to_int(trim(text));
+    else str_to_float32(trim(text));
+  } catch (const ConversionError& e) {
+    throw UsageError(option + ": " + e.what());
+  }
+  return text;
 }
 
 ProbePoint parse_probe(const std::string& text) {
@@ -45,17 +65,10 @@ ProbePoint parse_probe(const std::string& text) {
 }
 
 PageRequest parse_page(const std::string& path) {
-  auto ends_with = [&path](const char* ext) {
-    std::string e(ext);
-    if (path.size() < e.size()) return false;
-    std::string tail = upper_case(path.substr(path.size() - e.size()));
-    return tail == upper_case(e);
-  };
+  if (path.empty()) throw UsageError("--page needs a file name");
   PageRequest r;
   r.path = path;
-  if (ends_with(".pdf")) r.pdf = true;
-  else if (!ends_with(".png"))
-    throw UsageError("--page: '" + path + "' must end in .png (the window's layout) or .pdf (the printed page)");
+  r.pdf = has_extension(path, ".pdf");
   return r;
 }
 
@@ -73,6 +86,12 @@ void parse_page_size(const std::string& text, int& w, int& h) {
 }
 
 }  // namespace
+
+bool has_extension(const std::string& path, const char* ext) {
+  const std::string e(ext);
+  if (path.size() < e.size()) return false;
+  return upper_case(path.substr(path.size() - e.size())) == upper_case(e);
+}
 
 BatchOptions parse_options(const std::vector<std::string>& args) {
   BatchOptions o;
@@ -94,6 +113,10 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
     }
     if (a == "--json") {
       o.json = true;
+      continue;
+    }
+    if (a == "--force") {
+      o.force = true;
       continue;
     }
     std::string name = a;
@@ -118,11 +141,11 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
     } else if (name == "--t-out") {
       o.t_out = parse_temperature(name, value);
     } else if (name == "--pitch") {
-      o.pitch = value;
+      o.pitch = field_text(name, value, false);
     } else if (name == "--rep-section") {
-      o.rep_section = value;
+      o.rep_section = field_text(name, value, true);
     } else if (name == "--model-type") {
-      o.model_type = value;
+      o.model_type = field_text(name, value, true);
     } else if (name == "--report") {
       if (value.empty()) throw UsageError("--report needs a file name");
       o.report_path = value;
@@ -171,14 +194,15 @@ std::string help_text() {
          "  --materials FILE.mdf  use the materials of FILE instead of those stored in\n"
          "                        the model file\n"
          "  --t-in X              indoor air temperature in °C (default 20)\n"
-         "  --t-out Y             outdoor air temperature in °C (default 0); the two\n"
-         "                        temperatures must differ\n"
+         "  --t-out Y             outdoor air temperature in °C (default 0); both lie\n"
+         "                        within -100..100 °C and they must differ\n"
          "  --pitch P             thermal-bridge pitch in m (default: the model file's)\n"
          "  --rep-section N       representative section number (default: the model\n"
          "                        file's)\n"
          "  --model-type N        how often the modelled wall occurs in one pitch\n"
          "                        (default: the model file's)\n"
          "  --report FILE.out     write the results report to FILE\n"
+         "  --force               accept a report name that does not end in .out\n"
          "  --json                print every result as one JSON document on stdout\n"
          "  --probe X,Y           also give the temperature at the point X,Y in metres\n"
          "                        from the model's lower-left corner (repeatable)\n"
@@ -189,6 +213,8 @@ std::string help_text() {
          "  -h, --help            show this help and exit\n"
          "\n"
          "An option's value may also follow an equals sign: --t-in=22.5.\n"
+         "No output (--report, --page) may name the model file, the material file,\n"
+         "a folder, or the same file as another output.\n"
          "\n"
          "Messages of the calculation (for example the subdivision warning) go to\n"
          "stderr; when stderr is a terminal a progress bar shows the solver's\n"
@@ -196,9 +222,12 @@ std::string help_text() {
          "\n"
          "Exit status:\n"
          "  0  the calculation finished\n"
-         "  1  a file, model, indicator or number error (the message is on stderr)\n"
+         "  1  a file, model or indicator error, or an output that could not be\n"
+         "     written (the message is on stderr)\n"
          "  2  the command line cannot be used\n"
-         "  3  the solver did not converge (計算失敗！)\n";
+         "  3  the calculation failed (計算失敗！): the solver did not converge or its\n"
+         "     result did not pass the verification\n"
+         "  4  memory ran out (メモリ確保失敗)\n";
 }
 
 }  // namespace qz1::cli

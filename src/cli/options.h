@@ -26,7 +26,7 @@ struct ProbePoint {
 // given size) or as a PDF (the printed page), chosen by the file extension.
 struct PageRequest {
   std::string path;
-  bool pdf = false;
+  bool pdf = false;  // the path ends in .pdf (any case); else a PNG
 };
 
 struct BatchOptions {
@@ -42,6 +42,7 @@ struct BatchOptions {
   std::optional<std::string> rep_section;
   std::optional<std::string> model_type;
   std::string report_path;  // empty: no report
+  bool force = false;       // accept a report name that does not end in .out
   bool json = false;
   std::vector<ProbePoint> probes;
   std::vector<PageRequest> pages;
@@ -52,17 +53,25 @@ struct BatchOptions {
 
 // Parses argv[1..argc-1]. Options take their value either as the next
 // argument or after '=' (--t-in=20). Throws UsageError for an unknown option,
-// a missing value, a number that does not convert, no model file or more than
-// one. With --help nothing else is required.
+// a missing value, a value that does not convert (the temperatures, the
+// probes, the page size and contour step, and the texts of --pitch,
+// --rep-section and --model-type, converted as the calculation converts
+// them), a temperature outside kTemperatureMin..kTemperatureMax, equal
+// temperatures, no model file or more than one. With --help nothing else is
+// required. The output files are checked by check_output_paths.
 BatchOptions parse_options(const std::vector<std::string>& args);
+
+// True when path ends in ext (".out", ".png", ...), ignoring ASCII case.
+bool has_extension(const std::string& path, const char* ext);
 
 // The --help text.
 std::string help_text();
 
 // Exit statuses of the command.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;       // file, model, indicator or conversion error
+inline constexpr int kExitFailure = 1;       // file, model or indicator error, or a failed write
 inline constexpr int kExitUsage = 2;         // command line not usable
-inline constexpr int kExitNotConverged = 3;  // solver stopped at its iteration limit
+inline constexpr int kExitNotConverged = 3;  // calculation failed: no convergence or its verification failed
+inline constexpr int kExitOutOfMemory = 4;   // memory ran out
 
 }  // namespace qz1::cli

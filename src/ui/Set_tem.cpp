@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "model/errors.h"
+#include "model/temperature_limits.h"
 #include "text/convert.h"
 #include "text/format.h"
 #include "ui/app_context.h"
@@ -88,6 +89,8 @@ void TForm_set_tem::Button1Click() {
   float t_in = convert_field(Edit1, [](const std::string& s) { return str_to_float32(s); });
   float t_out = convert_field(Edit2, [](const std::string& s) { return str_to_float32(s); });
   double step = convert_field(Edit3, [](const std::string& s) { return str_to_float(s); });
+  if (!temperature_in_range(t_in)) throw UserError(kTemperatureRangeMessage, Focus{"Edit1"});
+  if (!temperature_in_range(t_out)) throw UserError(kTemperatureRangeMessage, Focus{"Edit2"});
   if (t_in == t_out) throw UserError(kSameTemperaturesMessage, Focus{"Edit2"});
 
   ctx_.st.t_in = t_in;

@@ -18,8 +18,10 @@ class TForm_set_tem : public QWidget {
  public:
   explicit TForm_set_tem(AppContext& ctx);
 
-  // 更新: converts the three fields and stores the temperatures, the contour
-  // interval and the contour range.
+  // 更新: converts the three fields, checks the temperatures (within
+  // kTemperatureMin..kTemperatureMax and not equal) and stores the
+  // temperatures, the contour interval and the contour range. Nothing is
+  // stored when a field is refused.
   void Button1Click();
   // 閉じる
   void Button3Click();

@@ -2,6 +2,7 @@
 // the system's message (with what it points at) on stderr.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <ostream>
 
@@ -110,14 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return model_file_bytes(base_wall()); },
                     {"--rep-section", "0"},
                     {"代表断面の断面番号を正しく入力してください。", "代表断面, --rep-section"}},
-        FailureCase{"pitch_not_a_number",
-                    [] { return model_file_bytes(base_wall()); },
-                    {"--pitch", "wide"},
-                    {"'wide' は有効な浮動小数点数ではありません。"}},
-        FailureCase{"model_type_not_an_integer",
-                    [] { return model_file_bytes(base_wall()); },
-                    {"--model-type", "1.5"},
-                    {"'1.5' は有効な整数ではありません。"}},
+        // Texts of --pitch and --model-type that do not convert are refused
+        // as usage errors (batch_options_test.cpp); the values themselves are
+        // checked with the model.
         FailureCase{"missing_material_file",
                     [] { return model_file_bytes(base_wall()); },
                     {"--materials", "/nonexistent/materials.mdf"},
@@ -132,6 +128,53 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--pitch", "2"},
                     {std::string("qz1-batch: ") + kDivOverflowMessage, kMeshOverflowMessage}}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+
+// Memory that runs out ends the run with the command's own message, the step
+// it was in, a hint and status 4. Each case reads a sparse file of 250 MB,
+// under the 256 MB the readers accept, with an address-space limit of 300 MB
+// that the command starts well within but cannot hold the file's bytes in.
+struct OutOfMemoryCase {
+  const char* name;
+  bool huge_model;  // else the --materials file is the huge one
+  const char* stage;
+};
+
+void PrintTo(const OutOfMemoryCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BatchOutOfMemory : public ::testing::TestWithParam<OutOfMemoryCase> {};
+
+TEST_P(BatchOutOfMemory, EndsWithItsOwnMessageAndStatus4) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#endif
+#endif
+  const OutOfMemoryCase& c = GetParam();
+  TempDir dir;
+  const std::string model = dir.file("wall.qz1");
+  const std::string huge = dir.file("huge");
+  write_file(model, model_file_bytes(base_wall()));
+  write_file(huge, "");
+  std::filesystem::resize_file(huge, std::uintmax_t{250} << 20);
+  std::vector<std::string> args = c.huge_model ? std::vector<std::string>{huge}
+                                               : std::vector<std::string>{model, "--materials", huge};
+  BatchOutput r = run_batch(args, RunSetup{"", 300000});
+  EXPECT_EQ(r.status, 4) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find(std::string("qz1-batch: error (") + c.stage + "): メモリ確保失敗\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("qz1-batch:   the run needs more memory than this process may use"), std::string::npos)
+      << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BatchOutOfMemory,
+                         ::testing::Values(OutOfMemoryCase{"model_file", true, "reading the model file"},
+                                           OutOfMemoryCase{"material_file", false, "reading the material file"}),
+                         [](const ::testing::TestParamInfo<OutOfMemoryCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace qz1::test

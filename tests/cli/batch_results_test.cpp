@@ -83,6 +83,7 @@ TEST_F(BatchRunTest, LayeredWallReproducesTheOneDimensionalUValue) {
   EXPECT_NEAR(j["wall_len"].number(), 1.0, 1e-6);
   EXPECT_NEAR(j["ua_1m"].number(), u, 1e-5);
   EXPECT_TRUE(j["converged"].boolean());
+  EXPECT_TRUE(j["failure"].is_null()) << "a calculation that passed has no failure";
   EXPECT_GT(j["mesh"]["nnode"].number(), 0);
   EXPECT_GT(j["iterations"].number(), 0);
 
@@ -266,6 +267,18 @@ TEST_F(BatchRunTest, TemperaturesScaleTheFieldButNotTheCoefficients) {
   EXPECT_NEAR(b["coldest_surface_point"]["f_rsi"].number(), a["coldest_surface_point"]["f_rsi"].number(), 1e-5);
   EXPECT_NEAR(b["coldest_surface_point"]["temperature"].number(),
               -9 + 30 * a["coldest_surface_point"]["f_rsi"].number(), 2e-3);
+}
+
+// The limits of the accepted temperatures are themselves accepted, and the
+// coefficients do not depend on where the temperatures lie.
+TEST_F(BatchRunTest, TemperaturesAtTheLimitsGiveTheSameCoefficients) {
+  const std::string model = write_model(steel_bridge());
+  JsonValue a = run_json({model});
+  JsonValue b = run_json({model, "--t-in", "100", "--t-out=-100"});
+  EXPECT_EQ(b["t_in"].number(), 100);
+  EXPECT_EQ(b["t_out"].number(), -100);
+  EXPECT_NEAR(b["beta_l"].number(), a["beta_l"].number(), 1e-4);
+  EXPECT_NEAR(b["k_eff"].number(), a["k_eff"].number(), 1e-4);
 }
 
 TEST_F(BatchRunTest, MaterialFileReplacesTheModelFilesMaterials) {

@@ -25,18 +25,27 @@ namespace {
 constexpr auto kGuard = std::chrono::seconds(120);
 }  // namespace
 
-BatchOutput run_batch(const std::vector<std::string>& args) {
+BatchOutput run_batch(const std::vector<std::string>& args, const RunSetup& setup) {
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&fa, out_pipe[1], 1);
+  if (setup.stdout_file.empty())
+    posix_spawn_file_actions_adddup2(&fa, out_pipe[1], 1);
+  else
+    posix_spawn_file_actions_addopen(&fa, 1, setup.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&fa, err_pipe[1], 2);
   posix_spawn_file_actions_addclose(&fa, out_pipe[0]);
   posix_spawn_file_actions_addclose(&fa, err_pipe[0]);
 
   std::vector<std::string> argv_s;
+  std::string program = QZ1_BATCH_EXE;
+  if (setup.memory_limit_kib != 0) {
+    // The shell sets the limit and then becomes the command.
+    program = "/bin/sh";
+    argv_s = {"sh", "-c", "ulimit -v " + std::to_string(setup.memory_limit_kib) + " && exec \"$0\" \"$@\""};
+  }
   argv_s.push_back(QZ1_BATCH_EXE);
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -44,14 +53,14 @@ BatchOutput run_batch(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, QZ1_BATCH_EXE, &fa, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
   close(out_pipe[1]);
   close(err_pipe[1]);
   if (rc != 0) {
     close(out_pipe[0]);
     close(err_pipe[0]);
-    throw std::runtime_error(std::string("cannot start ") + QZ1_BATCH_EXE);
+    throw std::runtime_error("cannot start " + program);
   }
 
   BatchOutput r;

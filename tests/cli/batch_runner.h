@@ -12,10 +12,16 @@ struct BatchOutput {
   std::string err;  // stderr
 };
 
+// How the process is started, where it differs from a plain run.
+struct RunSetup {
+  std::string stdout_file;         // non-empty: stdout goes to this file (out stays "")
+  unsigned long memory_limit_kib = 0;  // non-zero: address-space limit (ulimit -v)
+};
+
 // Runs QZ1_BATCH_EXE with `args` (stdin from /dev/null). A process that is
 // still running after a generous guard time is killed and reported with
 // status -1, so a hang fails the test instead of blocking the suite.
-BatchOutput run_batch(const std::vector<std::string>& args);
+BatchOutput run_batch(const std::vector<std::string>& args, const RunSetup& setup = {});
 
 // A fresh empty directory for one test's files (removed by the caller's
 // TempDir destructor).

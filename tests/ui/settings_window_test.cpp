@@ -1,7 +1,9 @@
 // The temperature and contour settings window.
 #include <QLineEdit>
+#include <cmath>
 #include <QPushButton>
 
+#include "model/temperature_limits.h"
 #include "ui/M_edit.h"
 #include "ui/Set_tem.h"
 #include "ui/results/output_window.h"
@@ -61,7 +63,8 @@ TEST_P(SettingsUpdate, StoresTemperaturesIntervalAndRange) {
 INSTANTIATE_TEST_SUITE_P(Values, SettingsUpdate,
                          ::testing::Values(UpdateCase{"Winter", "22", "-5.5", "1.5", 22, -5.5f, 1.5, -5.5f, 22},
                                            UpdateCase{"IndoorColder", "0", "20", "2", 0, 20, 2.0, 0, 20},
-                                           UpdateCase{"BlanksAround", " 18 ", " 3", "0.25 ", 18, 3, 0.25, 3, 18}),
+                                           UpdateCase{"BlanksAround", " 18 ", " 3", "0.25 ", 18, 3, 0.25, 3, 18},
+                                           UpdateCase{"AtTheLimits", "100", "-100", "2", 100, -100, 2.0, -100, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
@@ -96,7 +99,15 @@ INSTANTIATE_TEST_SUITE_P(Values, SettingsRefused,
                                                        "Edit2"},
                                            RefusedCase{"IndoorNoNumber", "warm", "0", "2", "'warm'", "Edit1"},
                                            RefusedCase{"OutdoorNoNumber", "18", "", "2", "''", "Edit2"},
-                                           RefusedCase{"IntervalNoNumber", "25", "5", "2,5", "'2,5'", "Edit3"}),
+                                           RefusedCase{"IntervalNoNumber", "25", "5", "2,5", "'2,5'", "Edit3"},
+                                           // Temperatures outside -100..100 deg C; values near
+                                           // the float limits once gave NAN coefficients.
+                                           RefusedCase{"IndoorAboveTheLimit", "100.5", "0", "2", kTemperatureRangeMessage,
+                                                       "Edit1"},
+                                           RefusedCase{"OutdoorBelowAbsoluteZero", "20", "-300", "2",
+                                                       kTemperatureRangeMessage, "Edit2"},
+                                           RefusedCase{"NearTheFloatLimits", "3e38", "-3e38", "2",
+                                                       kTemperatureRangeMessage, "Edit1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsWindow, OpensFromTheMenuAndClosesWithItsButton) {
@@ -117,6 +128,24 @@ TEST_F(SettingsWindow, NewTemperaturesReachTheNextCalculation) {
     EXPECT_LE(st().tem[n], 25.0f + 1e-3f);
   }
   EXPECT_GT(st().balance[0][0], 0.0f);
+}
+
+// A refused temperature never reaches the calculation: it runs with the
+// temperatures stored before and gives finite coefficients.
+TEST_F(SettingsWindow, RefusedTemperaturesDoNotReachTheCalculation) {
+  ASSERT_NO_FATAL_FAILURE(enter("3e38", "-3e38", "2"));
+  ASSERT_EQ(messages().size(), 1u);
+  dialogs.clear_messages();
+  ASSERT_NO_FATAL_FAILURE(calculate_plain_wall());
+  EXPECT_FLOAT_EQ(st().t_in, 20.0f);
+  EXPECT_FLOAT_EQ(st().t_out, 0.0f);
+  ASSERT_GT(st().tem.size(), 0);
+  for (int n = 0; n < st().tem.size(); ++n) {
+    EXPECT_GE(st().tem[n], 0.0f - 1e-3f);
+    EXPECT_LE(st().tem[n], 20.0f + 1e-3f);
+  }
+  EXPECT_TRUE(std::isfinite(st().k_eff));
+  EXPECT_TRUE(std::isfinite(st().beta_l));
 }
 
 }  // namespace

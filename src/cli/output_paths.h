@@ -1,0 +1,20 @@
+// The files the batch command writes, checked before anything is read or
+// calculated, so that a mistyped command line never replaces an input or
+// ends in a write error after a long calculation.
+#pragma once
+
+#include "cli/options.h"
+
+namespace qz1::cli {
+
+// Throws UsageError when an output (--report, every --page)
+// - names a folder: ends in '/' or is an existing folder;
+// - is the model file or the --materials file, compared by device and inode,
+//   so another spelling of the path, a symbolic link or a hard link to it
+//   counts as the same file (this check holds even with --force);
+// - has the wrong extension: --report wants .out unless --force is given,
+//   --page wants .png or .pdf (the extension chooses what is drawn);
+// - names the same file as another output.
+void check_output_paths(const BatchOptions& options);
+
+}  // namespace qz1::cli
