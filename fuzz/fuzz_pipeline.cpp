@@ -1,8 +1,9 @@
 // The whole calculation on small grids made from the fuzzer's bytes: model
 // check, average transmittance, calculation. Each step either succeeds or is
 // refused with a message; after a calculation that converged, the heat
-// balance closes, every node temperature lies between the air temperatures
-// and nothing is NaN.
+// balance closes, every node temperature lies between the air temperatures,
+// the temperatures are those of a direct 64-bit solve of the same system and
+// nothing is NaN.
 //
 // The heat balance closes to 1e-4 of the gain: the calculation corrects a
 // solution whose float system leaves it open. The node temperatures are
@@ -13,6 +14,9 @@
 // ten times that over all indoor surface conductance. The target also checks
 // that every column of the conduction part sums to zero up to rounding.
 //
+// Environment, for replaying an input by hand: QZ1_FUZZ_DUMP prints the
+// decoded model, QZ1_FUZZ_STATS the corrections and the verification figures.
+//
 // Byte layout (missing bytes read as 0):
 //   0       N − 1 (mod 8), 1  M − 1 (mod 8)
 //   2..     N widths, M heights: indices into kLengths
@@ -22,10 +26,14 @@
 //   rest    symbols: for the border ring one byte per cell; for the inner
 //           cells one byte per row (layered fill) or per cell.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <Eigen/Sparse>
 
 #include "fuzz_common.h"
 #include "indicators/average_transmittance.h"
@@ -36,6 +44,7 @@
 #include "model/symbols.h"
 #include "solver/calc_driver.h"
 #include "solver/mesh.h"
+#include "solver/verify.h"
 #include "support/fixtures.h"
 #include "text/convert.h"
 #include "text/format.h"
@@ -149,8 +158,42 @@ struct Conservation {
   double worst = 0;     // largest |column sum| / diagonal of the conduction part
   double indoor = 0;    // Σ b: surface conductance of the indoor nodes
   double residual = 0;  // ‖b − A·θ‖ / ‖b‖ of the solution
+  double error = 0;     // max |θ − θ_ref| against the 64-bit direct solution
+  bool reference = false;
   int nnode = 0;
 };
+
+// θ_ref: the conserving system (surface conductance plus the couplings on the
+// diagonal, formed in 64 bits) solved directly in 64 bits, independently of
+// the calculation's iterative solver.
+bool reference_solution(const qz1::NodeSystem& sys, int n, std::vector<double>& theta) {
+  std::vector<Eigen::Triplet<double>> t;
+  std::vector<double> diag(static_cast<size_t>(n), 0.0);
+  Eigen::VectorXd b(n);
+  for (int i = 0; i < n; ++i) {
+    diag[static_cast<size_t>(i)] += sys.qs[i];
+    b[i] = sys.b[i];
+    for (int k = 0; k < sys.nzu[i]; ++k) {
+      const int j = sys.iu[k][i];
+      const double a = sys.au[k][i];
+      t.emplace_back(i, j, a);
+      t.emplace_back(j, i, a);
+      diag[static_cast<size_t>(i)] -= a;
+      diag[static_cast<size_t>(j)] -= a;
+    }
+  }
+  for (int i = 0; i < n; ++i) t.emplace_back(i, i, diag[static_cast<size_t>(i)]);
+  Eigen::SparseMatrix<double> a(n, n);
+  a.setFromTriplets(t.begin(), t.end());
+  Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt(a);
+  if (ldlt.info() != Eigen::Success) return false;
+  Eigen::VectorXd x = ldlt.solve(b);
+  if (ldlt.info() != Eigen::Success) return false;
+  theta.assign(x.data(), x.data() + n);
+  for (double v : theta)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
 
 // Assembles the system of a prepared state (no solve) and measures the
 // column sums of its conduction part against the dimensionless solution
@@ -202,6 +245,10 @@ Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta)
     bb += static_cast<double>(sys.b[i]) * sys.b[i];
   }
   c.residual = bb > 0 ? std::sqrt(rr / bb) : 0;
+  std::vector<double> ref;
+  c.reference = reference_solution(sys, st.nnode, ref);
+  if (c.reference)
+    for (int i = 0; i < st.nnode; ++i) c.error = std::max(c.error, std::fabs(theta[i] - ref[static_cast<size_t>(i)]));
   return c;
 }
 
@@ -209,6 +256,15 @@ Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Setup s = decode(data, size);
+  if (std::getenv("QZ1_FUZZ_DUMP")) {
+    std::fprintf(stderr, "model %d x %d, pitch %s, t %g/%g\n widths", s.n, s.m, s.pitch, s.t_in, s.t_out);
+    for (double w : s.widths) std::fprintf(stderr, " %g", w);
+    std::fprintf(stderr, "\n heights");
+    for (double h : s.heights) std::fprintf(stderr, " %g", h);
+    std::fprintf(stderr, "\n");
+    for (const auto& r : s.rows) std::fprintf(stderr, " %s\n", r.c_str());
+    for (const auto& [row, value] : s.overrides) std::fprintf(stderr, " material %d = %s\n", row, value);
+  }
   qz1::ModelState st;
   qz1::MainFormState form;
   if (!prepare(s, st, form)) return 0;
@@ -222,6 +278,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (st.nnode <= 0 || !st.calc_alloc) return 0;
+  if (std::getenv("QZ1_FUZZ_STATS"))
+    std::fprintf(stderr, "stats nodes %d converged %d corrections %d error_corrections %d estimate %g gap %g\n",
+                 st.nnode, st.converged ? 1 : 0, st.corrections, st.verification.error_corrections,
+                 st.verification.error_estimate, st.verification.gap);
   if (!st.converged) return 0;
 
   const double gain = st.balance[4][0];
@@ -248,22 +308,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QZ1_FUZZ_CHECK(c.nnode == st.nnode, "nodes %d and %d", c.nnode, st.nnode);
   QZ1_FUZZ_CHECK(c.worst <= 1e-5, "a column of the conduction part sums to %g of its diagonal", c.worst);
 
-  // Every node lies between the air temperatures. The 32-bit solve stops on
-  // its updated residual, which drifts away from the true one: with layers of
-  // half a millimetre next to thick ones a "converged" solution may keep a true
-  // residual of some 1e-3, and nodes stand outside by about that much.
-  const double tol = std::max(1e-3, 10 * c.residual) * (t_hi - t_lo);
+  // Every node lies between the air temperatures, up to the slack the
+  // calculation's verification allows, and the solution is that of the
+  // conserving system solved directly in 64 bits, to 1e-3 of the temperature
+  // difference: a result reported as converged is never a wrong one.
+  const double tol = qz1::kVerifyBoundSlack * (t_hi - t_lo) + 1e-5 * std::max(std::fabs(t_hi), std::fabs(t_lo));
   for (int k = 0; k < st.nnode; ++k) {
     const double t = st.tem[k];
     QZ1_FUZZ_CHECK(t >= t_lo - tol && t <= t_hi + tol, "node %d temperature %.9g outside [%g, %g], residual %g", k, t,
                    t_lo, t_hi, c.residual);
   }
+  if (c.reference)
+    QZ1_FUZZ_CHECK(c.error <= 1e-3, "the solution differs from the direct 64-bit one by %g (residual %g, nodes %d)",
+                   c.error, c.residual, c.nnode);
 
   // A cut edge (Z) with a value other than 0 takes up heat at the outdoor
   // temperature that no surface class counts, so the balance of such a model
   // does not close by design.
   if (st.mat_table[qz1::kSymZ].value != 0.0f) return 0;
-  QZ1_FUZZ_CHECK(std::fabs(gain + loss) <= 1e-4 * std::fabs(gain) + 1e-6 * std::fabs(dt) * c.indoor,
+  QZ1_FUZZ_CHECK(std::fabs(gain + loss) <= 1e-4 * std::max(std::fabs(gain), std::fabs(loss)) + 1e-6 * std::fabs(dt) * c.indoor,
                  "heat balance gain %.9g loss %.9g after %d corrections", gain, loss, st.corrections);
   return 0;
 }

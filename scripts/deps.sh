@@ -8,9 +8,9 @@ pkgs=(build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev li
 for what in "$@"; do
   case "$what" in
     run) pkgs+=(xauth xvfb) ;;
-    test) pkgs+=(xvfb) ;;
+    test) pkgs+=(xvfb libeigen3-dev) ;;
     bench) pkgs+=(libbenchmark-dev libeigen3-dev) ;;
-    fuzz) pkgs+=(clang libclang-rt-14-dev) ;;
+    fuzz) pkgs+=(clang libclang-rt-14-dev libeigen3-dev) ;;
   esac
 done
 

@@ -55,6 +55,9 @@ struct CoreCallbacks {
   std::function<void(int)> progress;
   // The current time as text for the log; default "hh:mm:ss".
   std::function<std::string()> now_text;
+  // Bytes the calculation may take; default: what the machine and the
+  // process limits leave (tests set a figure of their own).
+  std::function<uint64_t()> available_memory;
 
   void show(const std::string& m) const {
     if (message) message(m);

@@ -16,6 +16,9 @@ inline constexpr double kVerifyBoundSlack = 2e-3;
 // conductance; a balance gap within ten times that, summed over all surface
 // nodes, is rounding, not an open balance.
 inline constexpr double kVerifyStorageRounding = 10.0 * 5.9604644775390625e-8;
+// The largest estimated error of a node value (dimensionless, a fraction of
+// the temperature difference) that a result may keep.
+inline constexpr double kVerifyErrorTolerance = 1e-3;
 
 struct Verification {
   double residual = 0.0;  // |b − A·x| / |b| of the conserving system (64 bits)
@@ -27,10 +30,16 @@ struct Verification {
   double x_max = 0.0;
   bool finite = true;     // every node value is a number
   int nodes = 0;
+  // max |e| of A·e = r (dimensionless), after the corrections that the
+  // estimate made (error_corrections, with error_iterations ICCG iterations).
+  double error_estimate = 0.0;
+  int error_corrections = 0;
+  int error_iterations = 0;
 
   bool balance_ok() const { return gap <= kVerifyBalanceTolerance + rounding; }
   bool bounds_ok() const { return x_min >= -kVerifyBoundSlack && x_max <= 1.0 + kVerifyBoundSlack; }
-  bool passed() const { return finite && balance_ok() && bounds_ok(); }
+  bool error_ok() const { return error_estimate <= kVerifyErrorTolerance; }
+  bool passed() const { return finite && balance_ok() && bounds_ok() && error_ok(); }
 };
 
 }  // namespace qz1

@@ -11,6 +11,7 @@
 #include "solver/heat_balance.h"
 #include "solver/iccg.h"
 #include "solver/mesh.h"
+#include "solver/mesh_budget.h"
 #include "solver/refine.h"
 #include "solver/verify.h"
 #include "text/format.h"
@@ -99,10 +100,19 @@ void runQZ2D(ModelState& st) {
   const std::array<float, kSymbolCount> values = parse_material_values(st);
   require_non_negative_values(st, values);
   MeshPlan plan = plan_mesh(st, st.cb.message);
-  if (plan.overflow()) {
+  auto refuse_plan = [&plan](const char* message) {
     de_alloc_float_2D(plan.cxl, kDivEntries, "cxl");
     de_alloc_float_2D(plan.cyl, kDivEntries, "cyl");
-    throw UserError(kMeshOverflowMessage);
+    if (message) throw UserError(message);
+  };
+  if (plan.overflow()) refuse_plan(kMeshOverflowMessage);
+  // A mesh too large for the node numbering or for the memory is refused
+  // before anything is released or created.
+  try {
+    require_mesh_fits(st, plan, st.cb.available_memory ? st.cb.available_memory() : available_memory());
+  } catch (const UserError&) {
+    refuse_plan(nullptr);
+    throw;
   }
 
   // 1-2: the previous calculation's arrays go, the new mesh comes.
@@ -168,7 +178,13 @@ void runQZ2D(ModelState& st) {
     const RefinementOutcome fix = refine_solution(st.nnode, sys, st.tem);
     st.corrections = fix.corrections;
     st.correction_iterations = fix.iterations;
+    // A small residual does not make a small error on badly conditioned
+    // systems: the error is estimated and, where it is too large, corrected.
+    const ErrorControlOutcome err = control_error(st.nnode, sys, st.tem);
     st.verification = verify_solution(st.nnode, sys, st.tem);
+    st.verification.error_estimate = err.estimate_after;
+    st.verification.error_corrections = err.corrections;
+    st.verification.error_iterations = err.iterations;
     if (!st.verification.passed()) {
       // tem stays dimensionless, as after a solve that did not converge.
       st.converged = false;

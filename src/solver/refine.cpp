@@ -111,4 +111,55 @@ RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x) {
   return out;
 }
 
+ErrorControlOutcome control_error(int n, NodeSystem& sys, Array1D<float>& x) {
+  ErrorControlOutcome out;
+  if (n <= 0) return out;
+  Array1D<float> rhs;
+  Array1D<float> e;
+  alloc_float_1D(n, rhs, "rhs");
+  alloc_float_1D(n, e, "dx");
+  // One estimate: e solves A·e = b − A·x. A solve that does not converge gives
+  // no estimate to rely on: the error counts as unknown (infinite).
+  auto estimate = [&]() {
+    {
+      std::vector<double> r;
+      try {
+        r.resize(static_cast<size_t>(n));
+      } catch (const std::bad_alloc&) {
+        out_of_memory_stop();
+      }
+      true_residual(n, sys, x.data(), r.data());
+      bool zero = true;
+      for (int i = 0; i < n; ++i) {
+        rhs[i] = static_cast<float>(r[static_cast<size_t>(i)]);
+        zero = zero && rhs[i] == 0.0f;
+      }
+      if (zero) {
+        for (int i = 0; i < n; ++i) e[i] = 0.0f;
+        return 0.0;
+      }
+    }
+    const IccgResult res = iccg_solve_conserving(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.qs, rhs, e,
+                                                 kErrorEstimateRatio);
+    out.iterations += res.iterations;
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const double v = std::fabs(static_cast<double>(e[i]));
+      if (!(v <= worst)) worst = v;  // a NaN stays
+    }
+    if (res.status != 0 || !std::isfinite(worst)) return std::numeric_limits<double>::infinity();
+    return worst;
+  };
+  out.estimate_before = out.estimate_after = estimate();
+  while (out.estimate_after > kErrorTrigger && std::isfinite(out.estimate_after) &&
+         out.corrections < kMaxErrorCorrections) {
+    for (int i = 0; i < n; ++i) x[i] = static_cast<float>(static_cast<double>(x[i]) + e[i]);  // x = x + e
+    ++out.corrections;
+    out.estimate_after = estimate();
+  }
+  de_alloc_float_1D(rhs, "rhs");
+  de_alloc_float_1D(e, "dx");
+  return out;
+}
+
 }  // namespace qz1

@@ -64,4 +64,29 @@ struct RefinementOutcome {
 // correction. nzu and iu are rebuilt by the solver with the same content.
 RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x);
 
+// The error of a solution, estimated by solving A·e = r for the 64-bit true
+// residual r of the conserving system with the same ICCG iteration to
+// kErrorEstimateRatio, and corrected where it is too large.
+//
+// A small residual does not make a small error: on a column a fraction of a
+// millimetre wide and metres tall the couplings across the column exceed those
+// along it by a factor of 10^5 and more, the system is that much worse
+// conditioned, and a solution whose residual is 3e-5 of the driving term can
+// be 3 % of the temperature difference off. The estimate measures the error
+// itself. A solution whose estimated error is at most kErrorTrigger is left
+// exactly as it is; otherwise the estimate is added to it as a correction
+// (iterative refinement), at most kMaxErrorCorrections times.
+inline constexpr double kErrorEstimateRatio = 1e-6;  // squared residual ratio of the estimate's solve
+inline constexpr double kErrorTrigger = 2.5e-4;      // max |e| (dimensionless) left uncorrected
+inline constexpr int kMaxErrorCorrections = 6;
+
+struct ErrorControlOutcome {
+  double estimate_before = 0.0;  // max |e| of the solution given
+  double estimate_after = 0.0;   // max |e| of the solution returned (of its last estimate)
+  int corrections = 0;           // estimates added to the solution
+  int iterations = 0;            // ICCG iterations of all estimate solves
+};
+
+ErrorControlOutcome control_error(int n, NodeSystem& sys, Array1D<float>& x);
+
 }  // namespace qz1

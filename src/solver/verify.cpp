@@ -75,6 +75,11 @@ std::string verification_failure_message(const Verification& v) {
         "計算結果の温度が室内側と外気側の空気温度の範囲を外れています（無次元温度 %.6g ～ %.6g、残差 %.2e）。"
         "極端に熱を通す材料と薄い層の組み合わせなど、材料の値と寸法を確認してください。",
         v.x_min, v.x_max, v.residual);
+  if (v.balance_ok())
+    return strprintf(
+        "計算結果の誤差が大きすぎます（推定誤差 温度差の %.2e、許容値 %.0e）。"
+        "極端に細長い要素や、極端に熱を通す材料と薄い層の組み合わせなど、材料の値と寸法を確認してください。",
+        v.error_estimate, kVerifyErrorTolerance);
   return strprintf(
       "計算結果の熱収支が閉じていません（流入と流出の差が熱流の %.2e、許容値 %.0e）。"
       "極端に熱を通す材料と薄い層の組み合わせなど、材料の値と寸法を確認してください。",

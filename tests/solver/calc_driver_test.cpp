@@ -364,6 +364,56 @@ TEST_F(Calculation, ModelTooFineToDivideIsRefusedWithThePreviousResults) {
   EXPECT_TRUE(log.empty());
 }
 
+// A mesh larger than the memory can hold is refused from its subdivision,
+// before the previous results are released or anything of the new mesh is
+// created, and the message gives the figures that make it too large.
+TEST_F(Calculation, MeshTooLargeForTheMemoryIsRefusedWithThePreviousResults) {
+  build_plain_wall();
+  runQZ2D(st);
+  ASSERT_TRUE(st.converged);
+  log.clear();
+  // 60 columns alternating 2 mm and 2.4 m, as many rows: some 2900 x 2900
+  // cells, about 2 GB, under 512 MiB.
+  std::vector<double> widths;
+  for (int i = 0; i < 60; ++i) widths.push_back(i % 2 ? 2.4 : 0.002);
+  std::vector<double> heights = widths;
+  std::vector<std::string> rows;
+  rows.push_back("Z" + std::string(widths.size(), 'X') + "Z");
+  for (size_t j = 0; j < heights.size(); ++j) rows.push_back("Z" + std::string(widths.size(), '1') + "Z");
+  rows.push_back("Z" + std::string(widths.size(), 'V') + "Z");
+  build_model(st, form, widths, heights, rows);
+  check_and_prepare("300");
+  Snapshot checked(st);
+  int asked = 0;
+  st.cb.available_memory = [&asked] {
+    ++asked;
+    return uint64_t{512} << 20;
+  };
+  try {
+    runQZ2D(st);
+    ADD_FAILURE() << "no UserError thrown";
+  } catch (const UserError& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find("計算メッシュが大きすぎるため計算できません"), std::string::npos) << m;
+    EXPECT_NE(m.find("使用可能なメモリ 約 0.5 GB"), std::string::npos) << m;
+    EXPECT_NE(m.find("列2（2.4 m、"), std::string::npos) << m;
+    EXPECT_NE(m.find("行"), std::string::npos) << m;
+  }
+  EXPECT_EQ(asked, 1);
+  checked.expect_same(st);
+  EXPECT_TRUE(log.empty());
+
+  // The same model calculates where the memory suffices: the limit is the
+  // machine's, not a fixed cap.
+  build_layered_wall(st, form, kThickness, kLayers);
+  check_and_prepare("1.0");
+  st.cb.available_memory = [] { return uint64_t{16} << 10; };  // 16 KiB: too little even for this wall
+  EXPECT_THROW(runQZ2D(st), UserError);
+  st.cb.available_memory = [] { return uint64_t{1} << 30; };
+  runQZ2D(st);
+  EXPECT_TRUE(st.converged);
+}
+
 // Models that reach the calculation in a state it cannot divide or number are
 // refused before the previous results are touched.
 TEST_F(Calculation, UncalculableModelsAreRefusedWithThePreviousResults) {

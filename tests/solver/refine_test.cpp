@@ -136,11 +136,15 @@ TEST(Correction, GapCountsEveryFaceAndTheEnteringFlows) {
   x[2] = 0.125f;
   const BalanceGap g = balance_gap(3, sys, x);
   EXPECT_DOUBLE_EQ(g.gain, 0.5);             // 2 · (1 − 0.75)
-  EXPECT_DOUBLE_EQ(g.net, 0.5 - 0.5 - 0.5);  // less 1 · 0.5 and 4 · 0.125
-  EXPECT_DOUBLE_EQ(g.relative(), 1.0);
+  EXPECT_DOUBLE_EQ(g.loss, -1.0);            // 1 · 0.5 and 4 · 0.125 leave
+  EXPECT_DOUBLE_EQ(g.net, 0.5 - 0.5 - 0.5);  // gain + loss
+  // Against the larger of the two flows.
+  EXPECT_DOUBLE_EQ(g.relative(), 0.5);
 
-  EXPECT_EQ((BalanceGap{0.0, 0.0}.relative()), 0.0);
-  EXPECT_TRUE(std::isinf(BalanceGap{-0.5, 0.0}.relative()));
+  EXPECT_EQ((BalanceGap{0.0, 0.0, 0.0}.relative()), 0.0);
+  // No heat entering cannot hide a balance that is open: every node warmer
+  // than the indoor air gives a gain of 0 and a loss.
+  EXPECT_DOUBLE_EQ((BalanceGap{-0.5, 0.0, -0.5}.relative()), 1.0);
 }
 
 }  // namespace
