@@ -92,6 +92,25 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
     w.null();
   w.key("corrections").value(st.corrections);
   w.key("correction_iterations").value(st.correction_iterations);
+  // The verification of the solution (null when the solve did not converge).
+  w.key("verification");
+  if (run.calculated && (done || !st.failure_reason.empty())) {
+    const Verification& v = st.verification;
+    w.begin_object();
+    w.key("passed").value(v.passed());
+    w.key("balance_gap").value(v.gap);
+    w.key("balance_tolerance").value(kVerifyBalanceTolerance + v.rounding);
+    w.key("residual").value(v.residual);
+    w.key("error_estimate").value(v.error_estimate);
+    w.key("error_tolerance").value(kVerifyErrorTolerance);
+    w.key("error_corrections").value(v.error_corrections);
+    w.key("error_iterations").value(v.error_iterations);
+    w.key("theta_min").value(v.x_min);
+    w.key("theta_max").value(v.x_max);
+    w.end_object();
+  } else {
+    w.null();
+  }
 
   w.key("heat_balance");
   if (done)

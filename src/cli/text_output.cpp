@@ -71,6 +71,13 @@ std::string text_results(const BatchRun& run, const BatchOptions& o) {
     out += strprintf("mesh: %d x %d cells, %d nodes, %d iterations\n", st.cnx, st.cny, st.nnode, st.iterations);
     if (st.corrections > 0)
       out += strprintf("balance correction: %d step(s), %d iterations\n", st.corrections, st.correction_iterations);
+    {
+      const Verification& v = st.verification;
+      out += strprintf("verification: balance gap %.1e (limit %.0e), estimated error %.1e of the temperature difference",
+                       v.gap, kVerifyBalanceTolerance, v.error_estimate);
+      if (v.error_corrections > 0) out += strprintf(" after %d error correction(s)", v.error_corrections);
+      out += "\n";
+    }
     if (run.coldest) {
       const ColdestPoint& c = *run.coldest;
       out += "coldest surface point: x " + format_pattern(c.x, "#0.0000") + " m, y " + format_pattern(c.y, "#0.0000") +

@@ -425,6 +425,8 @@ void TForm_QZ1::BitBtnClick(QObject* sender) {
       // or saving; its log in the progress window says so.
       ctx_.form.result_disp_enabled = false;
       ctx_.form.result_save_enabled = false;
+      if (!ctx_.st.failure_reason.empty())
+        throw UserError("計算結果が検証を通らなかったため、結果を表示できません。\n" + ctx_.st.failure_reason);
       throw UserError("計算が収束しなかったため、結果を表示できません。");
     }
     if (Form_output) {

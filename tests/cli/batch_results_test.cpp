@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <ostream>
 
 #include "cli/batch_runner.h"
@@ -364,6 +365,40 @@ TEST_F(BatchRunTest, SteelFacedPanelIsCorrectedToItsOneDimensionalFlow) {
   JsonValue plain = run_json({write_model(layered_wall(kLayers, "123"), "plain.qz1")});
   EXPECT_EQ(plain["corrections"].number(), 0);
   EXPECT_EQ(plain["correction_iterations"].number(), 0);
+}
+
+// Every result is verified before it counts: the figures are in the JSON and
+// a line of the text output. A material value that no float system can carry
+// next to ordinary ones gives a result that fails: status 3, the cause on
+// stderr and in the JSON, no heat balance, no coefficients and no report.
+TEST_F(BatchRunTest, ResultIsVerifiedAndOneThatFailsIsAFailedCalculation) {
+  JsonValue ok = run_json({write_model(layered_wall(kLayers, "123"), "plain.qz1")});
+  const JsonValue& v = ok["verification"];
+  EXPECT_TRUE(v["passed"].boolean());
+  EXPECT_LE(v["balance_gap"].number(), 1e-4);
+  EXPECT_LE(v["error_estimate"].number(), 1e-3);
+  EXPECT_GE(v["theta_min"].number(), -1e-3);
+  EXPECT_LE(v["theta_max"].number(), 1.0 + 1e-3);
+  BatchOutput text = run_batch({dir_.file("plain.qz1")});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("verification: balance gap "), std::string::npos) << text.out;
+
+  ModelFileContent bad = layered_wall({0.1, 0.05, 0.1}, "124");
+  bad.materials.values[4] = 1e16f;
+  const std::string model = write_model(bad, "bad.qz1");
+  const std::string report = dir_.file("bad.out");
+  BatchOutput r = run_batch({model, "--json", "--report", report});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("計算失敗！"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("材料の値と寸法を確認してください"), std::string::npos) << r.err;
+  JsonValue j = parse_json(r.out);
+  EXPECT_FALSE(j["converged"].boolean());
+  ASSERT_FALSE(j["failure"].is_null());
+  EXPECT_NE(r.err.find(j["failure"].string()), std::string::npos);
+  EXPECT_FALSE(j["verification"]["passed"].boolean());
+  EXPECT_TRUE(j["heat_balance"].is_null());
+  EXPECT_TRUE(j["k_eff"].is_null());
+  EXPECT_FALSE(std::ifstream(report).good()) << "a failed calculation writes no report";
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ std::string value_block(const std::vector<double>& v) {
 std::string material_block(const MaterialSet& m) {
   std::string out;
   for (int k = 0; k < 36; ++k)
-    out += strprintf("%c%29s%10.5f\n", symbol_of(k), m.names[static_cast<size_t>(k)].c_str(),
+    // A value that fills its field gets the blank that the program's own
+    // writer puts between it and the name.
+    out += strprintf("%c%29s %9.5f\n", symbol_of(k), m.names[static_cast<size_t>(k)].c_str(),
                      static_cast<double>(m.values[static_cast<size_t>(k)]));
   return out;
 }

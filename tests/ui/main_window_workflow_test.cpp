@@ -384,6 +384,36 @@ TEST_F(MainWindowWorkflow, CalculationShowsProgressLogResultsAndCopiesTheFigure)
   EXPECT_EQ(figure.size(), QSize(328, 248));
 }
 
+// A result that fails its verification is a failed calculation: the log
+// names the cause, the message box says why nothing is shown, and the results
+// commands stay off.
+TEST_F(MainWindowWorkflow, ResultThatFailsItsVerificationIsNotShown) {
+  ASSERT_NO_FATAL_FAILURE(enter_plain_wall());
+  TForm_QZ1& w = main_window();
+  // A bridge of another material through the layer.
+  ASSERT_TRUE(set_cell(w.StringGrid3, 2, 2, "2"));
+  click(w.BitBtn2);
+  ASSERT_EQ(messages(), std::vector<std::string>{});
+  ASSERT_TRUE(type(w.Edit3, "2"));
+  ASSERT_TRUE(type(w.Edit4, "1"));
+  click(w.BitBtn3);
+  ASSERT_EQ(messages(), std::vector<std::string>{});
+  ASSERT_TRUE(type(Form_mat->value_fields[1], "1e16"));
+  Form_output->hide();
+  click(w.BitBtn5);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].rfind("計算結果が検証を通らなかったため、結果を表示できません。\n", 0), 0u) << messages()[0];
+  EXPECT_NE(messages()[0].find(st().failure_reason), std::string::npos);
+  EXPECT_FALSE(st().converged);
+  const QString log = Form_cg->Memo1->toPlainText();
+  EXPECT_TRUE(log.contains("計算失敗！"));
+  EXPECT_TRUE(log.contains(QString::fromStdString(st().failure_reason)));
+  EXPECT_FALSE(log.contains("計算終了！"));
+  EXPECT_FALSE(form().result_disp_enabled);
+  EXPECT_FALSE(form().result_save_enabled);
+  EXPECT_FALSE(Form_output->isVisible());
+}
+
 TEST_F(MainWindowWorkflow, ProgressLogAccumulatesOverCalculations) {
   ASSERT_NO_FATAL_FAILURE(calculate_plain_wall());
   const QString first = Form_cg->Memo1->toPlainText();
