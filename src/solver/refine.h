@@ -76,7 +76,7 @@ RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x);
 // itself. A solution whose estimated error is at most kErrorTrigger is left
 // exactly as it is; otherwise the estimate is added to it as a correction
 // (iterative refinement), at most kMaxErrorCorrections times.
-inline constexpr double kErrorEstimateRatio = 1e-6;  // squared residual ratio of the estimate's solve
+inline constexpr double kErrorEstimateRatio = 1e-4;  // squared residual ratio of the estimate's solve
 inline constexpr double kErrorTrigger = 2.5e-4;      // max |e| (dimensionless) left uncorrected
 inline constexpr int kMaxErrorCorrections = 6;
 
