@@ -34,19 +34,22 @@ BalanceGap gap_of(int n, const NodeSystem& sys, const float* x, const float* d) 
   return g;
 }
 
-// r = b − A·x in 64 bits, with A the surface conductances on the diagonal and
-// the couplings c = −au between neighbours: row i is qs_i·x_i + Σ c_ij·(x_i − x_j).
-// The conduction part of that A moves heat between nodes and creates none.
-void true_residual(int n, const NodeSystem& sys, const float* x, double* r) {
-  for (int i = 0; i < n; ++i) r[i] = static_cast<double>(sys.b[i]) - static_cast<double>(sys.qs[i]) * x[i];
-  for (int i = 0; i < n; ++i) {
-    for (int k = 0; k < sys.nzu[i]; ++k) {
-      const int j = sys.iu[k][i];
-      const double flow = -static_cast<double>(sys.au[k][i]) * (static_cast<double>(x[i]) - x[j]);
-      r[i] -= flow;
-      r[j] += flow;
-    }
+// The 64-bit residual of x rounded into rhs, the vector released before the
+// solver creates its own work storage. Returns whether it is zero throughout.
+bool residual_into(int n, const NodeSystem& sys, const Array1D<float>& x, Array1D<float>& rhs) {
+  std::vector<double> r;
+  try {
+    r.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    out_of_memory_stop();
   }
+  conserving_residual(n, sys, x.data(), r.data());
+  bool zero = true;
+  for (int i = 0; i < n; ++i) {
+    rhs[i] = static_cast<float>(r[static_cast<size_t>(i)]);
+    zero = zero && rhs[i] == 0.0f;
+  }
+  return zero;
 }
 
 // The squared residual ratio a correction solve is asked for: the gap has to
@@ -58,6 +61,18 @@ double correction_ratio(double gap) {
 }
 
 }  // namespace
+
+void conserving_residual(int n, const NodeSystem& sys, const float* x, double* r) {
+  for (int i = 0; i < n; ++i) r[i] = static_cast<double>(sys.b[i]) - static_cast<double>(sys.qs[i]) * x[i];
+  for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < sys.nzu[i]; ++k) {
+      const int j = sys.iu[k][i];
+      const double flow = -static_cast<double>(sys.au[k][i]) * (static_cast<double>(x[i]) - x[j]);
+      r[i] -= flow;
+      r[j] += flow;
+    }
+  }
+}
 
 BalanceGap balance_gap(int n, const NodeSystem& sys, const Array1D<float>& x) {
   return gap_of(n, sys, x.data(), nullptr);
@@ -79,18 +94,7 @@ RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x) {
   // too little is then followed by one solved four digits more closely.
   double ratio = correction_ratio(out.gap_after);
   for (int solve = 0; solve < kMaxCorrections && out.gap_after > kBalanceTolerance; ++solve) {
-    {
-      // The 64-bit residual is released before the solver creates its own
-      // work storage.
-      std::vector<double> r;
-      try {
-        r.resize(static_cast<size_t>(n));
-      } catch (const std::bad_alloc&) {
-        out_of_memory_stop();
-      }
-      true_residual(n, sys, x.data(), r.data());
-      for (int i = 0; i < n; ++i) rhs[i] = static_cast<float>(r[static_cast<size_t>(i)]);
-    }
+    residual_into(n, sys, x, rhs);
     const IccgResult res = iccg_solve_conserving(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.qs, rhs, dx, ratio);
     out.iterations += res.iterations;
     if (res.status != 0) break;
@@ -121,23 +125,9 @@ ErrorControlOutcome control_error(int n, NodeSystem& sys, Array1D<float>& x) {
   // One estimate: e solves A·e = b − A·x. A solve that does not converge gives
   // no estimate to rely on: the error counts as unknown (infinite).
   auto estimate = [&]() {
-    {
-      std::vector<double> r;
-      try {
-        r.resize(static_cast<size_t>(n));
-      } catch (const std::bad_alloc&) {
-        out_of_memory_stop();
-      }
-      true_residual(n, sys, x.data(), r.data());
-      bool zero = true;
-      for (int i = 0; i < n; ++i) {
-        rhs[i] = static_cast<float>(r[static_cast<size_t>(i)]);
-        zero = zero && rhs[i] == 0.0f;
-      }
-      if (zero) {
-        for (int i = 0; i < n; ++i) e[i] = 0.0f;
-        return 0.0;
-      }
+    if (residual_into(n, sys, x, rhs)) {
+      for (int i = 0; i < n; ++i) e[i] = 0.0f;
+      return 0.0;
     }
     const IccgResult res = iccg_solve_conserving(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.qs, rhs, e,
                                                  kErrorEstimateRatio);

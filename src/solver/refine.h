@@ -35,6 +35,11 @@ struct BalanceGap {
 
 BalanceGap balance_gap(int n, const NodeSystem& sys, const Array1D<float>& x);
 
+// r = b − A·x in 64 bits for the conserving system: row i is
+// qs_i·x_i + Σ c_ij·(x_i − x_j) with the couplings c = −au, so the conduction
+// part moves heat between nodes and creates none. r has n entries.
+void conserving_residual(int n, const NodeSystem& sys, const float* x, double* r);
+
 // The relative gap at which the correction stops: ten times inside the 1e-4
 // that a result must meet, so that the conversion to deg C and the float sums
 // of the heat balance keep it within.

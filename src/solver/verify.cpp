@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "solver/refine.h"
 #include "text/format.h"
 
 namespace qz1 {
@@ -14,12 +15,6 @@ Verification verify_solution(int n, const NodeSystem& sys, const Array1D<float>&
   Verification v;
   v.nodes = n;
   if (n <= 0) return v;
-  std::vector<double> r;
-  try {
-    r.assign(static_cast<size_t>(n), 0.0);
-  } catch (const std::bad_alloc&) {
-    out_of_memory_stop();
-  }
   v.x_min = v.x_max = x[0];
   double storage = 0.0;  // Σ qs·|x|·ulp/2 over the surface nodes
   for (int i = 0; i < n; ++i) {
@@ -37,22 +32,18 @@ Verification verify_solution(int n, const NodeSystem& sys, const Array1D<float>&
     else
       v.loss += q;
     storage += static_cast<double>(sys.qs[i]) * std::max(1.0, std::fabs(xi));
-    r[static_cast<size_t>(i)] += q;
   }
   if (!v.finite) {
     v.gap = v.residual = v.rounding = std::numeric_limits<double>::quiet_NaN();
     return v;
   }
-  // r = b − A·x with the conduction part Σ c_ij·(x_i − x_j), c = −au: each
-  // coupling moves heat from one node to the other.
-  for (int i = 0; i < n; ++i) {
-    for (int k = 0; k < sys.nzu[i]; ++k) {
-      const int j = sys.iu[k][i];
-      const double flow = -static_cast<double>(sys.au[k][i]) * (static_cast<double>(x[i]) - x[j]);
-      r[static_cast<size_t>(i)] -= flow;
-      r[static_cast<size_t>(j)] += flow;
-    }
+  std::vector<double> r;
+  try {
+    r.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    out_of_memory_stop();
   }
+  conserving_residual(n, sys, x.data(), r.data());
   double rr = 0.0, bb = 0.0;
   for (int i = 0; i < n; ++i) {
     rr += r[static_cast<size_t>(i)] * r[static_cast<size_t>(i)];

@@ -135,7 +135,9 @@ struct StripCase {
   float t_in, t_out;
 };
 
-class ThinStrip : public ::testing::TestWithParam<StripCase> {
+// A calculation through the whole road with the test materials: model check,
+// average transmittance (pitch 1 m, section 1, model type 1), calculation.
+class CalculationRun : public ::testing::Test {
  protected:
   void SetUp() override {
     test::set_test_materials(st);
@@ -143,10 +145,20 @@ class ThinStrip : public ::testing::TestWithParam<StripCase> {
     st.cb.message = [](const std::string&) {};
     st.cb.now_text = [] { return std::string("12:00:00"); };
   }
+  void check_and_calculate() {
+    model_check(st, form);
+    form.Edit3 = "1";
+    form.Edit4 = "1";
+    form.Edit5 = "1";
+    average_transmittance_step(st, form);
+    runQZ2D(st);
+  }
   ModelState st;
   MainFormState form;
   std::vector<std::string> log;
 };
+
+class ThinStrip : public CalculationRun, public ::testing::WithParamInterface<StripCase> {};
 
 TEST_P(ThinStrip, GivesTheOneDimensionalTemperatures) {
   const StripCase& c = GetParam();
@@ -157,12 +169,7 @@ TEST_P(ThinStrip, GivesTheOneDimensionalTemperatures) {
   for (char s : c.layers) rows.push_back(std::string("Z") + s + "Z");
   rows.push_back("ZVZ");
   test::build_model(st, form, {c.width}, c.heights, rows);
-  model_check(st, form);
-  form.Edit3 = "1";
-  form.Edit4 = "1";
-  form.Edit5 = "1";
-  average_transmittance_step(st, form);
-  runQZ2D(st);
+  check_and_calculate();
   ASSERT_TRUE(st.converged) << st.failure_reason;
   EXPECT_EQ(st.failure_reason, "");
   EXPECT_TRUE(st.verification.passed());
@@ -206,29 +213,17 @@ INSTANTIATE_TEST_SUITE_P(
 // A material value no float system can carry next to ordinary ones: the
 // calculation fails with the cause in its log, and the results of the
 // previous calculation stay as they were.
-TEST(VerifiedCalculation, ResultThatFailsIsAFailedCalculation) {
-  ModelState st;
-  MainFormState form;
-  std::vector<std::string> log;
-  test::set_test_materials(st);
-  st.cb.log = [&log](const std::string& l) { log.push_back(l); };
-  st.cb.message = [](const std::string&) {};
-  st.cb.now_text = [] { return std::string("12:00:00"); };
+using VerifiedCalculation = CalculationRun;
+
+TEST_F(VerifiedCalculation, ResultThatFailsIsAFailedCalculation) {
   test::build_model(st, form, {0.3, 0.1, 0.3}, {0.1, 0.05, 0.1}, {"ZXXXZ", "Z111Z", "Z818Z", "Z111Z", "ZVVVZ"});
-  model_check(st, form);
-  form.Edit3 = "1";
-  form.Edit4 = "1";
-  form.Edit5 = "1";
-  average_transmittance_step(st, form);
-  runQZ2D(st);
+  check_and_calculate();
   ASSERT_TRUE(st.converged);
   const float k_eff = st.k_eff, gain = st.balance[4][0], loss = st.balance[4][1];
 
   st.mat_rows[1].value = "1e16";
-  model_check(st, form);
-  average_transmittance_step(st, form);
   log.clear();
-  runQZ2D(st);
+  check_and_calculate();
   EXPECT_FALSE(st.converged);
   EXPECT_FALSE(st.verification.passed());
   ASSERT_EQ(log.size(), 3u);
@@ -241,9 +236,7 @@ TEST(VerifiedCalculation, ResultThatFailsIsAFailedCalculation) {
 
   // The next calculation that passes clears the cause.
   st.mat_rows[1].value = "1.6";
-  model_check(st, form);
-  average_transmittance_step(st, form);
-  runQZ2D(st);
+  check_and_calculate();
   EXPECT_TRUE(st.converged);
   EXPECT_EQ(st.failure_reason, "");
 }
