@@ -1,0 +1,188 @@
+#include "indicators/condensation.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "indicators/average_transmittance.h"
+#include "model/errors.h"
+#include "solver/calc_driver.h"
+#include "solver/min_surface.h"
+
+namespace qz1 {
+
+namespace {
+constexpr double kMagnusP0 = 610.5;  // Pa
+constexpr double kMagnusA = 17.269;
+constexpr double kMagnusB = 237.3;  // deg C
+}  // namespace
+
+double saturation_pressure(double theta) {
+  return kMagnusP0 * std::exp(kMagnusA * theta / (kMagnusB + theta));  // psat = p0·e^(aθ/(b+θ))
+}
+
+double saturation_temperature(double p) {
+  const double g = std::log(p / kMagnusP0);  // g = aθ/(b+θ)  ⇒  θ = b·g / (a − g)
+  return kMagnusB * g / (kMagnusA - g);
+}
+
+double dew_point(double theta, double rh) {
+  return saturation_temperature(rh / 100.0 * saturation_pressure(theta));
+}
+
+double mould_threshold(double theta, double rh) {
+  // psat(θ_mould) · 0.8 = φ · psat(θi)
+  return saturation_temperature(rh / kMouldSurfaceHumidity * saturation_pressure(theta));
+}
+
+void check_condensation_input(double rh, double rsi) {
+  if (!(rh > 0.0 && rh <= 100.0)) throw UserError(kRelativeHumidityMessage, Focus{"rh"});
+  if (!(rsi > 0.0 && rsi <= kMaxCheckRsi)) throw UserError(kCheckRsiMessage, Focus{"rsi"});
+}
+
+const char* verdict_key(Verdict v) {
+  switch (v) {
+    case Verdict::not_checked:
+      return "not_checked";
+    case Verdict::no_condensation:
+      return "no_condensation";
+    case Verdict::mould_risk:
+      return "mould_risk";
+    case Verdict::condensation:
+      return "condensation";
+  }
+  return "";
+}
+
+const char* verdict_words(Verdict v) {
+  switch (v) {
+    case Verdict::not_checked:
+      return "not checked";
+    case Verdict::no_condensation:
+      return "no condensation";
+    case Verdict::mould_risk:
+      return "mould risk";
+    case Verdict::condensation:
+      return "condensation";
+  }
+  return "";
+}
+
+const char* verdict_words_ja(Verdict v) {
+  switch (v) {
+    case Verdict::not_checked:
+      return "未判定";
+    case Verdict::no_condensation:
+      return "結露・カビの危険なし";
+    case Verdict::mould_risk:
+      return "カビ発生の危険あり";
+    case Verdict::condensation:
+      return "表面結露あり";
+  }
+  return "";
+}
+
+SurfacePoint coldest_surface_point(const ModelState& st) {
+  SurfacePoint p;
+  if (!st.calc_alloc || !st.converged) return p;
+  const double dt = static_cast<double>(st.t_in) - static_cast<double>(st.t_out);
+  if (dt == 0.0) return p;
+  const MinSurfacePoint m = findMinSurfaceTemperature(st);
+  if (!m.found) return p;
+  p.found = true;
+  p.x = node_x(st, m.i);
+  p.y = node_y(st, m.j);
+  p.temperature = m.temperature;
+  p.f_rsi = (p.temperature - static_cast<double>(st.t_out)) / dt;  // fRsi = (θsi − θe)/(θi − θe)
+  return p;
+}
+
+SurfaceCheck run_surface_check(const ModelState& st, double rsi) {
+  if (!(rsi > 0.0 && rsi <= kMaxCheckRsi)) throw UserError(kCheckRsiMessage, Focus{"rsi"});
+  if (!st.calc_alloc || !st.converged) throw UserError(kCheckNoResultsMessage);
+  if (st.t_in == st.t_out) throw UserError(kCheckEqualTemperaturesMessage);
+
+  // A copy without the previous calculation's arrays: the check's own mesh
+  // replaces them, and the state the windows show stays untouched.
+  ModelState c = st;
+  c.ml = Array2D<int32_t>();
+  c.cmodel = Array2D<int8_t>();
+  c.xxl = Array1D<float>();
+  c.yyl = Array1D<float>();
+  c.tem = Array1D<float>();
+  c.calc_alloc = false;
+  c.cb.log = nullptr;
+
+  // The material values are those the calculation used (the material window
+  // may have been edited since), written so that they read back to the same
+  // float. The indoor surface cells take the check's resistance; everything
+  // else, the outdoor surfaces included, keeps its value.
+  char text[32];
+  for (int k = 0; k < kSymbolCount; ++k) {
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(st.mat_table[static_cast<size_t>(k)].value));
+    c.mat_rows[static_cast<size_t>(k)].value = text;
+  }
+  std::snprintf(text, sizeof text, "%.9g", rsi);
+  c.mat_rows[kSymV].value = text;
+  c.mat_rows[kSymW].value = text;
+  indicator_computation(c);  // conductivities of the surface cells from the new values
+
+  SurfaceCheck out;
+  out.run = true;
+  out.rsi = rsi;
+  try {
+    runQZ2D(c);
+  } catch (const UserError&) {
+    // Refusals before the solve (memory, mesh) reach the caller; a refusal
+    // after it (the coefficients) does not matter to the surface temperatures.
+    if (!c.calc_alloc) throw;
+  }
+  out.converged = c.converged;
+  out.iterations = c.iterations;
+  out.nnode = c.nnode;
+  out.failure = c.failure_reason;
+  if (out.converged) out.point = coldest_surface_point(c);
+  return out;
+}
+
+CondensationResult evaluate_condensation(const ModelState& st, double rh, const SurfaceCheck& check) {
+  CondensationResult r;
+  r.t_in = st.t_in;
+  r.t_out = st.t_out;
+  r.rh = rh;
+  r.check = check;
+  if (!(rh > 0.0 && rh <= 100.0)) {
+    r.reason = "the relative humidity is outside (0, 100] %";
+    return r;
+  }
+  const double dt = r.t_in - r.t_out;
+  if (dt == 0.0) {
+    r.reason = "the indoor and outdoor temperatures are equal";
+    return r;
+  }
+  r.dew_point = dew_point(r.t_in, rh);
+  r.mould_threshold = mould_threshold(r.t_in, rh);
+  // The factors a surface must reach: meaningful when the indoor air is the
+  // warmer side, as in the heating season the check is made for.
+  r.f_min_defined = dt > 0.0;
+  if (r.f_min_defined) {
+    r.f_rsi_min = (r.mould_threshold - r.t_out) / dt;
+    r.f_rsi_dew = (r.dew_point - r.t_out) / dt;
+  }
+  r.model_point = coldest_surface_point(st);
+  r.available = true;
+
+  if (check.run && check.converged && check.point.found) {
+    const double t = check.point.temperature;
+    r.margin_dew = t - r.dew_point;
+    r.margin_mould = t - r.mould_threshold;
+    if (t < r.dew_point)
+      r.verdict = Verdict::condensation;
+    else if (t < r.mould_threshold)
+      r.verdict = Verdict::mould_risk;
+    else
+      r.verdict = Verdict::no_condensation;
+  }
+  return r;
+}
+
+}  // namespace qz1

@@ -1,0 +1,170 @@
+#include "indicators/condensation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "indicators/average_transmittance.h"
+#include "model/errors.h"
+#include "model/main_form_state.h"
+#include "model/model_check.h"
+#include "model/model_file.h"
+#include "solver/calc_driver.h"
+
+namespace qz1 {
+namespace {
+
+// Values worked by hand from psat = 610.5·exp(17.269·θ/(237.3 + θ)) and
+// checked against published psychrometric tables.
+struct AirCase {
+  const char* name;
+  double theta;
+  double rh;
+  double dew;    // dew point, to 0.1 K
+  double mould;  // surface temperature of 80 % surface humidity, to 0.1 K
+};
+
+class AirFigures : public ::testing::TestWithParam<AirCase> {};
+
+TEST_P(AirFigures, DewPointAndMouldThresholdToATenthOfAKelvin) {
+  const AirCase& c = GetParam();
+  EXPECT_NEAR(dew_point(c.theta, c.rh), c.dew, 0.05);
+  EXPECT_NEAR(mould_threshold(c.theta, c.rh), c.mould, 0.05);
+  EXPECT_LT(dew_point(c.theta, c.rh), mould_threshold(c.theta, c.rh));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AirFigures,
+                         ::testing::Values(AirCase{"room_20_50", 20.0, 50.0, 9.3, 12.6},
+                                           AirCase{"room_20_60", 20.0, 60.0, 12.0, 15.4},
+                                           AirCase{"warm_humid_25_70", 25.0, 70.0, 19.1, 22.8},
+                                           AirCase{"cold_0_80", 0.0, 80.0, -3.0, 0.0},
+                                           AirCase{"saturated_20_100", 20.0, 100.0, 20.0, 23.7}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AirFigures, SaturationPressureAndItsInverse) {
+  EXPECT_NEAR(saturation_pressure(20.0), 2337.0, 1.0);  // the tables' 2337 Pa
+  EXPECT_NEAR(saturation_pressure(0.0), 610.5, 1e-9);
+  for (double t : {-20.0, -5.0, 0.0, 7.5, 20.0, 35.0}) EXPECT_NEAR(saturation_temperature(saturation_pressure(t)), t, 1e-9);
+}
+
+struct InputCase {
+  const char* name;
+  double rh;
+  double rsi;
+  const char* message;  // nullptr: accepted
+  const char* focus;
+};
+
+class CondensationInput : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(CondensationInput, OutOfRangeValuesGetTheirMessage) {
+  const InputCase& c = GetParam();
+  if (!c.message) {
+    EXPECT_NO_THROW(check_condensation_input(c.rh, c.rsi));
+    return;
+  }
+  try {
+    check_condensation_input(c.rh, c.rsi);
+    ADD_FAILURE() << "accepted";
+  } catch (const UserError& e) {
+    EXPECT_STREQ(e.what(), c.message);
+    EXPECT_EQ(e.focus().control, c.focus);
+  }
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CondensationInput,
+    ::testing::Values(InputCase{"defaults", 60.0, 0.25, nullptr, ""}, InputCase{"saturated", 100.0, 0.13, nullptr, ""},
+                      InputCase{"rh_zero", 0.0, 0.25, kRelativeHumidityMessage, "rh"},
+                      InputCase{"rh_negative", -5.0, 0.25, kRelativeHumidityMessage, "rh"},
+                      InputCase{"rh_above_100", 100.01, 0.25, kRelativeHumidityMessage, "rh"},
+                      InputCase{"rh_nan", kNaN, 0.25, kRelativeHumidityMessage, "rh"},
+                      InputCase{"rsi_zero", 60.0, 0.0, kCheckRsiMessage, "rsi"},
+                      InputCase{"rsi_negative", 60.0, -0.1, kCheckRsiMessage, "rsi"},
+                      InputCase{"rsi_huge", 60.0, 10.5, kCheckRsiMessage, "rsi"},
+                      InputCase{"rsi_nan", 60.0, kNaN, kCheckRsiMessage, "rsi"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The T-junction example: the floor slab draws the indoor surface down to
+// 12.53 °C at the model's own indoor resistance of 0.11 and to about 10.3 °C
+// at 0.25. At 20 °C and 60 % the dew point is 12.0 °C and the mould threshold
+// 15.4 °C, so the verdict turns from mould risk into condensation.
+class TJunctionExample : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    open_model_file(st, form, std::string(QZ1_EXAMPLES_DIR) + "/t_junction.qz1");
+    model_check(st, form);
+    average_transmittance_step(st, form);
+    runQZ2D(st);
+    ASSERT_TRUE(st.converged);
+  }
+  ModelState st;
+  MainFormState form;
+};
+
+TEST_F(TJunctionExample, VerdictFlipsWithTheCheckResistanceAndTheModelStaysAsItWas) {
+  const std::vector<float> tem(st.tem.vec());
+  const float k_eff = st.k_eff;
+  const float v_value = st.mat_table[kSymV].value;
+
+  const SurfaceCheck own = run_surface_check(st, 0.11);
+  const SurfaceCheck iso = run_surface_check(st, 0.25);
+  ASSERT_TRUE(own.converged && own.point.found);
+  ASSERT_TRUE(iso.converged && iso.point.found);
+
+  // At the model's own resistance the check repeats the calculation.
+  const SurfacePoint main = coldest_surface_point(st);
+  ASSERT_TRUE(main.found);
+  EXPECT_NEAR(own.point.temperature, main.temperature, 1e-3);
+  EXPECT_NEAR(main.temperature, 12.53, 0.005);
+  EXPECT_NEAR(iso.point.temperature, 10.29, 0.05);
+  EXPECT_NEAR(iso.point.f_rsi, (iso.point.temperature - 0.0) / 20.0, 1e-12);
+
+  const CondensationResult at_own = evaluate_condensation(st, 60.0, own);
+  const CondensationResult at_iso = evaluate_condensation(st, 60.0, iso);
+  EXPECT_EQ(at_own.verdict, Verdict::mould_risk);
+  EXPECT_EQ(at_iso.verdict, Verdict::condensation);
+  EXPECT_NEAR(at_iso.margin_dew, iso.point.temperature - dew_point(20.0, 60.0), 1e-12);
+  EXPECT_LT(at_iso.margin_dew, 0.0);
+  EXPECT_NEAR(at_iso.f_rsi_min, mould_threshold(20.0, 60.0) / 20.0, 1e-12);
+  EXPECT_NEAR(at_iso.model_point.f_rsi, main.f_rsi, 0.0);
+
+  // A drier room passes at the same resistance.
+  EXPECT_EQ(evaluate_condensation(st, 40.0, iso).verdict, Verdict::no_condensation);
+
+  // The calculation the windows show is untouched.
+  EXPECT_EQ(st.tem.vec(), tem);
+  EXPECT_EQ(st.k_eff, k_eff);
+  EXPECT_EQ(st.mat_table[kSymV].value, v_value);
+}
+
+TEST_F(TJunctionExample, NoVerdictWithoutTheCheck) {
+  const CondensationResult r = evaluate_condensation(st, 60.0, SurfaceCheck{});
+  ASSERT_TRUE(r.available);
+  EXPECT_EQ(r.verdict, Verdict::not_checked);
+  EXPECT_NEAR(r.dew_point, 12.0, 0.05);
+  EXPECT_TRUE(r.model_point.found);
+}
+
+TEST_F(TJunctionExample, CheckRefusedWithEqualTemperaturesOrBadResistance) {
+  st.t_out = st.t_in;
+  try {
+    run_surface_check(st, 0.25);
+    ADD_FAILURE() << "accepted equal temperatures";
+  } catch (const UserError& e) {
+    EXPECT_STREQ(e.what(), kCheckEqualTemperaturesMessage);
+  }
+  EXPECT_FALSE(evaluate_condensation(st, 60.0, SurfaceCheck{}).available);
+  st.t_out = 0.0f;
+  EXPECT_THROW(run_surface_check(st, 0.0), UserError);
+  st.converged = false;
+  EXPECT_THROW(run_surface_check(st, 0.25), UserError);
+}
+
+}  // namespace
+}  // namespace qz1
