@@ -62,6 +62,16 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
     run.stage = "drawing the results page " + page.path;
     write_results_page(st, page, o);
   }
+
+  run.stage = "linear thermal transmittance";
+  run.psi = compute_psi(st);
+  SurfaceCheck check;
+  if (o.condensation) {
+    run.stage = "condensation check";
+    check = run_surface_check(st, o.rsi_check);
+    run.check_failed = !check.converged;
+  }
+  run.condensation = evaluate_condensation(st, o.rh, check);
 }
 
 }  // namespace qz1::cli

@@ -9,6 +9,8 @@
 
 #include "cli/options.h"
 #include "cli/probe.h"
+#include "indicators/condensation.h"
+#include "indicators/psi.h"
 #include "model/main_form_state.h"
 #include "model/model_state.h"
 
@@ -32,6 +34,9 @@ struct BatchRun {
   std::optional<ColdestPoint> coldest;
   std::vector<ProbeResult> probes;
   bool report_written = false;
+  PsiResult psi;                     // L2D and ψ (after a converged calculation)
+  CondensationResult condensation;   // dew point, fRsi and, when asked for, the check
+  bool check_failed = false;         // the check was asked for and its calculation failed
   // What the run was doing last, for error messages ("model check", ...).
   std::string stage;
 };
@@ -46,7 +51,8 @@ struct RunHooks {
 // temperatures and the field overrides, then runs the model check, the
 // average-transmittance step and the calculation. After a converged
 // calculation it finds the coldest surface point, evaluates the probes and
-// writes the report. Errors of the core (UserError, ConversionError,
+// writes the report and the pages; then computes L2D and ψ, and runs the
+// condensation check when the options ask for it. Errors of the core (UserError, ConversionError,
 // FileError, EncodingError) propagate with the state reached so far.
 // run.st.converged tells whether the solver converged.
 void run_batch(BatchRun& run, const BatchOptions& options, const RunHooks& hooks);

@@ -37,6 +37,100 @@ void write_balance(JsonWriter& w, const ModelState& st) {
   w.end_object();
 }
 
+void write_point(JsonWriter& w, const SurfacePoint& p) {
+  if (!p.found) {
+    w.null();
+    return;
+  }
+  w.begin_object(true);
+  w.key("theta_si_min").value(p.temperature);
+  w.key("f_rsi").value(p.f_rsi);
+  w.key("x").value(p.x);
+  w.key("y").value(p.y);
+  w.end_object();
+}
+
+void write_psi(JsonWriter& w, const PsiResult& r) {
+  if (!r.available) {
+    w.null();
+    return;
+  }
+  w.begin_object();
+  for (const PsiConvention& c : r.conventions) {
+    w.key(convention_key(c.convention));
+    w.begin_object();
+    w.key("lengths_used").value(convention_words(c.convention));
+    w.key("elements");
+    w.begin_array();
+    for (const PsiElement& e : c.elements) {
+      w.begin_object(true);
+      w.key("element").value(e.key);
+      w.key("u").value(e.u);
+      w.key("length").value(e.length);
+      w.end_object();
+    }
+    w.end_array();
+    w.key("sum_ul").value(c.sum_ul);
+    w.key("psi").value(c.psi);
+    w.end_object();
+  }
+  w.end_object();
+}
+
+void write_condensation(JsonWriter& w, const CondensationResult& r) {
+  if (!r.available) {
+    w.null();
+    return;
+  }
+  w.begin_object();
+  w.key("rh").value(r.rh);
+  w.key("dew_point").value(r.dew_point);
+  w.key("mould_threshold").value(r.mould_threshold);
+  w.key("f_rsi_min");
+  if (r.f_min_defined)
+    w.value(r.f_rsi_min);
+  else
+    w.null();
+  w.key("f_rsi_dew_point");
+  if (r.f_min_defined)
+    w.value(r.f_rsi_dew);
+  else
+    w.null();
+  w.key("model_resistances");
+  write_point(w, r.model_point);
+  w.key("check");
+  if (r.check.run) {
+    w.begin_object();
+    w.key("rsi").value(r.check.rsi);
+    w.key("converged").value(r.check.converged);
+    w.key("failure");
+    if (r.check.failure.empty())
+      w.null();
+    else
+      w.value(r.check.failure);
+    w.key("iterations").value(r.check.iterations);
+    w.key("coldest_point");
+    write_point(w, r.check.point);
+    w.end_object();
+  } else {
+    w.null();
+  }
+  const bool judged = r.verdict != Verdict::not_checked;
+  w.key("verdict").value(verdict_key(r.verdict));
+  w.key("verdict_text").value(verdict_words_ja(r.verdict));
+  w.key("margin_dew_point");
+  if (judged)
+    w.value(r.margin_dew);
+  else
+    w.null();
+  w.key("margin_mould");
+  if (judged)
+    w.value(r.margin_mould);
+  else
+    w.null();
+  w.end_object();
+}
+
 void write_strings(JsonWriter& w, const std::vector<std::string>& lines) {
   w.begin_array();
   for (const std::string& l : lines) w.value(l);
@@ -147,6 +241,23 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
   } else {
     w.null();
   }
+
+  // L2D, ψ in every length convention, and the condensation figures.
+  w.key("l2d");
+  if (done && run.psi.available)
+    w.value(run.psi.l2d);
+  else
+    w.null();
+  w.key("psi");
+  if (done)
+    write_psi(w, run.psi);
+  else
+    w.null();
+  w.key("condensation");
+  if (done)
+    write_condensation(w, run.condensation);
+  else
+    w.null();
 
   w.key("probes");
   w.begin_array();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/batch_run.h"
+#include "cli/csv_output.h"
 #include "cli/error_text.h"
 #include "cli/options.h"
 #include "cli/output_paths.h"
@@ -140,6 +141,21 @@ int run(const std::vector<std::string>& args) {
                   "the solver stopped after " + std::to_string(batch->st.iterations) +
                       " iterations without reaching its tolerance; " + no_results);
     status = kExitNotConverged;
+  } else if (batch->check_failed) {
+    print_error("condensation check", "計算失敗！ " + batch->condensation.check.failure, "",
+                "the energy indicators stand; the surface temperatures of the check and its verdict are not available");
+    status = kExitNotConverged;
+  }
+  // The table gets a line for every run that reached the calculation, a
+  // failed one included (its status column says so).
+  if (!options.csv_path.empty() && batch->calculated) {
+    batch->stage = "appending to the table";
+    try {
+      append_csv_row(options.csv_path, csv_row(*batch));
+    } catch (const FileError& e) {
+      print_error(batch->stage, e.what());
+      if (status == kExitOk) status = kExitFailure;
+    }
   }
   batch->stage = "writing the results";
   std::string out;

@@ -14,7 +14,8 @@ namespace {
 // Options that take a value.
 const char* const kValueOptions[] = {"--materials",   "--t-in",       "--t-out",  "--pitch",
                                      "--rep-section", "--model-type", "--report", "--probe",
-                                     "--page", "--page-size", "--contour-step"};
+                                     "--page", "--page-size", "--contour-step", "--rh",
+                                     "--rsi-check", "--csv"};
 
 bool takes_value(const std::string& name) {
   for (const char* o : kValueOptions)
@@ -85,6 +86,21 @@ void parse_page_size(const std::string& text, int& w, int& h) {
     throw UsageError("--page-size: '" + text + "' is outside 1..10000 pixels in a direction");
 }
 
+// A number of --rh or --rsi-check, refused with the same message as the
+// desktop program's field when out of range.
+double parse_check_value(const std::string& option, const std::string& text, double low, double high,
+                         const char* what) {
+  double v = 0;
+  try {
+    v = str_to_float(trim(text));
+  } catch (const ConversionError& e) {
+    throw UsageError(option + ": " + e.what());
+  }
+  if (!(v > low && v <= high))
+    throw UsageError(option + ": '" + text + "' is outside " + what);
+  return v;
+}
+
 }  // namespace
 
 bool has_extension(const std::string& path, const char* ext) {
@@ -117,6 +133,10 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
     }
     if (a == "--force") {
       o.force = true;
+      continue;
+    }
+    if (a == "--condensation") {
+      o.condensation = true;
       continue;
     }
     std::string name = a;
@@ -164,6 +184,16 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
       }
       if (!(step > 0)) throw UsageError("--contour-step must be greater than 0, not '" + value + "'");
       o.contour_step = step;
+    } else if (name == "--rh") {
+      o.rh = parse_check_value(name, value, 0.0, 100.0, "the relative humidities the check accepts (greater than 0, at most 100 %)");
+      o.condensation = true;
+    } else if (name == "--rsi-check") {
+      o.rsi_check = parse_check_value(name, value, 0.0, 10.0,
+                                      "the indoor surface resistances the check accepts (greater than 0, at most 10 m²K/W)");
+      o.condensation = true;
+    } else if (name == "--csv") {
+      if (value.empty()) throw UsageError("--csv needs a file name");
+      o.csv_path = value;
     }
   }
   if (o.help) return o;
@@ -210,10 +240,24 @@ std::string help_text() {
          "                        a PDF as the printed page (repeatable)\n"
          "  --page-size WxH       size of a PNG page in pixels (default 1200x900)\n"
          "  --contour-step X      contour interval of the page in °C (default 2)\n"
+         "  --condensation        also run the surface-condensation check: a second\n"
+         "                        calculation with the indoor surface resistance of\n"
+         "                        --rsi-check, judged against the dew point and the\n"
+         "                        mould threshold of the indoor air at --rh\n"
+         "  --rh P                indoor relative humidity in % for the check\n"
+         "                        (default 60; implies --condensation)\n"
+         "  --rsi-check R         indoor surface resistance in m²K/W for the check's\n"
+         "                        surface temperatures (default 0.25, 0.13 the other\n"
+         "                        usual value; implies --condensation)\n"
+         "  --csv FILE.csv        append one line of results to FILE (the header is\n"
+         "                        written when the file is new), for studies of many\n"
+         "                        models\n"
          "  -h, --help            show this help and exit\n"
          "\n"
          "An option's value may also follow an equals sign: --t-in=22.5.\n"
-         "No output (--report, --page) may name the model file, the material file,\n"
+         "ψ, L2D and the temperature factor are always computed; see docs/indicators.md\n"
+         "for the length conventions.\n"
+         "No output (--report, --page, --csv) may name the model file, the material file,\n"
          "a folder, or the same file as another output.\n"
          "\n"
          "Messages of the calculation (for example the subdivision warning) go to\n"
@@ -226,7 +270,8 @@ std::string help_text() {
          "     written (the message is on stderr)\n"
          "  2  the command line cannot be used\n"
          "  3  the calculation failed (計算失敗！): the solver did not converge or its\n"
-         "     result did not pass the verification\n"
+         "     result did not pass the verification; also when the calculation of\n"
+         "     the condensation check failed\n"
          "  4  memory ran out (メモリ確保失敗)\n";
 }
 

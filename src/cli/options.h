@@ -49,9 +49,17 @@ struct BatchOptions {
   int page_width = 1200;  // size of a PNG page in pixels
   int page_height = 900;
   double contour_step = 2.0;  // contour interval of the page (deg C)
+  // The surface-condensation check: a second calculation with the indoor
+  // surface resistance rsi_check, judged at the indoor relative humidity rh.
+  // It runs when asked for (--condensation, --rh or --rsi-check).
+  bool condensation = false;
+  double rh = 60.0;         // %
+  double rsi_check = 0.25;  // m²K/W
+  std::string csv_path;     // empty: no CSV line
 };
 
-// Parses argv[1..argc-1]. Options take their value either as the next
+// Parses argv[1..argc-1].
+// --rh must lie in (0, 100] %, --rsi-check in (0, 10] m²K/W. Options take their value either as the next
 // argument or after '=' (--t-in=20). Throws UsageError for an unknown option,
 // a missing value, a value that does not convert (the temperatures, the
 // probes, the page size and contour step, and the texts of --pitch,

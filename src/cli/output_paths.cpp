@@ -63,6 +63,11 @@ void check_extension(const NamedPath& out, bool force) {
     if (!force && !has_extension(out.path, ".out"))
       throw UsageError("--report: '" + out.path +
                        "' does not end in .out (the results report); use --force to write it under this name");
+  } else if (out.option == "--csv") {
+    // Lines are appended: a mistyped name must not grow another kind of file.
+    if (!force && !has_extension(out.path, ".csv"))
+      throw UsageError("--csv: '" + out.path +
+                       "' does not end in .csv (the table of results); use --force to append to it under this name");
   } else if (!has_extension(out.path, ".png") && !has_extension(out.path, ".pdf")) {
     throw UsageError(out.option + ": '" + out.path +
                      "' must end in .png (the window's layout) or .pdf (the printed page)");
@@ -75,6 +80,7 @@ void check_output_paths(const BatchOptions& o) {
   std::vector<NamedPath> outputs;
   if (!o.report_path.empty()) outputs.push_back({"--report", o.report_path});
   for (const PageRequest& p : o.pages) outputs.push_back({"--page", p.path});
+  if (!o.csv_path.empty()) outputs.push_back({"--csv", o.csv_path});
   const std::vector<NamedPath> inputs = {{"the model file", o.model_path},
                                          {"the material file (--materials)", o.materials_path}};
 

@@ -19,6 +19,63 @@ void section_lines(std::string& out, const char* kind, const Array1D<w_section>&
   }
 }
 
+std::string psi_lines(const PsiResult& r) {
+  std::string out;
+  if (!r.available) return "linear thermal transmittance ψ: not available (" + r.reason + ")\n";
+  out += "linear thermal transmittance ψ [W/(m·K)], L2D = G / |ΔT| = " + format_pattern(r.l2d, "#0.0000") +
+         " W/(m·K):\n";
+  for (const PsiConvention& c : r.conventions) {
+    out += strprintf("  %-17s ψ = %s  ", convention_key(c.convention),
+                     strprintf("%8s", format_pattern(c.psi, "#0.0000").c_str()).c_str());
+    out += convention_words(c.convention);
+    out += ": ";
+    for (size_t k = 0; k < c.elements.size(); ++k) {
+      const PsiElement& e = c.elements[k];
+      if (k > 0) out += " + ";
+      out += e.name + " U " + format_pattern(e.u, "#0.0000") + " × " + format_pattern(e.length, "#0.0000") + " m";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+std::string point_text(const SurfacePoint& p) {
+  if (!p.found) return "no indoor surface point found";
+  return "θsi,min " + format_pattern(p.temperature, "#0.00") + " °C at x " + format_pattern(p.x, "#0.0000") +
+         " m, y " + format_pattern(p.y, "#0.0000") + " m, fRsi " + format_pattern(p.f_rsi, "#0.000");
+}
+
+std::string signed_kelvin(double v) {
+  return (v >= 0 ? "+" : "") + format_pattern(v, "#0.00") + " K";
+}
+
+std::string condensation_lines(const CondensationResult& r) {
+  if (!r.available) return "surface condensation: not available (" + r.reason + ")\n";
+  std::string out = "surface condensation (indoor " + format_pattern(r.t_in, "#0.00") + " °C, RH " +
+                    format_pattern(r.rh, "##0.0") + " %):\n";
+  out += "  dew point " + format_pattern(r.dew_point, "#0.0") + " °C, mould threshold (80 % at the surface) " +
+         format_pattern(r.mould_threshold, "#0.0") + " °C";
+  if (r.f_min_defined)
+    out += ", fRsi,min " + format_pattern(r.f_rsi_min, "#0.000") + " (mould), " +
+           format_pattern(r.f_rsi_dew, "#0.000") + " (dew point)";
+  out += "\n";
+  out += "  at the model's surface resistances: " + point_text(r.model_point) + "\n";
+  if (r.check.run) {
+    out += "  check at Rsi " + format_pattern(r.check.rsi, "#0.00##") + " m²K/W: ";
+    out += r.check.converged ? point_text(r.check.point) : "計算失敗！ " + r.check.failure;
+    out += "\n";
+  }
+  out += "  verdict: ";
+  out += verdict_words(r.verdict);
+  if (r.verdict != Verdict::not_checked)
+    out += " (" + signed_kelvin(r.margin_dew) + " from the dew point, " + signed_kelvin(r.margin_mould) +
+           " from the mould threshold)";
+  else if (!r.check.run)
+    out += " (run with --condensation, --rh or --rsi-check)";
+  out += "\n";
+  return out;
+}
+
 }  // namespace
 
 std::string wall_type_words(int wall_type) {
@@ -85,6 +142,8 @@ std::string text_results(const BatchRun& run, const BatchOptions& o) {
     } else {
       out += "coldest surface point: none found\n";
     }
+    out += "\n" + psi_lines(run.psi);
+    out += condensation_lines(run.condensation) + "\n";
     for (size_t k = 0; k < run.probes.size() && k < o.probes.size(); ++k) {
       const ProbeResult& p = run.probes[k];
       out += "probe " + o.probes[k].text + ": ";
