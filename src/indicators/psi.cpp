@@ -161,15 +161,23 @@ PsiResult compute_psi(const ModelState& st) {
   };
 
   if (st.wall_type == 1 || st.wall_type == -1) {
-    // Every inner column is a through-section of the one wall: each convention
-    // measures the model's length, charged with the mean section U-value.
+    // Every inner column is a through-section of the one wall, and every
+    // convention measures the model's length. The method charges it with the
+    // mean of the section U-values (the parallel paths of KA), so its ψ is
+    // what the two-dimensional flow adds to them. The dimension conventions
+    // charge it with the U-value of the undisturbed wall, the representative
+    // section, so their ψ is that of the bridge in the wall (a stud, a tie).
     const double len = st.model_len;
     if (!(len > 0.0)) {
       r.reason = "the model length is not positive";
       return r;
     }
     const double u = static_cast<double>(sx[0]) / len;
-    set_all({element("wall", "wall", "壁", u, len)});
+    r.conventions[0].elements = {element("wall", "wall (mean of the sections)", "壁（断面の平均）", u, len)};
+    const std::string n = std::to_string(st.rep_section);
+    const PsiElement rep{"wall", "wall (representative section " + n + ")", "壁（代表断面 " + n + "）",
+                         static_cast<double>(st.u_rep), len};
+    for (int k = 1; k < kLengthConventionCount; ++k) r.conventions[static_cast<size_t>(k)].elements = {rep};
     r.side = JunctionSide::none;
   } else if (st.wall_type == 2) {
     if (tl[0] == 0.0f || tl[3] == 0.0f) {

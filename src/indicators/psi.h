@@ -25,8 +25,10 @@ const char* convention_key(LengthConvention c);
 const char* convention_words(LengthConvention c);
 const char* convention_words_ja(LengthConvention c);
 
-// One flanking wall element: its U-value (the mean of the section U-values of
-// its general part) and the length it is charged with.
+// One flanking wall element: its U-value and the length it is charged with.
+// The U-value is the mean of the section U-values of the element's general
+// part; for a plain wall the dimension conventions take the representative
+// section's U-value instead (the undisturbed wall).
 struct PsiElement {
   std::string key;      // "wall", "left_wall", "right_wall", "horizontal_wall", "vertical_wall"
   std::string name;     // in words

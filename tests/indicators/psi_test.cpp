@@ -107,7 +107,21 @@ TEST_P(PsiMethod, TimesModelTypeEqualsKMinusKaTimesPitch) {
   const double n = c.st.model_type;
   const double expected = (static_cast<double>(c.st.k_eff) - c.st.ka) * c.st.pitch;
   EXPECT_NEAR(psi_of(r, LengthConvention::method) * n, expected, 2e-5 * r.l2d * n);
-  if (m.kind == 0) EXPECT_GT(psi_of(r, LengthConvention::method), 0.0) << "a stud is a thermal bridge";
+  if (m.kind == 0) {
+    // The method's ψ is what the flow adds to the parallel paths; the
+    // dimension conventions measure the stud against the undisturbed wall of
+    // the representative section (column 1: 0.1 m of λ 0.036 and of λ 0.8).
+    const double u_insulated = 1.0 / (0.11 + 0.1 / 0.036 + 0.1 / 0.8 + 0.04);
+    EXPECT_GT(psi_of(r, LengthConvention::method), 0.0) << "a stud is a thermal bridge";
+    for (LengthConvention conv : {LengthConvention::internal, LengthConvention::external,
+                                  LengthConvention::overall_internal}) {
+      SCOPED_TRACE(convention_key(conv));
+      expect_lengths(r, conv, {0.45});
+      EXPECT_NEAR(r.at(conv).elements[0].u, u_insulated, 1e-5);
+      EXPECT_NEAR(psi_of(r, conv), r.l2d - u_insulated * 0.45, 1e-6);
+      EXPECT_GT(psi_of(r, conv), psi_of(r, LengthConvention::method));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, PsiMethod,
