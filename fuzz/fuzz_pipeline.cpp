@@ -14,6 +14,12 @@
 // ten times that over all indoor surface conductance. The target also checks
 // that every column of the conduction part sums to zero up to rounding.
 //
+// The indicators that follow the calculation are checked too: ψ exists with
+// finite values and non-negative lengths, and the method's ψ times the model
+// type equals (K − KA)·pitch where that holds; the condensation check at the
+// model's own indoor resistance repeats the calculation's coldest surface
+// temperature exactly.
+//
 // Environment, for replaying an input by hand: QZ1_FUZZ_DUMP prints the
 // decoded model, QZ1_FUZZ_STATS the corrections and the verification figures.
 //
@@ -37,6 +43,8 @@
 
 #include "fuzz_common.h"
 #include "indicators/average_transmittance.h"
+#include "indicators/condensation.h"
+#include "indicators/psi.h"
 #include "model/errors.h"
 #include "model/main_form_state.h"
 #include "model/model_check.h"
@@ -252,6 +260,47 @@ Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta)
   return c;
 }
 
+// ψ and the condensation figures of a calculation whose coefficients were
+// derived.
+void check_indicators(const qz1::ModelState& st) {
+  const qz1::PsiResult p = qz1::compute_psi(st);
+  QZ1_FUZZ_CHECK(p.available, "ψ not available: %s", p.reason.c_str());
+  QZ1_FUZZ_CHECK(std::isfinite(p.l2d) && p.l2d >= 0, "L2D %g", p.l2d);
+  for (const qz1::PsiConvention& c : p.conventions) {
+    QZ1_FUZZ_CHECK(std::isfinite(c.psi), "ψ %s %g", qz1::convention_key(c.convention), c.psi);
+    for (const qz1::PsiElement& e : c.elements)
+      QZ1_FUZZ_CHECK(std::isfinite(e.u) && e.length >= 0, "%s: %s U %g length %g",
+                     qz1::convention_key(c.convention), e.key.c_str(), e.u, e.length);
+  }
+  const int n = st.model_type;
+  if (st.wall_type == 1 || st.wall_type == -1 || n == 1) {
+    // K and KA are floats: (K − KA)·pitch carries their rounding of every term.
+    const double lhs = p.at(qz1::LengthConvention::method).psi * n;
+    const double rhs = (static_cast<double>(st.k_eff) - st.ka) * st.pitch;
+    const double scale = p.l2d * n + p.at(qz1::LengthConvention::method).sum_ul * n +
+                         std::fabs(static_cast<double>(st.u_rep) * st.rest_len) + 1e-9;
+    QZ1_FUZZ_CHECK(std::fabs(lhs - rhs) <= 2e-5 * scale, "ψ·N %.9g but (K − KA)·pitch %.9g", lhs, rhs);
+  }
+
+  const qz1::SurfacePoint main_point = qz1::coldest_surface_point(st);
+  const float v = st.mat_table[qz1::kSymV].value;
+  if (!main_point.found || v != st.mat_table[qz1::kSymW].value || !(v > 0.0f) || v > qz1::kMaxCheckRsi) return;
+  qz1::SurfaceCheck check;
+  try {
+    check = qz1::run_surface_check(st, v);
+  } catch (const qz1::UserError&) {
+    return;  // refused before solving (memory)
+  }
+  QZ1_FUZZ_CHECK(check.converged && check.point.found, "the check at the model's own resistance failed: %s",
+                 check.failure.c_str());
+  QZ1_FUZZ_CHECK(check.point.temperature == main_point.temperature,
+                 "the check at the model's own resistance gives %.9g, the calculation %.9g", check.point.temperature,
+                 main_point.temperature);
+  const qz1::CondensationResult r = qz1::evaluate_condensation(st, 60.0, check);
+  QZ1_FUZZ_CHECK(r.available && r.dew_point <= st.t_in + 1e-9 && r.dew_point < r.mould_threshold,
+                 "dew point %g mould threshold %g at %g", r.dew_point, r.mould_threshold, st.t_in);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -321,6 +370,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (c.reference)
     QZ1_FUZZ_CHECK(c.error <= 1e-3, "the solution differs from the direct 64-bit one by %g (residual %g, nodes %d)",
                    c.error, c.residual, c.nnode);
+
+  if (derived) check_indicators(st);
 
   // A cut edge (Z) with a value other than 0 takes up heat at the outdoor
   // temperature that no surface class counts, so the balance of such a model
