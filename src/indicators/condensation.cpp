@@ -110,7 +110,10 @@ SurfaceCheck run_surface_check(const ModelState& st, double rsi) {
   c.yyl = Array1D<float>();
   c.tem = Array1D<float>();
   c.calc_alloc = false;
+  // The calculation's log and its messages (the subdivision warning) were
+  // given once already; the check repeats them silently.
   c.cb.log = nullptr;
+  c.cb.message = nullptr;
 
   // The material values are those the calculation used (the material window
   // may have been edited since), written so that they read back to the same

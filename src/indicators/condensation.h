@@ -73,8 +73,9 @@ struct SurfaceCheck {
 };
 
 // Runs the model's calculation again on a copy of st whose indoor surface
-// cells (V and W) have the resistance rsi; st is not changed. The copy logs
-// nothing; its solver progress goes to st.cb.progress. Throws UserError for
+// cells (V and W) have the resistance rsi and every other material the value
+// the calculation used; st is not changed. The copy logs nothing and shows no
+// message; its solver progress goes to st.cb.progress. Throws UserError for
 // an rsi out of range and for a state without a converged calculation; the
 // calculation's own refusals (memory) propagate.
 SurfaceCheck run_surface_check(const ModelState& st, double rsi);

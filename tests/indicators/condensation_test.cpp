@@ -112,8 +112,12 @@ TEST_F(TJunctionExample, VerdictFlipsWithTheCheckResistanceAndTheModelStaysAsItW
   const float k_eff = st.k_eff;
   const float v_value = st.mat_table[kSymV].value;
 
+  int reported = 0;
+  st.cb.log = [&reported](const std::string&) { ++reported; };
+  st.cb.message = [&reported](const std::string&) { ++reported; };
   const SurfaceCheck own = run_surface_check(st, 0.11);
   const SurfaceCheck iso = run_surface_check(st, 0.25);
+  EXPECT_EQ(reported, 0) << "the check repeats the calculation's log or messages";
   ASSERT_TRUE(own.converged && own.point.found);
   ASSERT_TRUE(iso.converged && iso.point.found);
 
