@@ -56,13 +56,19 @@ std::string num(int v) { return std::to_string(v); }
 }
 
 // Writes all of data at the file's end (the descriptor is in append mode).
-void write_all(int fd, const std::string& path, const std::string& data) {
+// A write that fails part way cuts the file back to `size`, its length
+// before, so the table never keeps half a line.
+void write_all(int fd, const std::string& path, const std::string& data, off_t size) {
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(path, std::string("the line could not be written (") + std::strerror(errno) + ")");
+      const int err = errno;
+      if (::ftruncate(fd, size) != 0) {
+        // Nothing more can be done; the message says what happened.
+      }
+      fail(path, std::string("the line could not be written (") + std::strerror(err) + "); the table was left as before");
     }
     done += static_cast<size_t>(n);
   }
@@ -166,7 +172,7 @@ void append_csv_row(const std::string& path, const std::string& row) {
     if (last != '\n') out = "\r\n";
   }
   out += row + "\r\n";
-  write_all(f.fd, path, out);
+  write_all(f.fd, path, out, sb.st_size);
   if (::fsync(f.fd) != 0 && errno != EINVAL && errno != EROFS)
     fail(path, std::string("the line could not be written (") + std::strerror(errno) + ")");
 }
