@@ -25,6 +25,7 @@
 #include "ui/fonts.h"
 #include "ui/mat_window.h"
 #include "ui/progress_window.h"
+#include "ui/psi_window.h"
 #include "ui/results/output_window.h"
 #include "ui/text_grid_view.h"
 #include "ui/tool_icons.h"
@@ -215,6 +216,7 @@ void TForm_QZ1::build_menu() {
   file->addSeparator();
   result_disp = add(file, "result_disp", "結果の表示");
   result_save = add(file, "result_save", "結果の保存");
+  result_psi = add(file, "result_psi", "ψ・結露判定");
   file->addSeparator();
   Exit1 = add(file, "Exit1", "終了");
 
@@ -229,6 +231,7 @@ void TForm_QZ1::build_menu() {
   connect(Save1, &QAction::triggered, this, [this] { handle([this] { Save_model(); }); });
   connect(result_disp, &QAction::triggered, this, [this] { handle([this] { BitBtnClick(result_disp); }); });
   connect(result_save, &QAction::triggered, this, [this] { handle([this] { result_saveClick(); }); });
+  connect(result_psi, &QAction::triggered, this, [this] { handle([this] { show_psi_window(ctx_); }); });
   connect(Exit1, &QAction::triggered, this, [this] { handle([this] { Exit1Click(); }); });
   connect(set_tem, &QAction::triggered, this, [this] { handle([this] { Menu_Click(set_tem); }); });
   connect(N9, &QAction::triggered, this, [this] { handle([this] { Menu_Click(N9); }); });
@@ -274,6 +277,7 @@ void TForm_QZ1::refresh() {
   Save1->setEnabled(ctx_.st.model_alloc);
   result_disp->setEnabled(f.result_disp_enabled);
   result_save->setEnabled(f.result_save_enabled);
+  result_psi->setEnabled(f.result_disp_enabled);
 
   bool rebuilt = ctx_.form.StringGrid1.col_count() != grid1_cols_ || ctx_.form.StringGrid1.row_count() != grid1_rows_ ||
                  ctx_.form.StringGrid2.col_count() != grid2_cols_ || ctx_.form.StringGrid2.row_count() != grid2_rows_ ||
@@ -288,6 +292,7 @@ void TForm_QZ1::refresh() {
   StringGrid3->setToolTip(f.grid_hints_shown ? QString::fromUtf8(kModelHint) : QString());
   lay_out_grids(rebuilt);
   if (rebuilt) StringGrid2->select_cell(f.grid2_col, f.grid2_row);
+  refresh_psi_window();
 }
 
 void TForm_QZ1::lay_out_grids(bool rebuilt) {
@@ -360,6 +365,7 @@ void TForm_QZ1::closeEvent(QCloseEvent* event) {
 
 void TForm_QZ1::New_model() {
   new_model(ctx_.st, ctx_.form);
+  psi_results_changed(ctx_);
   QApplication::clipboard()->clear();
 }
 
@@ -371,6 +377,7 @@ void TForm_QZ1::Open_model() {
   // Cancelling keeps the model that is shown.
   if (!path) return;
   open_model_file(ctx_.st, ctx_.form, *path);
+  psi_results_changed(ctx_);
 }
 
 void TForm_QZ1::DXF1Click() {
@@ -399,6 +406,7 @@ void TForm_QZ1::BitBtn1Click() {
 
 void TForm_QZ1::BitBtn2Click() {
   model_check(ctx_.st, ctx_.form);
+  psi_results_changed(ctx_);
 }
 
 void TForm_QZ1::show_results_window() {
@@ -419,7 +427,13 @@ void TForm_QZ1::BitBtnClick(QObject* sender) {
   if (sender == BitBtn5 || sender == SB_cal_tbc) {
     indicator_computation(ctx_.st);
     if (Form_cg) Form_cg->show_for_calculation();
-    runQZ2D(ctx_.st);
+    try {
+      runQZ2D(ctx_.st);
+    } catch (...) {
+      psi_results_changed(ctx_);
+      throw;
+    }
+    psi_results_changed(ctx_);
     if (!ctx_.st.converged) {
       // A calculation that did not converge leaves no results worth showing
       // or saving; its log in the progress window says so.

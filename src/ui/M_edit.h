@@ -79,6 +79,7 @@ class TForm_QZ1 : public QMainWindow {
   QAction* Save1;        // 保存
   QAction* result_disp;  // 結果の表示
   QAction* result_save;  // 結果の保存
+  QAction* result_psi;   // ψ・結露判定
   QAction* Exit1;        // 終了
   QAction* set_tem;      // 温度条件
   QAction* N9;           // 物性値テーブル

@@ -11,6 +11,7 @@
 #include "ui/app_context.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
+#include "ui/psi_window.h"
 #include "ui/results/canvas.h"
 #include "ui/results/display_modes.h"
 #include "ui/results/results_page.h"
@@ -30,6 +31,9 @@ constexpr int kButtonWidth = 73, kButtonHeight = 33;
 constexpr int kButtonRightMargin = 3;
 constexpr int kButtonLeft = kClientWidth - kButtonWidth - kButtonRightMargin;
 constexpr int kButtonTop = 523;
+// Button2 sits left of Button1 in the same row, with the same size.
+constexpr int kButtonGap = 4;
+constexpr int kButton2Left = kButtonLeft - kButtonGap - kButtonWidth;
 
 }  // namespace
 
@@ -44,6 +48,10 @@ TForm_output::TForm_output(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_
   Button1->setObjectName("Button1");
   Button1->setGeometry(kButtonLeft, kButtonTop, kButtonWidth, kButtonHeight);
   connect(Button1, &QPushButton::clicked, this, [this] { run_handler(ctx_, this, [this] { Button1Click(); }); });
+  Button2 = new QPushButton("ψ・結露判定", this);
+  Button2->setObjectName("Button2");
+  Button2->setGeometry(kButton2Left, kButtonTop, kButtonWidth, kButtonHeight);
+  connect(Button2, &QPushButton::clicked, this, [this] { run_handler(ctx_, this, [this] { show_psi_window(ctx_); }); });
 
   move(48, 315);
   resize(kClientWidth, kClientHeight);
@@ -89,6 +97,7 @@ void TForm_output::resizeEvent(QResizeEvent* event) {
   if (width() + frame_w < kMinOuterWidth) resize(kMinOuterWidth - frame_w, height());
   if (height() + frame_h < kMinOuterHeight) resize(width(), kMinOuterHeight - frame_h);
   Button1->move(width() - (kClientWidth - kButtonLeft), height() - (kClientHeight - kButtonTop));
+  Button2->move(width() - (kClientWidth - kButton2Left), height() - (kClientHeight - kButtonTop));
   update();
 }
 

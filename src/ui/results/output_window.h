@@ -33,6 +33,8 @@ class TForm_output : public QWidget {
   void copyModelFigureToClipboard(int w, int h, uint32_t colour);
 
   QPushButton* Button1;
+  // ψ・結露判定: opens the ψ and condensation window, left of Button1.
+  QPushButton* Button2;
 
   // The contour settings as the drawings take them.
   ResultsSettings settings() const;

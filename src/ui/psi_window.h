@@ -1,0 +1,128 @@
+// The ψ and surface-condensation window: L2D and the linear thermal
+// transmittance ψ of the last thermal-bridge calculation for each way of
+// taking the wall lengths, the dew point, the mould threshold and the
+// temperature factors of the indoor air, and a surface check that solves the
+// model once more with its own indoor surface resistance. The model figure
+// marks the coldest indoor surface point.
+//
+// The window is not one of the nine windows of the window set: it is made the
+// first time it is asked for, as a tool window of the main window, and goes
+// with the main window.
+#pragma once
+
+#include <QWidget>
+
+#include "indicators/condensation.h"
+#include "indicators/psi.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace qz1::ui {
+
+struct AppContext;
+
+// The model figure with the coldest indoor surface point marked on it.
+class PsiFigure : public QWidget {
+ public:
+  explicit PsiFigure(AppContext& ctx, QWidget* parent);
+
+  // The point to mark (found = false: no mark) and the resistance it was
+  // found with (0: the model's own resistances).
+  void set_point(const SurfacePoint& p, double rsi);
+
+  // Where the mark is drawn, in the figure's pixels; false when there is no
+  // mark (no point, or no model to draw).
+  bool marker_position(QPoint& at) const;
+  // The box of the temperature label; empty when there is no mark.
+  QRect label_box() const { return label_box_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  AppContext& ctx_;
+  SurfacePoint point_;
+  double rsi_ = 0;
+  QRect label_box_;
+};
+
+class PsiWindow : public QWidget {
+ public:
+  PsiWindow(AppContext& ctx, QWidget* parent);
+
+  // Re-reads the calculation and shows it, with the check that belongs to it.
+  void refresh();
+  // Forgets the check: a new calculation or another model has come.
+  void clear_check();
+
+  // 結露判定: reads the humidity and the check resistance, solves the model
+  // with that resistance and shows the verdict. A refused input changes
+  // nothing that is shown.
+  void CheckClick();
+
+  // What is shown: the figures of the calculation and the check, if any.
+  const PsiResult& psi() const { return psi_; }
+  const CondensationResult& condensation() const { return cond_; }
+  bool has_check() const { return has_check_; }
+
+  // ---- controls ----
+  QLabel* l2d_label;
+  QLabel* temperature_label;
+  QTableWidget* psi_table;
+  QLabel* rh_label;
+  QLineEdit* rh_edit;  // objectName "rh", the focus target of its message
+  QLabel* rsi_label;
+  QComboBox* rsi_combo;  // its editor is named "rsi", the focus target of its message
+  QPushButton* check_button;
+  QLabel* dew_label;
+  QLabel* mould_label;
+  QLabel* f_min_label;
+  QLabel* model_point_label;
+  QLabel* check_point_label;
+  QLabel* verdict_label;
+  PsiFigure* figure;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void fill_table();
+  void fit_table_height();
+  void show_condensation();
+
+  AppContext& ctx_;
+  PsiResult psi_;
+  CondensationResult cond_;
+  // The check of the current calculation and the inputs it was made with.
+  bool has_check_ = false;
+  SurfaceCheck check_;
+  double rh_ = kDefaultRelativeHumidity;
+  float check_t_in_ = 0, check_t_out_ = 0;
+};
+
+// True when a converged thermal-bridge calculation is there to be shown: the
+// results commands of the main window are enabled and the solution exists.
+bool psi_results_available(const AppContext& ctx);
+
+// Shows, raises and activates the window, making it the first time with the
+// main window as its parent. Without results it throws UserError with
+// kCheckNoResultsMessage and opens nothing.
+void show_psi_window(AppContext& ctx);
+
+// The window when it has been made, else nullptr.
+PsiWindow* psi_window();
+
+// The main window calls this after a calculation and after the model was
+// replaced or checked again: the last check no longer belongs to the results,
+// and the temperatures of a new calculation are noted, so that results are
+// not shown under temperatures set after them.
+void psi_results_changed(const AppContext& ctx);
+
+// Re-reads the shown figures if the window exists (after every command).
+void refresh_psi_window();
+
+}  // namespace qz1::ui
