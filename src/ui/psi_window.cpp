@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "model/errors.h"
@@ -507,7 +508,8 @@ void psi_results_changed(const AppContext& ctx) {
 }
 
 void refresh_psi_window() {
-  if (g_window) g_window->refresh();
+  // A hidden window is refreshed when it is shown again.
+  if (g_window && g_window->isVisible()) g_window->refresh();
 }
 
 }  // namespace qz1::ui
