@@ -71,7 +71,7 @@ ZoneEnds column_zone(const ModelState& st) {
   for (int i = 1; i <= st.nx - 2; ++i) {
     const w_section& s = st.sc_x[i];
     if (s.part != 1) continue;
-    if (s.type == 6)
+    if (s.type == 6 && s.end + 1 >= 0 && s.end + 1 < st.ny)
       add_end(z, st.model[i][s.end + 1], st.xl[i]);
     else
       ++z.unknown;
@@ -86,7 +86,7 @@ ZoneEnds row_zone(const ModelState& st) {
   for (int j = 1; j <= st.ny - 2; ++j) {
     const w_section& s = st.sc_y[j];
     if (s.part != 1) continue;
-    if (s.type == 6)
+    if (s.type == 6 && s.start - 1 >= 0 && s.start - 1 < st.nx)
       add_end(z, st.model[s.start - 1][j], st.yl[j]);
     else
       ++z.unknown;
@@ -146,7 +146,10 @@ PsiResult compute_psi(const ModelState& st) {
     r.reason = "the indoor and outdoor temperatures are equal";
     return r;
   }
-  if (st.nx < 3 || st.sc_x.size() < st.nx || st.sc_y.size() < st.ny) {
+  // The sections must belong to the arrays they index (a model replaced
+  // since its check has others).
+  if (st.nx < 3 || st.sc_x.size() < st.nx || st.sc_y.size() < st.ny || st.xl.size() < st.nx ||
+      st.yl.size() < st.ny || st.model.cols() < st.nx || st.model.rows() < st.ny) {
     r.reason = "no checked model";
     return r;
   }

@@ -365,7 +365,7 @@ void TForm_QZ1::closeEvent(QCloseEvent* event) {
 
 void TForm_QZ1::New_model() {
   new_model(ctx_.st, ctx_.form);
-  psi_results_changed(ctx_);
+  psi_model_changed();
   QApplication::clipboard()->clear();
 }
 
@@ -377,7 +377,7 @@ void TForm_QZ1::Open_model() {
   // Cancelling keeps the model that is shown.
   if (!path) return;
   open_model_file(ctx_.st, ctx_.form, *path);
-  psi_results_changed(ctx_);
+  psi_model_changed();
 }
 
 void TForm_QZ1::DXF1Click() {
@@ -406,7 +406,7 @@ void TForm_QZ1::BitBtn1Click() {
 
 void TForm_QZ1::BitBtn2Click() {
   model_check(ctx_.st, ctx_.form);
-  psi_results_changed(ctx_);
+  psi_model_changed();
 }
 
 void TForm_QZ1::show_results_window() {
@@ -420,7 +420,10 @@ void TForm_QZ1::show_results_window() {
 void TForm_QZ1::BitBtnClick(QObject* sender) {
   if (Form_output) Form_output->disp_mode = 7;
 
-  if (sender == BitBtn3 || sender == SB_cal_AU) average_transmittance_step(ctx_.st, ctx_.form);
+  if (sender == BitBtn3 || sender == SB_cal_AU) {
+    average_transmittance_step(ctx_.st, ctx_.form);
+    psi_model_changed();
+  }
 
   if (sender == BitBtn4 || sender == SB_disp || sender == result_disp) show_results_window();
 

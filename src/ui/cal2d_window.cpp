@@ -18,6 +18,7 @@
 #include "ui/fonts.h"
 #include "ui/mat_window.h"
 #include "ui/memo_windows.h"
+#include "ui/psi_window.h"
 #include "ui/results/canvas.h"
 
 namespace qz1::ui {
@@ -341,6 +342,7 @@ bool TForm_cal2d::paint_point(float x, float y) {
 
 void TForm_cal2d::make_model() {
   qz1::make_model(ctx_.st, ctx_.form, drawing_);
+  psi_model_changed();  // the shown ψ belonged to the model just replaced
 }
 
 void TForm_cal2d::repaint_regions() {

@@ -39,6 +39,8 @@ const char* const kTitle = "ψ・結露判定";
 const char* const kNotCheckedText = "判定： 未判定（「結露判定」を押してください）";
 const char* const kStaleTemperaturesText =
     "温度条件が計算の後で変更されています。熱橋係数の計算をやり直してください。";
+const char* const kStaleModelText =
+    "モデルまたは計算条件が計算の後で変更されています。熱橋係数の計算をやり直してください。";
 const char* const kNoSurfacePointText = "室内側の表面の点が見つかりません";
 const char* const kCheckFailedText = "結露判定の計算に失敗しました。";
 
@@ -53,6 +55,10 @@ struct CalculationStamp {
   bool known = false;
   float t_in = 0;
   float t_out = 0;
+  // The model was checked again, replaced, or its average transmittance
+  // recomputed after the calculation: its sections and U-values no longer
+  // belong to the heat balance.
+  bool model_changed = false;
 };
 CalculationStamp g_stamp;
 
@@ -110,8 +116,16 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// Why the results in the state no longer belong together, or nullptr.
+const char* stale_results_text(const ModelState& st) {
+  if (!g_stamp.known) return nullptr;
+  if (g_stamp.model_changed) return kStaleModelText;
+  if (st.t_in != g_stamp.t_in || st.t_out != g_stamp.t_out) return kStaleTemperaturesText;
+  return nullptr;
+}
+
 bool temperatures_changed_since_calculation(const ModelState& st) {
-  return g_stamp.known && (st.t_in != g_stamp.t_in || st.t_out != g_stamp.t_out);
+  return stale_results_text(st) != nullptr;
 }
 
 }  // namespace
@@ -340,7 +354,7 @@ void PsiWindow::refresh() {
   if (!results) {
     l2d_label->setText(QString::fromUtf8(kCheckNoResultsMessage));
   } else if (stale) {
-    l2d_label->setText(QString::fromUtf8(kStaleTemperaturesText));
+    l2d_label->setText(QString::fromUtf8(stale_results_text(st)));
   } else if (!psi_.available) {
     l2d_label->setText(q(psi_unavailable_text(psi_)));
   } else {
@@ -501,6 +515,15 @@ void psi_results_changed(const AppContext& ctx) {
   g_stamp.known = ctx.st.calc_alloc && ctx.st.converged;
   g_stamp.t_in = ctx.st.t_in;
   g_stamp.t_out = ctx.st.t_out;
+  g_stamp.model_changed = false;
+  if (g_window) {
+    g_window->clear_check();
+    g_window->refresh();
+  }
+}
+
+void psi_model_changed() {
+  g_stamp.model_changed = true;
   if (g_window) {
     g_window->clear_check();
     g_window->refresh();

@@ -116,11 +116,16 @@ void show_psi_window(AppContext& ctx);
 // The window when it has been made, else nullptr.
 PsiWindow* psi_window();
 
-// The main window calls this after a calculation and after the model was
-// replaced or checked again: the last check no longer belongs to the results,
-// and the temperatures of a new calculation are noted, so that results are
-// not shown under temperatures set after them.
+// The main window calls this after a calculation: the last check no longer
+// belongs to the results, and the temperatures of the new calculation are
+// noted, so that results are not shown under temperatures set after them.
 void psi_results_changed(const AppContext& ctx);
+
+// The main window calls this when the model is replaced (New, Open), checked
+// again, or its average transmittance recomputed: until the next calculation
+// the sections and U-values no longer belong to the heat balance, so the
+// window shows no ψ and runs no check.
+void psi_model_changed();
 
 // Re-reads the shown figures if the window exists (after every command).
 void refresh_psi_window();

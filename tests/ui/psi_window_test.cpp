@@ -418,5 +418,29 @@ TEST_F(PsiWindowTest, TemperaturesChangedAfterTheCalculationAreNotMixedIn) {
   EXPECT_EQ(p.psi_table->rowCount(), kLengthConventionCount);
 }
 
+// Recomputing the average transmittance (here with another representative
+// section) or checking the model again gives sections and U-values that the
+// heat balance was not calculated with: no ψ and no check until the next
+// calculation.
+TEST_F(PsiWindowTest, ModelOrConditionsChangedAfterTheCalculationAreNotMixedIn) {
+  ASSERT_NO_FATAL_FAILURE(calculate_example("t_junction.qz1"));
+  PsiWindow& p = open_from_menu();
+  ASSERT_NO_FATAL_FAILURE(run_check("60", "0.25"));
+
+  ASSERT_TRUE(type(main_window().Edit4, "2"));
+  click(main_window().SB_cal_AU);
+  ASSERT_EQ(messages(), std::vector<std::string>{});
+  EXPECT_FALSE(p.has_check());
+  EXPECT_EQ(text_of(p.l2d_label),
+            "モデルまたは計算条件が計算の後で変更されています。熱橋係数の計算をやり直してください。");
+  EXPECT_EQ(p.psi_table->rowCount(), 0);
+  EXPECT_FALSE(p.check_button->isEnabled());
+
+  click(main_window().BitBtn5);
+  ASSERT_EQ(messages(), std::vector<std::string>{});
+  EXPECT_TRUE(p.check_button->isEnabled());
+  EXPECT_EQ(p.psi_table->rowCount(), kLengthConventionCount);
+}
+
 }  // namespace
 }  // namespace qz1::ui::test
