@@ -130,7 +130,7 @@ ErrorControlOutcome control_error(int n, NodeSystem& sys, Array1D<float>& x) {
       return 0.0;
     }
     const IccgResult res = iccg_solve_conserving(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.qs, rhs, e,
-                                                 kErrorEstimateRatio);
+                                                 out.corrections == 0 ? kErrorEstimateRatio : kErrorRecheckRatio);
     out.iterations += res.iterations;
     double worst = 0.0;
     for (int i = 0; i < n; ++i) {

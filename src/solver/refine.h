@@ -81,7 +81,14 @@ RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x);
 // itself. A solution whose estimated error is at most kErrorTrigger is left
 // exactly as it is; otherwise the estimate is added to it as a correction
 // (iterative refinement), at most kMaxErrorCorrections times.
+//
+// After a correction the residual is dominated by the float rounding of the
+// stored temperatures: large, but of no effect on the field, while what is
+// left of the error sits in the smooth part of the residual, a small fraction
+// of its norm. A solve stopped relative to that norm ends at once and misses
+// it, so the estimates after a correction are solved to kErrorRecheckRatio.
 inline constexpr double kErrorEstimateRatio = 1e-4;  // squared residual ratio of the estimate's solve
+inline constexpr double kErrorRecheckRatio = 1e-8;   // the same for the estimates after a correction
 inline constexpr double kErrorTrigger = 2.5e-4;      // max |e| (dimensionless) left uncorrected
 inline constexpr int kMaxErrorCorrections = 6;
 
