@@ -18,13 +18,32 @@ namespace qz1::cli {
 
 namespace {
 
-const char* const kColumns[] = {
-    "model_file",   "wall_type",      "status",         "t_in",           "t_out",
-    "pitch",        "model_type",     "ka",             "k_eff",          "beta_l",
-    "beta",         "l2d",            "psi_method",     "psi_internal",   "psi_external",
-    "psi_overall_internal", "theta_si_min", "f_rsi",    "rh",             "rsi_check",
-    "theta_si_min_check",   "f_rsi_check",  "dew_point", "mould_threshold", "f_rsi_min",
-    "verdict"};
+const char* const kColumns[] = {"model_file",
+                                "wall_type",
+                                "status",
+                                "t_in",
+                                "t_out",
+                                "pitch",
+                                "model_type",
+                                "ka",
+                                "k_eff",
+                                "beta_l",
+                                "beta",
+                                "l2d",
+                                "psi_method",
+                                "psi_internal",
+                                "psi_external",
+                                "psi_overall_internal",
+                                "theta_si_min",
+                                "f_rsi",
+                                "rh",
+                                "rsi_check",
+                                "theta_si_min_check",
+                                "f_rsi_check",
+                                "dew_point",
+                                "mould_threshold",
+                                "f_rsi_min",
+                                "verdict"};
 
 std::string quoted(const std::string& s) {
   if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
@@ -49,7 +68,9 @@ std::string num(double v) {
   return strprintf("%.6g", v);
 }
 
-std::string num(int v) { return std::to_string(v); }
+std::string num(int v) {
+  return std::to_string(v);
+}
 
 [[noreturn]] void fail(const std::string& path, const std::string& why) {
   throw FileError("--csv: '" + path + "': " + why);
@@ -68,7 +89,8 @@ void write_all(int fd, const std::string& path, const std::string& data, off_t s
       if (::ftruncate(fd, size) != 0) {
         // Nothing more can be done; the message says what happened.
       }
-      fail(path, std::string("the line could not be written (") + std::strerror(err) + "); the table was left as before");
+      fail(path,
+           std::string("the line could not be written (") + std::strerror(err) + "); the table was left as before");
     }
     done += static_cast<size_t>(n);
   }
@@ -100,7 +122,8 @@ std::string csv_row(const BatchRun& run) {
   f.push_back(num(st.wall_type));
   std::string status = "ok";
   if (!done)
-    status = st.failure_reason.empty() ? "calculation failed: no convergence" : "calculation failed: " + st.failure_reason;
+    status =
+        st.failure_reason.empty() ? "calculation failed: no convergence" : "calculation failed: " + st.failure_reason;
   else if (run.check_failed)
     status = "condensation check failed: " + run.condensation.check.failure;
   f.push_back(quoted(status));

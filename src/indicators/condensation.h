@@ -17,12 +17,10 @@ inline constexpr double kMaxCheckRsi = 10.0;              // m²K/W, a sanity li
 inline constexpr double kMouldSurfaceHumidity = 80.0;
 
 inline constexpr const char* kRelativeHumidityMessage = "相対湿度には0より大きく100以下の値を入力してください。";
-inline constexpr const char* kCheckRsiMessage =
-    "結露判定の室内表面熱抵抗には0より大きく10以下の値を入力してください。";
+inline constexpr const char* kCheckRsiMessage = "結露判定の室内表面熱抵抗には0より大きく10以下の値を入力してください。";
 inline constexpr const char* kCheckEqualTemperaturesMessage =
     "室内温度と外気温度が同じため温度差係数と結露判定を計算できません。温度条件を確認してください。";
-inline constexpr const char* kCheckNoResultsMessage =
-    "計算結果がありません。先に熱橋係数の計算を行ってください。";
+inline constexpr const char* kCheckNoResultsMessage = "計算結果がありません。先に熱橋係数の計算を行ってください。";
 
 // Saturation vapour pressure over water (Pa) by the Magnus formula with the
 // coefficients of the condensation-risk standard:

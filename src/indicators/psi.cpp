@@ -110,7 +110,7 @@ void finish(PsiResult& r) {
   for (PsiConvention& c : r.conventions) {
     c.sum_ul = 0;
     for (const PsiElement& e : c.elements) c.sum_ul += e.u * e.length;  // Σ Uj·lj
-    c.psi = r.l2d - c.sum_ul;                                          // ψ = L2D − Σ Uj·lj
+    c.psi = r.l2d - c.sum_ul;                                           // ψ = L2D − Σ Uj·lj
   }
 }
 
@@ -135,8 +135,8 @@ void part_sums(const ModelState& st, float sx[3], float sy[3]) {
 PsiResult compute_psi(const ModelState& st) {
   PsiResult r;
   r.wall_type = st.wall_type;
-  for (int k = 0; k < kLengthConventionCount; ++k) r.conventions[static_cast<size_t>(k)].convention =
-      static_cast<LengthConvention>(k);
+  for (int k = 0; k < kLengthConventionCount; ++k)
+    r.conventions[static_cast<size_t>(k)].convention = static_cast<LengthConvention>(k);
   if (!st.calc_alloc || !st.converged) {
     r.reason = "no converged calculation";
     return r;
@@ -148,8 +148,8 @@ PsiResult compute_psi(const ModelState& st) {
   }
   // The sections must belong to the arrays they index (a model replaced
   // since its check has others).
-  if (st.nx < 3 || st.sc_x.size() < st.nx || st.sc_y.size() < st.ny || st.xl.size() < st.nx ||
-      st.yl.size() < st.ny || st.model.cols() < st.nx || st.model.rows() < st.ny) {
+  if (st.nx < 3 || st.sc_x.size() < st.nx || st.sc_y.size() < st.ny || st.xl.size() < st.nx || st.yl.size() < st.ny ||
+      st.model.cols() < st.nx || st.model.rows() < st.ny) {
     r.reason = "no checked model";
     return r;
   }
@@ -221,10 +221,9 @@ PsiResult compute_psi(const ModelState& st) {
     const double th = tl[3];
     const double tv = tl[0];
     auto walls = [&](double lh, double lv) {
-      return std::vector<PsiElement>{element("horizontal_wall", "horizontal wall (column sections)",
-                                             "水平方向の壁（列の断面）", uh, lh),
-                                     element("vertical_wall", "vertical wall (row sections)",
-                                             "垂直方向の壁（行の断面）", uv, lv)};
+      return std::vector<PsiElement>{
+          element("horizontal_wall", "horizontal wall (column sections)", "水平方向の壁（列の断面）", uh, lh),
+          element("vertical_wall", "vertical wall (row sections)", "垂直方向の壁（行の断面）", uv, lv)};
     };
     // Each wall measured to the middle of the other's thickness (the method),
     // along its indoor surface (internal, and overall internal: both walls are

@@ -56,9 +56,9 @@ struct PsiResult {
   bool available = false;
   std::string reason;  // why not available (English)
   int wall_type = 0;
-  double l2d = 0;          // total gain / |ΔT|, W/(m·K)
-  double delta_t = 0;      // |θi − θe|
-  double total_gain = 0;   // W/m
+  double l2d = 0;         // total gain / |ΔT|, W/(m·K)
+  double delta_t = 0;     // |θi − θe|
+  double total_gain = 0;  // W/m
   JunctionSide side = JunctionSide::none;
   // Thickness of the junction zone along each wall: for a T-junction the
   // attached element's width (zone[0]); for a corner the vertical wall's

@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AirFigures,
 TEST(AirFigures, SaturationPressureAndItsInverse) {
   EXPECT_NEAR(saturation_pressure(20.0), 2337.0, 1.0);  // the tables' 2337 Pa
   EXPECT_NEAR(saturation_pressure(0.0), 610.5, 1e-9);
-  for (double t : {-20.0, -5.0, 0.0, 7.5, 20.0, 35.0}) EXPECT_NEAR(saturation_temperature(saturation_pressure(t)), t, 1e-9);
+  for (double t : {-20.0, -5.0, 0.0, 7.5, 20.0, 35.0})
+    EXPECT_NEAR(saturation_temperature(saturation_pressure(t)), t, 1e-9);
 }
 
 struct InputCase {
@@ -77,18 +78,18 @@ TEST_P(CondensationInput, OutOfRangeValuesGetTheirMessage) {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CondensationInput,
-    ::testing::Values(InputCase{"defaults", 60.0, 0.25, nullptr, ""}, InputCase{"saturated", 100.0, 0.13, nullptr, ""},
-                      InputCase{"rh_zero", 0.0, 0.25, kRelativeHumidityMessage, "rh"},
-                      InputCase{"rh_negative", -5.0, 0.25, kRelativeHumidityMessage, "rh"},
-                      InputCase{"rh_above_100", 100.01, 0.25, kRelativeHumidityMessage, "rh"},
-                      InputCase{"rh_nan", kNaN, 0.25, kRelativeHumidityMessage, "rh"},
-                      InputCase{"rsi_zero", 60.0, 0.0, kCheckRsiMessage, "rsi"},
-                      InputCase{"rsi_negative", 60.0, -0.1, kCheckRsiMessage, "rsi"},
-                      InputCase{"rsi_huge", 60.0, 10.5, kCheckRsiMessage, "rsi"},
-                      InputCase{"rsi_nan", 60.0, kNaN, kCheckRsiMessage, "rsi"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CondensationInput,
+                         ::testing::Values(InputCase{"defaults", 60.0, 0.25, nullptr, ""},
+                                           InputCase{"saturated", 100.0, 0.13, nullptr, ""},
+                                           InputCase{"rh_zero", 0.0, 0.25, kRelativeHumidityMessage, "rh"},
+                                           InputCase{"rh_negative", -5.0, 0.25, kRelativeHumidityMessage, "rh"},
+                                           InputCase{"rh_above_100", 100.01, 0.25, kRelativeHumidityMessage, "rh"},
+                                           InputCase{"rh_nan", kNaN, 0.25, kRelativeHumidityMessage, "rh"},
+                                           InputCase{"rsi_zero", 60.0, 0.0, kCheckRsiMessage, "rsi"},
+                                           InputCase{"rsi_negative", 60.0, -0.1, kCheckRsiMessage, "rsi"},
+                                           InputCase{"rsi_huge", 60.0, 10.5, kCheckRsiMessage, "rsi"},
+                                           InputCase{"rsi_nan", 60.0, kNaN, kCheckRsiMessage, "rsi"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The T-junction example: the floor slab draws the indoor surface down to
 // 12.53 °C at the model's own indoor resistance of 0.11 and to about 10.3 °C

@@ -41,7 +41,9 @@ void calculate(Calculated& c, const char* pitch, const char* model_type = "1", c
   ASSERT_TRUE(c.st.converged);
 }
 
-double psi_of(const PsiResult& r, LengthConvention c) { return r.at(c).psi; }
+double psi_of(const PsiResult& r, LengthConvention c) {
+  return r.at(c).psi;
+}
 
 std::vector<double> lengths_of(const PsiResult& r, LengthConvention c) {
   std::vector<double> out;
@@ -113,8 +115,8 @@ TEST_P(PsiMethod, TimesModelTypeEqualsKMinusKaTimesPitch) {
     // the representative section (column 1: 0.1 m of λ 0.036 and of λ 0.8).
     const double u_insulated = 1.0 / (0.11 + 0.1 / 0.036 + 0.1 / 0.8 + 0.04);
     EXPECT_GT(psi_of(r, LengthConvention::method), 0.0) << "a stud is a thermal bridge";
-    for (LengthConvention conv : {LengthConvention::internal, LengthConvention::external,
-                                  LengthConvention::overall_internal}) {
+    for (LengthConvention conv :
+         {LengthConvention::internal, LengthConvention::external, LengthConvention::overall_internal}) {
       SCOPED_TRACE(convention_key(conv));
       expect_lengths(r, conv, {0.45});
       EXPECT_NEAR(r.at(conv).elements[0].u, u_insulated, 1e-5);
@@ -151,8 +153,7 @@ TEST(Psi, TJunctionLengthsAndTheRelationBetweenConventions) {
   EXPECT_NEAR(e.elements[0].u, kU1, 1e-5);
   EXPECT_NEAR(e.elements[1].u, kU3, 1e-5);
   // ψi − ψe = U_left · d/2 + U_right · d/2, with d the element's width.
-  EXPECT_NEAR(psi_of(r, LengthConvention::internal) - psi_of(r, LengthConvention::external), (kU1 + kU3) * 0.1,
-              1e-5);
+  EXPECT_NEAR(psi_of(r, LengthConvention::internal) - psi_of(r, LengthConvention::external), (kU1 + kU3) * 0.1, 1e-5);
   EXPECT_NEAR(psi_of(r, LengthConvention::overall_internal), psi_of(r, LengthConvention::external), 1e-12);
 }
 
@@ -211,10 +212,9 @@ TEST_P(PsiCorner, LengthsAndTheGeometricRelation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Corners, PsiCorner,
-    ::testing::Values(CornerCase{"external", {"ZXXXXZ", "XX111Z", "XX3VVZ", "XX3VVZ", "ZXZVVZ"}, JunctionSide::outdoor,
-                                 1.0, 1.2},
-                      CornerCase{"re_entrant", {"ZVVVVZ", "VV111Z", "VV3XXZ", "VV3XXZ", "ZVZXXZ"},
-                                 JunctionSide::indoor, 1.2, 1.0}),
+    ::testing::Values(
+        CornerCase{"external", {"ZXXXXZ", "XX111Z", "XX3VVZ", "XX3VVZ", "ZXZVVZ"}, JunctionSide::outdoor, 1.0, 1.2},
+        CornerCase{"re_entrant", {"ZVVVVZ", "VV111Z", "VV3XXZ", "VV3XXZ", "ZVZXXZ"}, JunctionSide::indoor, 1.2, 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The examples worked by hand from their heat balance (L2D = G / 20 K) and the
@@ -247,14 +247,13 @@ TEST_P(PsiExample, MatchesTheHandCalculation) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, PsiExample,
-    ::testing::Values(
-        // 2.3615 − 0.8287 × 1.95; internally 2.3615 − 0.8287 × 1.80
-        ExampleCase{"t_junction", "t_junction.qz1", 2.3615, {0.7455, 0.8698, 0.7455, 0.7455}},
-        // 1.69285 − 0.8287 × 2 × (1.0 + 0.10375 | 1.0 | 1.2075)
-        ExampleCase{"corner", "corner.qz1", 1.69285, {-0.1365, 0.0354, -0.3085, 0.0354}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Examples, PsiExample,
+                         ::testing::Values(
+                             // 2.3615 − 0.8287 × 1.95; internally 2.3615 − 0.8287 × 1.80
+                             ExampleCase{"t_junction", "t_junction.qz1", 2.3615, {0.7455, 0.8698, 0.7455, 0.7455}},
+                             // 1.69285 − 0.8287 × 2 × (1.0 + 0.10375 | 1.0 | 1.2075)
+                             ExampleCase{"corner", "corner.qz1", 1.69285, {-0.1365, 0.0354, -0.3085, 0.0354}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Psi, NotAvailableWithoutAConvergedCalculation) {
   Calculated c;
