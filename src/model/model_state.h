@@ -118,6 +118,10 @@ struct ModelState {
   uint32_t paint_color = 0;
 
   // ---- calculation mesh and results ----
+  // Mesh refinement factor: every piece of the subdivision is cut into this
+  // many equal parts before the mesh is built (1: the subdivision as it is).
+  // Not part of the model file.
+  int refine = 1;
   int cnx = 0;
   int cny = 0;
   int nnode = 0;

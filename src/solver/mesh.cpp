@@ -1,5 +1,7 @@
 #include "solver/mesh.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "model/errors.h"
@@ -31,7 +33,29 @@ MeshPlan plan_mesh(const ModelState& st, const MessageFn& message) {
   plan.nyl.vec().assign(static_cast<size_t>(st.ny) + 1, 0);
   plan.columns = s_div(st.xl.data(), st.nx, plan.cxl, plan.nxl.data(), plan.cnx, message);
   plan.rows = s_div(st.yl.data(), st.ny, plan.cyl, plan.nyl.data(), plan.cny, message);
+  // Refinement: every piece counts r times. The counts must stay within an
+  // int; the mesh's memory is checked by the caller from them.
+  const int64_t r = st.refine;
+  const int64_t limit = std::numeric_limits<int32_t>::max();
+  if (r < 1 || static_cast<int64_t>(plan.cnx) * r > limit || static_cast<int64_t>(plan.cny) * r > limit) {
+    de_alloc_float_2D(plan.cxl, kDivEntries, "cxl");
+    de_alloc_float_2D(plan.cyl, kDivEntries, "cyl");
+    throw UserError(refine_out_of_range_message(st.refine));
+  }
+  plan.refine = st.refine;
+  if (r > 1) {
+    plan.cnx = static_cast<int>(plan.cnx * r);
+    plan.cny = static_cast<int>(plan.cny * r);
+    for (int i = 0; i < st.nx; ++i) plan.nxl[i] = static_cast<int32_t>(plan.nxl[i] * r);
+    for (int j = 0; j < st.ny; ++j) plan.nyl[j] = static_cast<int32_t>(plan.nyl[j] * r);
+  }
   return plan;
+}
+
+std::string refine_out_of_range_message(int refine) {
+  if (refine < 1) return "メッシュの細分割係数には1以上の整数を指定してください。";
+  return "メッシュの細分割係数 " + std::to_string(refine) +
+         " ではメッシュの列数または行数が上限（2147483647）を超えるため計算できません。細分割係数を小さくしてください。";
 }
 
 void install_mesh(ModelState& st, MeshPlan& plan) {
@@ -43,13 +67,18 @@ void install_mesh(ModelState& st, MeshPlan& plan) {
   st.cny = plan.cny;
   alloc_float_1D(st.cnx, st.xxl, "xxl");
   alloc_float_1D(st.cny, st.yyl, "yyl");
-  // The pieces of column 0, then those of column 1, and so on.
+  // The pieces of column 0, then those of column 1, and so on; with
+  // refinement r each piece as r equal pieces.
+  const int r = plan.refine;
+  const float rf = static_cast<float>(r);
   int k = 0;
   for (int i = 0; i < st.nx; ++i)
-    for (int p = 0; p < st.nxl[i]; ++p) st.xxl[k++] = plan.cxl[i][p];
+    for (int p = 0; p < st.nxl[i] / r; ++p)
+      for (int q = 0; q < r; ++q) st.xxl[k++] = r == 1 ? plan.cxl[i][p] : plan.cxl[i][p] / rf;
   int l = 0;
   for (int j = 0; j < st.ny; ++j)
-    for (int p = 0; p < st.nyl[j]; ++p) st.yyl[l++] = plan.cyl[j][p];
+    for (int p = 0; p < st.nyl[j] / r; ++p)
+      for (int q = 0; q < r; ++q) st.yyl[l++] = r == 1 ? plan.cyl[j][p] : plan.cyl[j][p] / rf;
   de_alloc_float_2D(plan.cxl, kDivEntries, "cxl");
   de_alloc_float_2D(plan.cyl, kDivEntries, "cyl");
   alloc_char_2D(st.cnx, st.cny, st.cmodel, "cmodel");

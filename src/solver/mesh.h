@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/matrix_qz1.h"
 #include "model/model_state.h"
@@ -22,8 +23,9 @@ struct MeshPlan {
   Array2D<float> cyl;  // kDivEntries x kDivPieces
   Array1D<int32_t> nxl;
   Array1D<int32_t> nyl;
-  int cnx = 0;
+  int cnx = 0;  // calculation columns, refinement included
   int cny = 0;
+  int refine = 1;  // each piece becomes this many equal pieces
   SDivOutcome columns;
   SDivOutcome rows;
   bool overflow() const { return columns.overflow || rows.overflow; }
@@ -34,12 +36,20 @@ struct MeshPlan {
 inline constexpr const char* kMeshOverflowMessage =
     "自動分割の分割数が上限（100）を超えるため計算できません。薄い層と厚い層が隣り合っていないか確認してください。";
 
+// The message of a refinement factor below 1 or too large for the mesh's
+// column or row count (an int).
+std::string refine_out_of_range_message(int refine);
+
 // Subdivides the columns (xl, nx) and then the rows (yl, ny); messages go to
-// `message`. Throws UserError for more than kDivEntries columns or rows.
+// `message`. With st.refine = r > 1 every piece counts as r pieces (nxl, nyl,
+// cnx and cny are multiplied by r). Throws UserError for more than
+// kDivEntries columns or rows, and for a refinement factor below 1 or one
+// that makes the column or row count exceed 2^31 − 1.
 MeshPlan plan_mesh(const ModelState& st, const MessageFn& message);
 
-// Installs a plan: nxl, nyl, cnx, cny, xxl and yyl (the pieces concatenated)
-// and a zero-filled cmodel. Releases the plan's "cxl" and "cyl".
+// Installs a plan: nxl, nyl, cnx, cny, xxl and yyl (the pieces concatenated,
+// each cut into plan.refine equal pieces) and a zero-filled cmodel. Releases
+// the plan's "cxl" and "cyl".
 void install_mesh(ModelState& st, MeshPlan& plan);
 
 // build_mesh: plan_mesh with the state's message callback, then install_mesh.

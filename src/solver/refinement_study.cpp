@@ -1,0 +1,101 @@
+#include "solver/refinement_study.h"
+
+#include <cmath>
+#include <limits>
+
+#include "model/errors.h"
+#include "solver/calc_driver.h"
+
+namespace qz1 {
+
+double balance_error(const ModelState& st) {
+  const double gain = st.balance[4][0];
+  const double loss = st.balance[4][1];
+  if (gain == 0.0) return std::numeric_limits<double>::quiet_NaN();
+  return std::fabs(gain + loss) / gain;
+}
+
+void extrapolate(RefinementStudy& study, double g1, double g2, double g3) {
+  study.extrapolated = false;
+  const double d1 = g2 - g1;
+  const double d2 = g3 - g2;
+  if (d1 == 0.0 || d2 == 0.0 || (d1 > 0) != (d2 > 0) || std::fabs(d2) >= std::fabs(d1)) return;
+  const double p = std::log2(std::fabs(d1) / std::fabs(d2));  // observed order
+  const double g = g3 + d2 / (std::exp2(p) - 1.0);             // G∞ = G3 + (G3 − G2) / (2^p − 1)
+  if (!std::isfinite(p) || !std::isfinite(g)) return;
+  study.extrapolated = true;
+  study.observed_order = p;
+  study.extrapolated_flow = g;
+  study.error_estimate = std::fabs(g - g3);
+}
+
+namespace {
+
+RefinementStep step_of(const ModelState& st, double previous_flow, bool first) {
+  RefinementStep s;
+  s.refine = st.refine;
+  s.cnx = st.cnx;
+  s.cny = st.cny;
+  s.nnode = st.nnode;
+  s.iterations = st.iterations;
+  s.flow = st.balance[4][0];
+  s.change = first || s.flow == 0.0 ? 0.0 : std::fabs(s.flow - previous_flow) / std::fabs(s.flow);
+  s.balance_error = balance_error(st);
+  return s;
+}
+
+}  // namespace
+
+RefinementStudy run_refinement_study(ModelState& st, const RefinementOptions& o,
+                                     const std::function<void(int, int)>& on_step) {
+  RefinementStudy study;
+  int r = 1;
+  while (true) {
+    if (on_step) on_step(r, static_cast<int>(study.steps.size()));
+    st.refine = r;
+    bool refused = false;
+    std::string refusal;
+    try {
+      runQZ2D(st);
+    } catch (const UserError& e) {
+      if (study.steps.empty()) throw;
+      refused = true;
+      refusal = e.what();
+    }
+    if (study.steps.empty() && !st.converged) {
+      study.stop_reason = "the calculation at r = 1 failed";
+      return study;
+    }
+    if (refused || !st.converged) {
+      // The last good step again, so that the state holds its results (a
+      // refusal before the solve left them in place, a failed solve did not).
+      const int good = study.steps.back().refine;
+      study.stop_reason = refused ? "the step at r = " + std::to_string(r) + " was refused: " + refusal
+                                  : "the calculation at r = " + std::to_string(r) + " failed";
+      st.refine = good;
+      if (!refused) runQZ2D(st);
+      return study;
+    }
+    const bool first = study.steps.empty();
+    study.steps.push_back(step_of(st, first ? 0.0 : study.steps.back().flow, first));
+    const size_t n = study.steps.size();
+    if (n >= 3) extrapolate(study, study.steps[n - 3].flow, study.steps[n - 2].flow, study.steps[n - 1].flow);
+    if (!first && study.steps.back().change < o.tolerance) {
+      study.reached_tolerance = true;
+      study.stop_reason = "the flow changed by less than the tolerance";
+      return study;
+    }
+    // The next mesh has about four times the nodes of this one.
+    if (static_cast<int64_t>(r) * 2 > o.max_refine) {
+      study.stop_reason = "the largest refinement factor (" + std::to_string(o.max_refine) + ") was reached";
+      return study;
+    }
+    if (static_cast<int64_t>(st.nnode) * 4 > o.max_nodes) {
+      study.stop_reason = "the next mesh would exceed " + std::to_string(o.max_nodes) + " nodes";
+      return study;
+    }
+    r *= 2;
+  }
+}
+
+}  // namespace qz1

@@ -1,0 +1,71 @@
+// Mesh refinement studies: the calculation repeated with the refinement
+// factor r = 1, 2, 4, … until the total heat flow changes by less than a
+// tolerance between two steps, with a Richardson extrapolation of the flow
+// from the last three steps; and the heat-balance criterion of a calculation.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/model_state.h"
+
+namespace qz1 {
+
+// The two criteria of the standard for two-dimensional calculations: doubling
+// the subdivisions changes the total heat flow by less than 1 %, and the heat
+// balance closes to 1e-4 of the flow.
+inline constexpr double kMeshChangeTolerance = 0.01;
+inline constexpr double kBalanceCriterion = 1e-4;
+
+// |gain + loss| / gain of the totals of st.balance (NaN when the gain is 0).
+double balance_error(const ModelState& st);
+
+struct RefinementStep {
+  int refine = 1;
+  int cnx = 0;
+  int cny = 0;
+  int nnode = 0;
+  int iterations = 0;
+  double flow = 0;           // total heat gain G [W/m]
+  double change = 0;         // |G − G_previous| / G; 0 for the first step
+  double balance_error = 0;  // |gain + loss| / gain
+};
+
+struct RefinementOptions {
+  double tolerance = kMeshChangeTolerance;  // relative change of the flow that ends the study
+  int max_refine = 64;                      // largest r tried
+  int64_t max_nodes = 4000000;              // a step whose mesh would exceed this is not made
+};
+
+struct RefinementStudy {
+  std::vector<RefinementStep> steps;
+  bool reached_tolerance = false;  // the last step changed the flow by less than the tolerance
+  std::string stop_reason;         // why the study ended, in words
+  // Richardson extrapolation from the last three steps (r/4, r/2, r):
+  // observed order p = log2(|G2 − G1| / |G3 − G2|), G∞ = G3 + (G3 − G2) / (2^p − 1),
+  // error estimate |G∞ − G3|. Only when the three flows change monotonically
+  // and the changes shrink.
+  bool extrapolated = false;
+  double extrapolated_flow = 0;
+  double observed_order = 0;
+  double error_estimate = 0;  // W/m
+};
+
+// Richardson extrapolation of three flows at refinement r/4, r/2, r (fills the
+// extrapolation members of `study`).
+void extrapolate(RefinementStudy& study, double g1, double g2, double g3);
+
+// Runs the calculation (runQZ2D) at r = 1, 2, 4, … on st until the flow
+// changes by less than options.tolerance, r would exceed options.max_refine,
+// the next mesh would have more than options.max_nodes nodes (estimated from
+// the last one), or a step is refused or does not converge. `on_step` is
+// told before each step (r, step index). st ends with the results of the last
+// step that converged (a step that failed is followed by the last good one
+// again) and st.refine at its factor. A refusal or failure of the first step
+// propagates as runQZ2D gives it (UserError, st.converged false).
+RefinementStudy run_refinement_study(ModelState& st, const RefinementOptions& options,
+                                     const std::function<void(int, int)>& on_step = {});
+
+}  // namespace qz1
