@@ -46,7 +46,17 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
   run.stage = "average transmittance";
   average_transmittance_step(st, form);
   run.stage = "calculation";
-  runQZ2D(st);
+  st.refine = o.refine;
+  if (o.refine_auto) {
+    RefinementOptions ro;
+    ro.tolerance = o.refine_tolerance;
+    run.study = run_refinement_study(st, ro, [&run](int r, int) {
+      run.stage = "calculation (mesh refinement r = " + std::to_string(r) + ")";
+    });
+    run.stage = "calculation";
+  } else {
+    runQZ2D(st);
+  }
   run.calculated = true;
   if (!st.converged) return;
 

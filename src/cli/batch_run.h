@@ -13,6 +13,7 @@
 #include "indicators/psi.h"
 #include "model/main_form_state.h"
 #include "model/model_state.h"
+#include "solver/refinement_study.h"
 
 namespace qz1::cli {
 
@@ -37,6 +38,7 @@ struct BatchRun {
   PsiResult psi;                     // L2D and ψ (after a converged calculation)
   CondensationResult condensation;   // dew point, fRsi and, when asked for, the check
   bool check_failed = false;         // the check was asked for and its calculation failed
+  RefinementStudy study;             // the steps of --refine auto (empty otherwise)
   // What the run was doing last, for error messages ("model check", ...).
   std::string stage;
 };

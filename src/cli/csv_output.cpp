@@ -43,7 +43,9 @@ const char* const kColumns[] = {"model_file",
                                 "dew_point",
                                 "mould_threshold",
                                 "f_rsi_min",
-                                "verdict"};
+                                "verdict",
+                                "refine",
+                                "balance_error"};
 
 std::string quoted(const std::string& s) {
   if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
@@ -152,6 +154,8 @@ std::string csv_row(const BatchRun& run) {
   f.push_back(cond ? num(c.mould_threshold) : "");
   f.push_back(cond && c.f_min_defined ? num(c.f_rsi_min) : "");
   f.push_back(cond && c.verdict != Verdict::not_checked ? verdict_words(c.verdict) : "");
+  f.push_back(num(st.refine));
+  f.push_back(done ? num(balance_error(st)) : "");
 
   std::string row;
   for (size_t k = 0; k < f.size(); ++k) {

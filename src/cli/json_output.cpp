@@ -131,6 +131,89 @@ void write_condensation(JsonWriter& w, const CondensationResult& r) {
   w.end_object();
 }
 
+void write_refinement(JsonWriter& w, const BatchRun& run, const BatchOptions& o) {
+  const ModelState& st = run.st;
+  const RefinementStudy& study = run.study;
+  w.begin_object();
+  w.key("mode").value(o.refine_auto ? "auto" : "fixed");
+  w.key("refine").value(st.refine);
+  w.key("tolerance");
+  if (o.refine_auto)
+    w.value(o.refine_tolerance);
+  else
+    w.null();
+  w.key("steps");
+  w.begin_array();
+  std::vector<RefinementStep> steps = study.steps;
+  if (steps.empty()) {
+    RefinementStep only;
+    only.refine = st.refine;
+    only.cnx = st.cnx;
+    only.cny = st.cny;
+    only.nnode = st.nnode;
+    only.iterations = st.iterations;
+    only.flow = st.balance[4][0];
+    only.balance_error = balance_error(st);
+    steps.push_back(only);
+  }
+  for (const RefinementStep& s : steps) {
+    w.begin_object(true);
+    w.key("refine").value(s.refine);
+    w.key("cnx").value(s.cnx);
+    w.key("cny").value(s.cny);
+    w.key("nnode").value(s.nnode);
+    w.key("flow").value(static_cast<float>(s.flow));  // the heat balance's own float
+    w.key("change");
+    if (&s == &steps.front())
+      w.null();
+    else
+      w.value(s.change);
+    w.key("balance_error").value(s.balance_error);
+    w.end_object();
+  }
+  w.end_array();
+  w.key("reached_tolerance");
+  if (o.refine_auto)
+    w.value(study.reached_tolerance);
+  else
+    w.null();
+  w.key("stop_reason");
+  if (o.refine_auto)
+    w.value(study.stop_reason);
+  else
+    w.null();
+  w.key("extrapolated_flow");
+  if (study.extrapolated)
+    w.value(study.extrapolated_flow);
+  else
+    w.null();
+  w.key("observed_order");
+  if (study.extrapolated)
+    w.value(study.observed_order);
+  else
+    w.null();
+  w.key("error_estimate");
+  if (study.extrapolated)
+    w.value(study.error_estimate);
+  else
+    w.null();
+  const double be = balance_error(st);
+  w.key("balance_error").value(be);
+  // The criteria of the standard: the balance closes to 1e-4, and doubling
+  // the subdivisions changes the flow by less than 1 % (known only from a
+  // study of at least two steps).
+  w.key("criteria");
+  w.begin_object(true);
+  w.key("balance").value(be <= kBalanceCriterion);
+  w.key("mesh");
+  if (study.steps.size() >= 2)
+    w.value(study.steps.back().change < kMeshChangeTolerance);
+  else
+    w.null();
+  w.end_object();
+  w.end_object();
+}
+
 void write_strings(JsonWriter& w, const std::vector<std::string>& lines) {
   w.begin_array();
   for (const std::string& l : lines) w.value(l);
@@ -241,6 +324,13 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
   } else {
     w.null();
   }
+
+  // The mesh refinement, its steps and the accuracy criteria.
+  w.key("refinement");
+  if (done)
+    write_refinement(w, run, o);
+  else
+    w.null();
 
   // L2D, ψ in every length convention, and the condensation figures.
   w.key("l2d");

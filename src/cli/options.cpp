@@ -15,7 +15,7 @@ namespace {
 const char* const kValueOptions[] = {"--materials",   "--t-in",       "--t-out",  "--pitch",
                                      "--rep-section", "--model-type", "--report", "--probe",
                                      "--page", "--page-size", "--contour-step", "--rh",
-                                     "--rsi-check", "--csv"};
+                                     "--rsi-check", "--csv", "--refine"};
 
 bool takes_value(const std::string& name) {
   for (const char* o : kValueOptions)
@@ -99,6 +99,33 @@ double parse_check_value(const std::string& option, const std::string& text, dou
   if (!(v > low && v <= high))
     throw UsageError(option + ": '" + text + "' is outside " + what);
   return v;
+}
+
+void parse_refine(const std::string& text, BatchOptions& o) {
+  if (text == "auto" || text.rfind("auto:", 0) == 0) {
+    o.refine_auto = true;
+    if (text.size() > 5) {
+      double tol = 0;
+      try {
+        tol = str_to_float(text.substr(5));
+      } catch (const ConversionError&) {
+        throw UsageError("--refine: '" + text + "': the tolerance after 'auto:' must be a number (0.01 is 1 %)");
+      }
+      if (!(tol > 0.0 && tol < 1.0))
+        throw UsageError("--refine: '" + text + "': the tolerance must lie between 0 and 1 (0.01 is 1 %)");
+      o.refine_tolerance = tol;
+    }
+    return;
+  }
+  int r = 0;
+  try {
+    r = str_to_int(trim(text));
+  } catch (const ConversionError&) {
+    throw UsageError("--refine: '" + text + "' is neither a whole number nor 'auto' or 'auto:TOL'");
+  }
+  if (r < 1) throw UsageError("--refine: '" + text + "': the refinement factor must be 1 or more");
+  o.refine = r;
+  o.refine_auto = false;
 }
 
 }  // namespace
@@ -191,6 +218,8 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
       o.rsi_check = parse_check_value(name, value, 0.0, 10.0,
                                       "the indoor surface resistances the check accepts (greater than 0, at most 10 m²K/W)");
       o.condensation = true;
+    } else if (name == "--refine") {
+      parse_refine(value, o);
     } else if (name == "--csv") {
       if (value.empty()) throw UsageError("--csv needs a file name");
       o.csv_path = value;
@@ -249,6 +278,12 @@ std::string help_text() {
          "  --rsi-check R         indoor surface resistance in m²K/W for the check's\n"
          "                        surface temperatures (default 0.25, 0.13 the other\n"
          "                        usual value; implies --condensation)\n"
+         "  --refine R            cut every piece of the mesh's subdivision into R\n"
+         "                        equal parts (default 1: the mesh as subdivided)\n"
+         "  --refine auto[:TOL]   solve at R = 1, 2, 4, ... until the total heat flow\n"
+         "                        changes by less than TOL between two steps (default\n"
+         "                        0.01 = 1 %), up to R = 64 or 4 million nodes; prints\n"
+         "                        every step and a Richardson extrapolation\n"
          "  --csv FILE.csv        append one line of results to FILE (the header is\n"
          "                        written when the file is new), for studies of many\n"
          "                        models\n"

@@ -56,10 +56,16 @@ struct BatchOptions {
   double rh = 60.0;         // %
   double rsi_check = 0.25;  // m²K/W
   std::string csv_path;     // empty: no CSV line
+  // Mesh refinement: a fixed factor, or the automatic study r = 1, 2, 4, …
+  // until the flow changes by less than refine_tolerance.
+  int refine = 1;
+  bool refine_auto = false;
+  double refine_tolerance = 0.01;
 };
 
 // Parses argv[1..argc-1].
-// --rh must lie in (0, 100] %, --rsi-check in (0, 10] m²K/W. Options take their value either as the next
+// --rh must lie in (0, 100] %, --rsi-check in (0, 10] m²K/W. --refine takes
+// an integer of at least 1, "auto" or "auto:TOL" with 0 < TOL < 1. Options take their value either as the next
 // argument or after '=' (--t-in=20). Throws UsageError for an unknown option,
 // a missing value, a value that does not convert (the temperatures, the
 // probes, the page size and contour step, and the texts of --pitch,

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include "cli/results_output.h"
@@ -17,6 +18,40 @@ void section_lines(std::string& out, const char* kind, const Array1D<w_section>&
     out += strprintf("  %-6s %4d  number %4d  type %d  U %s\n", kind, k, s.number, s.type,
                      format_pattern(s.u, pattern).c_str());
   }
+}
+
+std::string refinement_lines(const BatchRun& run, const BatchOptions& o) {
+  const ModelState& st = run.st;
+  const RefinementStudy& study = run.study;
+  std::string out;
+  if (!o.refine_auto) {
+    if (st.refine != 1) out += strprintf("mesh refinement factor r = %d\n", st.refine);
+  } else {
+    out += "mesh refinement study (tolerance " + format_pattern(o.refine_tolerance * 100.0, "#0.0##") + " %):\n";
+    out += strprintf("  %4s %12s %16s %12s\n", "r", "nodes", "flow [W/m]", "change");
+    for (size_t k = 0; k < study.steps.size(); ++k) {
+      const RefinementStep& s = study.steps[k];
+      out += strprintf("  %4d %12d %16.6f %12s\n", s.refine, s.nnode, s.flow,
+                       k == 0 ? "" : (format_pattern(s.change * 100.0, "#0.000") + " %").c_str());
+    }
+    out += "  stopped: " + study.stop_reason + "\n";
+    if (study.extrapolated)
+      out += strprintf("  extrapolated flow %.6f W/m (observed order %.2f), error estimate of the last step %.3g W/m (%.3g %%)\n",
+                       study.extrapolated_flow, study.observed_order, study.error_estimate,
+                       study.error_estimate / std::fabs(study.extrapolated_flow) * 100.0);
+    else if (study.steps.size() >= 3)
+      out += "  no extrapolation: the last three flows do not change monotonically with shrinking changes\n";
+  }
+  const double be = balance_error(st);
+  out += strprintf("criteria: heat balance |gain + loss| / gain = %.2e (1e-4: %s)", be,
+                   be <= kBalanceCriterion ? "met" : "not met");
+  if (study.steps.size() >= 2)
+    out += strprintf(", flow change on the last doubling %.3f %% (1 %%: %s)", study.steps.back().change * 100.0,
+                     study.steps.back().change < kMeshChangeTolerance ? "met" : "not met");
+  else
+    out += ", mesh criterion not tested (use --refine auto)";
+  out += "\n";
+  return out;
 }
 
 std::string psi_lines(const PsiResult& r) {
@@ -142,6 +177,7 @@ std::string text_results(const BatchRun& run, const BatchOptions& o) {
     } else {
       out += "coldest surface point: none found\n";
     }
+    out += refinement_lines(run, o);
     out += "\n" + psi_lines(run.psi);
     out += condensation_lines(run.condensation) + "\n";
     for (size_t k = 0; k < run.probes.size() && k < o.probes.size(); ++k) {
