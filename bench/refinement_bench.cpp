@@ -1,0 +1,76 @@
+// The cost of mesh refinement: the whole calculation at refinement factors
+// r = 1, 2, 4, 8 on the three example models, and at r = 1, 2, 4 on a large
+// generated wall; CPU time, nodes, solver iterations and the peak resident
+// memory of one calculation.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "bench_models.h"
+#include "indicators/average_transmittance.h"
+#include "model/main_form_state.h"
+#include "model/model_check.h"
+#include "model/model_file.h"
+#include "peak_memory.h"
+#include "solver/calc_driver.h"
+
+namespace qz1::bench {
+namespace {
+
+const char* const kExamples[] = {"plain_wall.qz1", "t_junction.qz1", "corner.qz1"};
+constexpr int kLargeModel = 3;
+constexpr int kLargeInner = 158;
+
+std::unique_ptr<ModelState> load(int model) {
+  if (model == kLargeModel) return make_wall_model(kLargeInner);
+  auto st = std::make_unique<ModelState>();
+  MainFormState form;
+  open_model_file(*st, form, std::string(QZ1_EXAMPLES_DIR) + "/" + kExamples[model]);
+  model_check(*st, form);
+  average_transmittance_step(*st, form);
+  return st;
+}
+
+void BM_RefinedCalculation(benchmark::State& state) {
+  const int model = static_cast<int>(state.range(0));
+  const int r = static_cast<int>(state.range(1));
+  std::unique_ptr<ModelState> st = load(model);
+  st->refine = r;
+  long peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool reset = reset_peak_rss();
+    const long base = reset ? current_rss_kib() : peak_rss_kib();
+    state.ResumeTiming();
+    runQZ2D(*st);
+    state.PauseTiming();
+    peak = std::max(peak, peak_rss_kib() - base);
+    state.ResumeTiming();
+  }
+  if (!st->converged) state.SkipWithError("the calculation failed");
+  state.SetLabel(model == kLargeModel ? "wall " + std::to_string(kLargeInner) : kExamples[model]);
+  state.counters["r"] = r;
+  state.counters["nodes"] = st->nnode;
+  state.counters["iterations"] = st->iterations;
+  state.counters["flow_W_per_m"] = st->balance[4][0];
+  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+  state.counters["bytes_per_node"] = st->nnode > 0 ? static_cast<double>(peak) * 1024.0 / st->nnode : 0.0;
+}
+
+BENCHMARK(BM_RefinedCalculation)
+    ->ArgsProduct({{0, 1, 2}, {1, 2, 4, 8}})
+    ->Args({kLargeModel, 1})
+    ->Args({kLargeModel, 2})
+    ->Args({kLargeModel, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace qz1::bench
+
+BENCHMARK_MAIN();
