@@ -14,6 +14,9 @@
 // ten times that over all indoor surface conductance. The target also checks
 // that every column of the conduction part sums to zero up to rounding.
 //
+// Models whose mesh has at most a few thousand nodes are calculated a second
+// time with the mesh refined by 2, under the same invariants.
+//
 // The indicators that follow the calculation are checked too: ψ exists with
 // finite values and non-negative lengths, and the method's ψ times the model
 // type equals (K − KA)·pitch where that holds; the condensation check at the
@@ -301,6 +304,11 @@ void check_indicators(const qz1::ModelState& st) {
                  "dew point %g mould threshold %g at %g", r.dew_point, r.mould_threshold, st.t_in);
 }
 
+// Runs the calculation of the decoded model at the refinement factor and
+// checks every invariant; returns its node count (0 when nothing was solved).
+int check_calculation(const Setup& s, int refine);
+constexpr int kRefinedCheckNodes = 3000;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -314,9 +322,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& r : s.rows) std::fprintf(stderr, " %s\n", r.c_str());
     for (const auto& [row, value] : s.overrides) std::fprintf(stderr, " material %d = %s\n", row, value);
   }
+  // The model at the subdivision's mesh, and small meshes once more refined
+  // by 2: every invariant holds on both.
+  const int nodes = check_calculation(s, 1);
+  if (nodes > 0 && nodes <= kRefinedCheckNodes) check_calculation(s, 2);
+  return 0;
+}
+
+namespace {
+
+int check_calculation(const Setup& s, int refine) {
   qz1::ModelState st;
   qz1::MainFormState form;
   if (!prepare(s, st, form)) return 0;
+  st.refine = refine;
   bool derived = true;
   try {
     qz1::runQZ2D(st);
@@ -353,6 +372,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qz1::ModelState twin;
   qz1::MainFormState twin_form;
   QZ1_FUZZ_CHECK(prepare(s, twin, twin_form), "the same model prepares differently");
+  twin.refine = refine;
   const Conservation c = conservation(twin, theta);
   QZ1_FUZZ_CHECK(c.nnode == st.nnode, "nodes %d and %d", c.nnode, st.nnode);
   QZ1_FUZZ_CHECK(c.worst <= 1e-5, "a column of the conduction part sums to %g of its diagonal", c.worst);
@@ -376,8 +396,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A cut edge (Z) with a value other than 0 takes up heat at the outdoor
   // temperature that no surface class counts, so the balance of such a model
   // does not close by design.
-  if (st.mat_table[qz1::kSymZ].value != 0.0f) return 0;
+  if (st.mat_table[qz1::kSymZ].value != 0.0f) return st.nnode;
   QZ1_FUZZ_CHECK(std::fabs(gain + loss) <= 1e-4 * std::max(std::fabs(gain), std::fabs(loss)) + 1e-6 * std::fabs(dt) * c.indoor,
                  "heat balance gain %.9g loss %.9g after %d corrections", gain, loss, st.corrections);
-  return 0;
+  return st.nnode;
 }
+
+}  // namespace
