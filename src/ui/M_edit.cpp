@@ -19,6 +19,7 @@
 #include "model/model_file.h"
 #include "model/workflow.h"
 #include "solver/calc_driver.h"
+#include "solver/refinement_study.h"
 #include "ui/Set_tem.h"
 #include "ui/app_context.h"
 #include "ui/cal2d_window.h"
@@ -430,14 +431,23 @@ void TForm_QZ1::BitBtnClick(QObject* sender) {
   if (sender == BitBtn5 || sender == SB_cal_tbc) {
     indicator_computation(ctx_.st);
     if (Form_cg) Form_cg->show_for_calculation();
+    // The status of the results shown so far goes with them.
+    ctx_.has_study = false;
+    ctx_.last_study = RefinementStudy{};
+    if (Form_output) Form_output->set_calculation_status({});
     try {
-      runQZ2D(ctx_.st);
+      if (ctx_.refine_auto) {
+        run_refinement_steps();
+      } else {
+        runQZ2D(ctx_.st);
+      }
     } catch (...) {
       psi_results_changed(ctx_);
       throw;
     }
     psi_results_changed(ctx_);
     if (!ctx_.st.converged) {
+      ctx_.has_study = false;
       // A calculation that did not converge leaves no results worth showing
       // or saving; its log in the progress window says so.
       ctx_.form.result_disp_enabled = false;
@@ -448,6 +458,8 @@ void TForm_QZ1::BitBtnClick(QObject* sender) {
     }
     if (Form_output) {
       Form_output->disp_mode = 6;
+      Form_output->set_calculation_status(
+          calculation_status_text(ctx_.st, ctx_.has_study ? &ctx_.last_study : nullptr, ctx_.refine_tolerance));
       show_results_window();
       Form_output->copyModelFigureToClipboard(320, 240, 0x000000);
     }
@@ -459,6 +471,22 @@ void TForm_QZ1::BitBtnClick(QObject* sender) {
     Form_output->disp_mode = 6;
     show_results_window();
   }
+}
+
+void TForm_QZ1::run_refinement_steps() {
+  RefinementOptions options;
+  options.tolerance = ctx_.refine_tolerance;
+  // The progress window names every step and gets its label back however
+  // the study ends.
+  struct LabelBack {
+    ~LabelBack() {
+      if (Form_cg) Form_cg->end_refinement_steps();
+    }
+  } label_back;
+  ctx_.last_study = run_refinement_study(ctx_.st, options, [](int refine, int) {
+    if (Form_cg) Form_cg->show_refinement_step(refine);
+  });
+  ctx_.has_study = true;
 }
 
 void TForm_QZ1::result_saveClick() {

@@ -101,6 +101,10 @@ class TForm_QZ1 : public QMainWindow {
   // Panel1 on top, Panel2 below it, Panel3 filling the rest.
   void lay_out_panels();
   void show_results_window();
+  // The thermal-bridge calculation in the automatic refinement mode: a
+  // refinement study kept in the context, its steps shown in the progress
+  // window.
+  void run_refinement_steps();
 
   AppContext& ctx_;
   bool mat_window_placed_ = false;

@@ -1,5 +1,7 @@
 #include "ui/Set_tem.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,13 +19,18 @@ namespace qz1::ui {
 TForm_set_tem* Form_set_tem = nullptr;
 
 const char* const kSameTemperaturesMessage = "室内温度と外気温度に同じ値は指定できません。";
+const char* const kRefineFactorMessage = "細分割係数には1以上の整数を入力してください。";
+const char* const kRefineToleranceMessage = "自動細分割の許容値には0より大きく100未満の値を入力してください。";
 
 namespace {
 
 // The window definition gives the outer size 293 × 254; the client area is
-// that less a sizeable frame and the caption.
+// that less a sizeable frame and the caption. The refinement group adds its
+// height below the contour interval.
 constexpr int kClientWidth = 285;
-constexpr int kClientHeight = 227;
+constexpr int kGroupTop = 200;
+constexpr int kGroupHeight = 156;
+constexpr int kClientHeight = kGroupTop + kGroupHeight + 8;
 
 // Converts a field's text; a text that is no number is reported with the
 // conversion message and the field gets the focus.
@@ -76,11 +83,49 @@ TForm_set_tem::TForm_set_tem(AppContext& ctx) : QWidget(nullptr, Qt::Window), ct
   connect(Button1, &QPushButton::clicked, this, [this] { run_handler(ctx_, this, [this] { Button1Click(); }); });
   connect(Button3, &QPushButton::clicked, this, [this] { run_handler(ctx_, this, [this] { Button3Click(); }); });
 
+  // メッシュの細分割: the fields line up with the fields above.
+  GroupBox1 = new QGroupBox("メッシュの細分割", this);
+  GroupBox1->setObjectName("GroupBox1");
+  GroupBox1->setGeometry(8, kGroupTop, kClientWidth - 16, kGroupHeight);
+  auto group_label = [this](const char* name, int x, int y, const QString& text) {
+    auto* l = new QLabel(text, GroupBox1);
+    l->setObjectName(name);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+  };
+  const int field_x = 150 - GroupBox1->x();
+  Label4 = group_label("Label4", 10, 32, "細分割係数 r");
+  Edit4 = new QLineEdit(GroupBox1);
+  Edit4->setObjectName("Edit4");
+  Edit4->setGeometry(field_x, 28, 51, 20);
+  CheckBox1 = new QCheckBox("自動細分割", GroupBox1);
+  CheckBox1->setObjectName("CheckBox1");
+  CheckBox1->move(10, 58);
+  CheckBox1->adjustSize();
+  // The whole description does not fit beside the box at this width; it
+  // wraps below it.
+  Label6 = new QLabel("（熱流の変化が許容値未満になるまで r = 1, 2, 4, …）", GroupBox1);
+  Label6->setObjectName("Label6");
+  Label6->setWordWrap(true);
+  Label6->setGeometry(28, 84, GroupBox1->width() - 36, 40);
+  CheckBox1->setToolTip("自動細分割（熱流の変化が許容値未満になるまで r = 1, 2, 4, …）");
+  Label5 = group_label("Label5", 28, 132, "許容値 [%]");
+  Edit5 = new QLineEdit(GroupBox1);
+  Edit5->setObjectName("Edit5");
+  Edit5->setGeometry(field_x, 128, 51, 20);
+  setTabOrder(Edit3, Edit4);
+  setTabOrder(Edit4, CheckBox1);
+  setTabOrder(CheckBox1, Edit5);
+
   // The fields show the values at start; they are not refreshed later.
   Edit1->setText(QString::fromStdString(float_to_str(ctx_.st.t_in)));
   Edit2->setText(QString::fromStdString(float_to_str(ctx_.st.t_out)));
   double step = Form_output ? Form_output->contour_step : 2.0;
   Edit3->setText(QString::fromStdString(format_pattern(step, "#0.000")));
+  Edit4->setText(QString::number(ctx_.st.refine));
+  CheckBox1->setChecked(ctx_.refine_auto);
+  Edit5->setText(QString::number(ctx_.refine_tolerance * 100.0, 'g', 6));
 }
 
 void TForm_set_tem::Button1Click() {
@@ -93,8 +138,30 @@ void TForm_set_tem::Button1Click() {
   if (!temperature_in_range(t_out)) throw UserError(kTemperatureRangeMessage, Focus{"Edit2"});
   if (t_in == t_out) throw UserError(kSameTemperaturesMessage, Focus{"Edit2"});
 
+  // Any text but an integer of 1 or more is refused with the field's own
+  // message; a factor too large for the model's mesh is refused by the
+  // calculation, which knows the mesh.
+  int factor = 0;
+  try {
+    factor = str_to_int(Edit4->text().toStdString());
+  } catch (const ConversionError&) {
+    factor = 0;
+  }
+  if (factor < 1) throw UserError(kRefineFactorMessage, Focus{"Edit4"});
+  double tolerance_percent = 0.0;
+  try {
+    tolerance_percent = str_to_float(Edit5->text().toStdString());
+  } catch (const ConversionError&) {
+    tolerance_percent = 0.0;
+  }
+  if (!(tolerance_percent > 0.0 && tolerance_percent < 100.0))
+    throw UserError(kRefineToleranceMessage, Focus{"Edit5"});
+
   ctx_.st.t_in = t_in;
   ctx_.st.t_out = t_out;
+  ctx_.st.refine = factor;
+  ctx_.refine_auto = CheckBox1->isChecked();
+  ctx_.refine_tolerance = tolerance_percent / 100.0;
   if (Form_output) {
     Form_output->contour_step = step;
     if (t_in >= t_out) {

@@ -1,10 +1,12 @@
 // The temperature and contour settings window: indoor and outdoor air
-// temperatures (model state) and the contour interval and range (results
-// window).
+// temperatures (model state), the contour interval and range (results
+// window) and the mesh refinement (factor, automatic mode and its tolerance).
 #pragma once
 
 #include <QWidget>
 
+class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,10 +20,11 @@ class TForm_set_tem : public QWidget {
  public:
   explicit TForm_set_tem(AppContext& ctx);
 
-  // 更新: converts the three fields, checks the temperatures (within
-  // kTemperatureMin..kTemperatureMax and not equal) and stores the
-  // temperatures, the contour interval and the contour range. Nothing is
-  // stored when a field is refused.
+  // 更新: converts the fields, checks the temperatures (within
+  // kTemperatureMin..kTemperatureMax and not equal), the refinement factor
+  // (an integer >= 1) and the tolerance (0 < % < 100), and stores the
+  // temperatures, the contour interval and range and the refinement
+  // settings. Nothing is stored when a field is refused.
   void Button1Click();
   // 閉じる
   void Button3Click();
@@ -35,6 +38,15 @@ class TForm_set_tem : public QWidget {
   QPushButton* Button1;
   QPushButton* Button3;
 
+  // メッシュの細分割
+  QGroupBox* GroupBox1;
+  QLabel* Label4;       // 細分割係数 r
+  QLineEdit* Edit4;     // the factor
+  QCheckBox* CheckBox1; // 自動細分割
+  QLabel* Label6;       // what the automatic mode does
+  QLabel* Label5;       // 許容値 [%]
+  QLineEdit* Edit5;     // the tolerance in per cent
+
  private:
   AppContext& ctx_;
 };
@@ -42,6 +54,11 @@ class TForm_set_tem : public QWidget {
 // The message for equal indoor and outdoor temperatures, which would leave the
 // calculation without a temperature difference.
 extern const char* const kSameTemperaturesMessage;
+
+// The messages for a refinement factor that is no integer of 1 or more and a
+// tolerance outside 0 < % < 100.
+extern const char* const kRefineFactorMessage;
+extern const char* const kRefineToleranceMessage;
 
 extern TForm_set_tem* Form_set_tem;
 

@@ -9,6 +9,7 @@
 
 #include "model/main_form_state.h"
 #include "model/model_state.h"
+#include "solver/refinement_study.h"
 #include "ui/dialogs.h"
 
 class QWidget;
@@ -36,6 +37,18 @@ struct AppContext {
 
   // Names of the windows in the order they were created.
   std::vector<std::string> creation_log;
+
+  // Mesh refinement as the settings window sets it besides st.refine. The
+  // automatic mode runs a refinement study r = 1, 2, 4, … until the total
+  // heat flow changes by less than refine_tolerance (a fraction, 0.01 = 1 %)
+  // and leaves st.refine at the study's last factor; the settings window
+  // stores its factor again whenever it applies its fields, the only way to
+  // leave the mode.
+  bool refine_auto = false;
+  double refine_tolerance = kMeshChangeTolerance;
+  // The study of the last successful calculation in the automatic mode.
+  RefinementStudy last_study;
+  bool has_study = false;
 };
 
 // Runs one event handler of `window`. A UserError is shown with its exact text

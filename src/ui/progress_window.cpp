@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTextCursor>
+#include <algorithm>
+#include <string>
 
 #include "ui/app_context.h"
 #include "ui/fonts.h"
@@ -12,6 +14,14 @@
 namespace qz1::ui {
 
 TForm_cg* Form_cg = nullptr;
+
+namespace {
+
+constexpr const char* kLabelText = "収束状況";
+const QRect kBarGeometry(64, 20, 317, 16);
+constexpr int kLabelBarGap = 6;
+
+}  // namespace
 
 TForm_cg::TForm_cg(AppContext& ctx) : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
   ctx.creation_log.push_back("Form_cg");
@@ -21,14 +31,14 @@ TForm_cg::TForm_cg(AppContext& ctx) : QDialog(nullptr, Qt::Dialog | Qt::MSWindow
   setModal(false);
   setFixedSize(399, 257);
 
-  Label1 = new QLabel("収束状況", this);
+  Label1 = new QLabel(kLabelText, this);
   Label1->setObjectName("Label1");
   Label1->move(8, 20);
   Label1->adjustSize();
 
   ProgressBar1 = new QProgressBar(this);
   ProgressBar1->setObjectName("ProgressBar1");
-  ProgressBar1->setGeometry(64, 20, 317, 16);
+  ProgressBar1->setGeometry(kBarGeometry);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
@@ -62,6 +72,27 @@ void TForm_cg::append_log(const std::string& line) {
   Memo1->moveCursor(QTextCursor::End);
   Memo1->ensureCursorVisible();
   if (isVisible()) Memo1->viewport()->repaint();
+}
+
+}  // namespace qz1::ui
+
+namespace qz1::ui {
+
+void TForm_cg::show_refinement_step(int refine) {
+  append_log("メッシュ細分割 r = " + std::to_string(refine) + " の計算");
+  Label1->setText(QString("細分割 r = %1").arg(refine));
+  Label1->adjustSize();
+  // The bar starts right of the label and keeps its right edge.
+  const int left = std::max(kBarGeometry.left(), Label1->geometry().right() + 1 + kLabelBarGap);
+  ProgressBar1->setGeometry(left, kBarGeometry.top(), kBarGeometry.right() + 1 - left, kBarGeometry.height());
+  if (isVisible()) repaint();
+}
+
+void TForm_cg::end_refinement_steps() {
+  Label1->setText(kLabelText);
+  Label1->adjustSize();
+  ProgressBar1->setGeometry(kBarGeometry);
+  if (isVisible()) repaint();
 }
 
 }  // namespace qz1::ui

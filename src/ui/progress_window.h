@@ -28,6 +28,14 @@ class TForm_cg : public QDialog {
   // Appends one line to the log and paints it at once.
   void append_log(const std::string& line);
 
+  // A step of the automatic mesh refinement begins: a log line
+  // "メッシュ細分割 r = 2 の計算" and the label "細分割 r = 2", with the bar
+  // moved right of the longer label.
+  void show_refinement_step(int refine);
+  // Puts the label "収束状況" and the bar back where they are outside the
+  // automatic refinement.
+  void end_refinement_steps();
+
   QLabel* Label1;
   QProgressBar* ProgressBar1;
   QPlainTextEdit* Memo1;

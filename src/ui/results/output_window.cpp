@@ -2,11 +2,20 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "solver/refinement_study.h"
+#include "text/format.h"
 
 #include "ui/app_context.h"
 #include "ui/dialogs.h"
@@ -34,8 +43,44 @@ constexpr int kButtonTop = 523;
 // Button2 sits left of Button1 in the same row, with the same size.
 constexpr int kButtonGap = 4;
 constexpr int kButton2Left = kButtonLeft - kButtonGap - kButtonWidth;
+// The status label fills the row left of Button2.
+constexpr int kStatusLeft = 6;
+constexpr int kStatusGap = 6;
+
+std::string printf_text(const char* format, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+std::string verdict(bool met) {
+  return met ? "適合" : "不適合";
+}
 
 }  // namespace
+
+std::string calculation_status_text(const ModelState& st, const RefinementStudy* study, double tolerance) {
+  std::string text;
+  const double error = balance_error(st);
+  if (std::isfinite(error))
+    text = "熱収支の誤差 " + printf_text("%.1e", error) + "（基準 1e-4：" + verdict(error <= kBalanceCriterion) + "）";
+  else
+    text = "熱収支の誤差 算定不可（熱流が0）";
+  const std::string tolerance_text = printf_text("%g", tolerance * 100.0) + " %";
+  if (study && !study->steps.empty()) {
+    const RefinementStep& last = study->steps.back();
+    text += "\n細分割 r = " + std::to_string(last.refine) + "、";
+    if (study->steps.size() < 2)
+      text += "熱流の変化 未確認（基準 " + tolerance_text + "）";
+    else
+      text += "熱流の変化 " + printf_text("%.2g", last.change * 100.0) + " %（基準 " + tolerance_text + "：" +
+              verdict(study->reached_tolerance) + "）";
+    if (study->extrapolated) text += "、外挿熱流 " + format_pattern(study->extrapolated_flow, "#0.000") + " W/m";
+  } else if (st.refine > 1) {
+    text += "\n細分割 r = " + std::to_string(st.refine);
+  }
+  return text;
+}
 
 TForm_output::TForm_output(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_(ctx) {
   ctx_.creation_log.push_back("Form_output");
@@ -52,6 +97,12 @@ TForm_output::TForm_output(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_
   Button2->setObjectName("Button2");
   Button2->setGeometry(kButton2Left, kButtonTop, kButtonWidth, kButtonHeight);
   connect(Button2, &QPushButton::clicked, this, [this] { run_handler(ctx_, this, [this] { show_psi_window(ctx_); }); });
+  // A child widget over the white of the window; the drawing does not paint it.
+  StatusLabel = new QLabel(this);
+  StatusLabel->setObjectName("StatusLabel");
+  StatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  StatusLabel->setTextFormat(Qt::PlainText);
+  lay_out_status();
 
   move(48, 315);
   resize(kClientWidth, kClientHeight);
@@ -80,6 +131,23 @@ void TForm_output::copyModelFigureToClipboard(int w, int h, uint32_t colour) {
   QApplication::clipboard()->setImage(model_figure_bitmap(ctx_.st, w, h, colour));
 }
 
+void TForm_output::set_calculation_status(const std::string& text) {
+  status_text_ = text;
+  StatusLabel->setToolTip(QString::fromStdString(text));
+  lay_out_status();
+}
+
+void TForm_output::lay_out_status() {
+  const int left = kStatusLeft;
+  const int right = Button2->x() - kStatusGap;
+  StatusLabel->setGeometry(left, Button2->y(), std::max(0, right - left), kButtonHeight);
+  // Every line is cut to the width rather than wrapped into the buttons' row.
+  const QFontMetrics fm(StatusLabel->font());
+  QStringList lines = QString::fromStdString(status_text_).split('\n');
+  for (QString& line : lines) line = fm.elidedText(line, Qt::ElideRight, StatusLabel->width());
+  StatusLabel->setText(status_text_.empty() ? QString() : lines.join('\n'));
+}
+
 void TForm_output::paintEvent(QPaintEvent*) {
   // Every paint request redraws the whole mode from the model state.
   Canvas c(*this);
@@ -98,6 +166,7 @@ void TForm_output::resizeEvent(QResizeEvent* event) {
   if (height() + frame_h < kMinOuterHeight) resize(width(), kMinOuterHeight - frame_h);
   Button1->move(width() - (kClientWidth - kButtonLeft), height() - (kClientHeight - kButtonTop));
   Button2->move(width() - (kClientWidth - kButton2Left), height() - (kClientHeight - kButtonTop));
+  lay_out_status();
   update();
 }
 

@@ -4,8 +4,15 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <string>
 
+class QLabel;
 class QPushButton;
+
+namespace qz1 {
+struct ModelState;
+struct RefinementStudy;
+}  // namespace qz1
 
 namespace qz1::ui {
 
@@ -36,6 +43,13 @@ class TForm_output : public QWidget {
   // ψ・結露判定: opens the ψ and condensation window, left of Button1.
   QPushButton* Button2;
 
+  // The accuracy of the calculation shown, in one or two lines left of the
+  // buttons (empty before a calculation and after one that failed). Each
+  // line is cut with "…" when it does not fit; the tool tip holds it whole.
+  QLabel* StatusLabel;
+  void set_calculation_status(const std::string& text);
+  const std::string& calculation_status() const { return status_text_; }
+
   // The contour settings as the drawings take them.
   ResultsSettings settings() const;
 
@@ -48,7 +62,17 @@ class TForm_output : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
   AppContext& ctx_;
+
+ private:
+  void lay_out_status();
+  std::string status_text_;
 };
+
+// The status of a calculation that converged: the heat-balance error against
+// its criterion, then with a refinement study the last factor, the change of
+// the flow against the study's tolerance (a fraction) and the extrapolated
+// flow, or without one the factor when it is above 1.
+std::string calculation_status_text(const ModelState& st, const RefinementStudy* study, double tolerance);
 
 extern TForm_output* Form_output;
 
