@@ -154,8 +154,7 @@ void TForm_set_tem::Button1Click() {
   } catch (const ConversionError&) {
     tolerance_percent = 0.0;
   }
-  if (!(tolerance_percent > 0.0 && tolerance_percent < 100.0))
-    throw UserError(kRefineToleranceMessage, Focus{"Edit5"});
+  if (!(tolerance_percent > 0.0 && tolerance_percent < 100.0)) throw UserError(kRefineToleranceMessage, Focus{"Edit5"});
 
   ctx_.st.t_in = t_in;
   ctx_.st.t_out = t_out;

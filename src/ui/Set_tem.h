@@ -40,12 +40,12 @@ class TForm_set_tem : public QWidget {
 
   // メッシュの細分割
   QGroupBox* GroupBox1;
-  QLabel* Label4;       // 細分割係数 r
-  QLineEdit* Edit4;     // the factor
-  QCheckBox* CheckBox1; // 自動細分割
-  QLabel* Label6;       // what the automatic mode does
-  QLabel* Label5;       // 許容値 [%]
-  QLineEdit* Edit5;     // the tolerance in per cent
+  QLabel* Label4;        // 細分割係数 r
+  QLineEdit* Edit4;      // the factor
+  QCheckBox* CheckBox1;  // 自動細分割
+  QLabel* Label6;        // what the automatic mode does
+  QLabel* Label5;        // 許容値 [%]
+  QLineEdit* Edit5;      // the tolerance in per cent
 
  private:
   AppContext& ctx_;

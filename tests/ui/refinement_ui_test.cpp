@@ -71,8 +71,7 @@ TEST_F(RefinementUi, SettingsShowTheDefaultsInTheirGroupBelowTheOtherFields) {
   EXPECT_EQ(set().Edit4->text(), "1");
   EXPECT_FALSE(set().CheckBox1->isChecked());
   EXPECT_EQ(set().Edit5->text(), "1");
-  EXPECT_EQ(set().CheckBox1->toolTip().toStdString(),
-            "自動細分割（熱流の変化が許容値未満になるまで r = 1, 2, 4, …）");
+  EXPECT_EQ(set().CheckBox1->toolTip().toStdString(), "自動細分割（熱流の変化が許容値未満になるまで r = 1, 2, 4, …）");
 
   // The fields above keep their places; the group starts below the last of
   // them and lies inside the window.
@@ -81,13 +80,13 @@ TEST_F(RefinementUi, SettingsShowTheDefaultsInTheirGroupBelowTheOtherFields) {
   EXPECT_EQ(set().Button1->geometry(), QRect(137, 3, 71, 26));
   const QRect group = set().GroupBox1->geometry();
   EXPECT_GT(group.top(), set().Edit3->geometry().bottom());
-  EXPECT_TRUE(set().rect().contains(group)) << group.x() << "," << group.y() << " " << group.width() << "x"
-                                            << group.height();
+  EXPECT_TRUE(set().rect().contains(group))
+      << group.x() << "," << group.y() << " " << group.width() << "x" << group.height();
 
   // Nothing in the group is cut off or runs into its neighbour below.
   std::vector<QWidget*> rows = {set().Label4, set().CheckBox1, set().Label6, set().Label5};
-  for (QWidget* w : std::vector<QWidget*>{set().Label4, set().Edit4, set().CheckBox1, set().Label6, set().Label5,
-                                          set().Edit5})
+  for (QWidget* w :
+       std::vector<QWidget*>{set().Label4, set().Edit4, set().CheckBox1, set().Label6, set().Label5, set().Edit5})
     EXPECT_TRUE(set().GroupBox1->contentsRect().contains(w->geometry())) << w->objectName().toStdString();
   for (size_t k = 0; k + 1 < rows.size(); ++k)
     EXPECT_LT(rows[k]->geometry().bottom(), rows[k + 1]->geometry().top()) << rows[k]->objectName().toStdString();
@@ -232,8 +231,7 @@ TEST_F(RefinementUi, AutomaticModeRunsAStudyNamingEveryStepAndStatesTheCriteria)
 
   // One log line per step, in the order r = 1, 2, 4, …
   std::vector<std::string> want;
-  for (const RefinementStep& s : study.steps)
-    want.push_back(kStepLinePrefix + std::to_string(s.refine) + " の計算");
+  for (const RefinementStep& s : study.steps) want.push_back(kStepLinePrefix + std::to_string(s.refine) + " の計算");
   EXPECT_EQ(step_lines(), want);
   for (size_t k = 0; k < study.steps.size(); ++k) EXPECT_EQ(study.steps[k].refine, 1 << k);
   // The label and the bar are back as outside the study.
@@ -299,6 +297,8 @@ TEST_F(RefinementUi, StatusFitsBesideTheButtonsAtTheSmallestWindow) {
   const QRect label = out.StatusLabel->geometry();
   EXPECT_GE(label.left(), 0);
   EXPECT_LT(label.right(), out.Button2->x());
+  // The right half of the page drawing holds text down to the bottom edge.
+  EXPECT_LT(label.right(), out.width() / 2);
   EXPECT_EQ(label.top(), out.Button2->y());
   EXPECT_LE(label.bottom(), out.height());
 
@@ -316,7 +316,7 @@ TEST_F(RefinementUi, StatusFitsBesideTheButtonsAtTheSmallestWindow) {
   EXPECT_EQ(out.StatusLabel->toolTip().toStdString(), status());
 
   // A wide window shows the lines whole.
-  out.resize(1400, 700);
+  out.resize(1600, 700);
   EXPECT_EQ(out.StatusLabel->text().toStdString(), status());
 }
 

@@ -16,7 +16,6 @@
 
 #include "solver/refinement_study.h"
 #include "text/format.h"
-
 #include "ui/app_context.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
@@ -43,7 +42,7 @@ constexpr int kButtonTop = 523;
 // Button2 sits left of Button1 in the same row, with the same size.
 constexpr int kButtonGap = 4;
 constexpr int kButton2Left = kButtonLeft - kButtonGap - kButtonWidth;
-// The status label fills the row left of Button2.
+// The status label sits in the buttons' row, in the left half of the window.
 constexpr int kStatusLeft = 6;
 constexpr int kStatusGap = 6;
 
@@ -138,8 +137,10 @@ void TForm_output::set_calculation_status(const std::string& text) {
 }
 
 void TForm_output::lay_out_status() {
+  // The label keeps to the left half, below the contour drawing: the right
+  // half of the results page runs its text panels down to the bottom edge.
   const int left = kStatusLeft;
-  const int right = Button2->x() - kStatusGap;
+  const int right = std::min(Button2->x(), width() / 2) - kStatusGap;
   StatusLabel->setGeometry(left, Button2->y(), std::max(0, right - left), kButtonHeight);
   // Every line is cut to the width rather than wrapped into the buttons' row.
   const QFontMetrics fm(StatusLabel->font());

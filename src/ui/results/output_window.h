@@ -43,8 +43,9 @@ class TForm_output : public QWidget {
   // ψ・結露判定: opens the ψ and condensation window, left of Button1.
   QPushButton* Button2;
 
-  // The accuracy of the calculation shown, in one or two lines left of the
-  // buttons (empty before a calculation and after one that failed). Each
+  // The accuracy of the calculation shown, in one or two lines in the
+  // buttons' row, under the left half of the page drawing (empty before a
+  // calculation and after one that failed). Each
   // line is cut with "…" when it does not fit; the tool tip holds it whole.
   QLabel* StatusLabel;
   void set_calculation_status(const std::string& text);
