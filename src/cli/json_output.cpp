@@ -145,17 +145,7 @@ void write_refinement(JsonWriter& w, const BatchRun& run, const BatchOptions& o)
   w.key("steps");
   w.begin_array();
   std::vector<RefinementStep> steps = study.steps;
-  if (steps.empty()) {
-    RefinementStep only;
-    only.refine = st.refine;
-    only.cnx = st.cnx;
-    only.cny = st.cny;
-    only.nnode = st.nnode;
-    only.iterations = st.iterations;
-    only.flow = st.balance[4][0];
-    only.balance_error = balance_error(st);
-    steps.push_back(only);
-  }
+  if (steps.empty()) steps.push_back(step_of(st));
   for (const RefinementStep& s : steps) {
     w.begin_object(true);
     w.key("refine").value(s.refine);

@@ -29,9 +29,7 @@ void extrapolate(RefinementStudy& study, double g1, double g2, double g3) {
   study.error_estimate = std::fabs(g - g3);
 }
 
-namespace {
-
-RefinementStep step_of(const ModelState& st, double previous_flow, bool first) {
+RefinementStep step_of(const ModelState& st) {
   RefinementStep s;
   s.refine = st.refine;
   s.cnx = st.cnx;
@@ -39,12 +37,9 @@ RefinementStep step_of(const ModelState& st, double previous_flow, bool first) {
   s.nnode = st.nnode;
   s.iterations = st.iterations;
   s.flow = st.balance[4][0];
-  s.change = first || s.flow == 0.0 ? 0.0 : std::fabs(s.flow - previous_flow) / std::fabs(s.flow);
   s.balance_error = balance_error(st);
   return s;
 }
-
-}  // namespace
 
 RefinementStudy run_refinement_study(ModelState& st, const RefinementOptions& o,
                                      const std::function<void(int, int)>& on_step) {
@@ -77,7 +72,10 @@ RefinementStudy run_refinement_study(ModelState& st, const RefinementOptions& o,
       return study;
     }
     const bool first = study.steps.empty();
-    study.steps.push_back(step_of(st, first ? 0.0 : study.steps.back().flow, first));
+    RefinementStep step = step_of(st);
+    if (!first && step.flow != 0.0)
+      step.change = std::fabs(step.flow - study.steps.back().flow) / std::fabs(step.flow);
+    study.steps.push_back(step);
     const size_t n = study.steps.size();
     if (n >= 3) extrapolate(study, study.steps[n - 3].flow, study.steps[n - 2].flow, study.steps[n - 1].flow);
     if (!first && study.steps.back().change < o.tolerance) {

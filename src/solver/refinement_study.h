@@ -33,6 +33,9 @@ struct RefinementStep {
   double balance_error = 0;  // |gain + loss| / gain
 };
 
+// The step that the calculation in st makes (change 0).
+RefinementStep step_of(const ModelState& st);
+
 struct RefinementOptions {
   double tolerance = kMeshChangeTolerance;  // relative change of the flow that ends the study
   int max_refine = 64;                      // largest r tried

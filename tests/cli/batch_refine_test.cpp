@@ -8,20 +8,10 @@
 
 #include "cli/batch_runner.h"
 #include "cli/json_value.h"
+#include "cli/example_runs.h"
 
 namespace qz1::test {
 namespace {
-
-std::string example(const char* name) {
-  return std::string(QZ1_EXAMPLES_DIR) + "/" + name;
-}
-
-JsonValue run_json(std::vector<std::string> args) {
-  args.push_back("--json");
-  BatchOutput r = run_batch(args);
-  EXPECT_EQ(r.status, 0) << r.err;
-  return parse_json(r.out);
-}
 
 TEST(BatchRefine, DefaultIsTheSubdividedMeshWithTheBalanceCriterion) {
   const JsonValue j = run_json({example("t_junction.qz1")});

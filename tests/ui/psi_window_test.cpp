@@ -43,18 +43,6 @@ const std::string kNotChecked = "判定： 未判定（「結露判定」を押�
 
 class PsiWindowTest : public UiTest {
  protected:
-  // Opens an example through the menu and runs the check, the average
-  // transmittance and the thermal-bridge calculation with its settings.
-  void calculate_example(const std::string& file) {
-    TForm_QZ1& w = main_window();
-    dialogs.answer_open(std::string(QZ1_EXAMPLES_DIR) + "/" + file);
-    trigger(w.N1);
-    click(w.BitBtn2);
-    click(w.BitBtn3);
-    click(w.BitBtn5);
-    ASSERT_EQ(messages(), std::vector<std::string>{});
-    ASSERT_TRUE(st().converged);
-  }
 
   PsiWindow& open_from_menu() {
     trigger(main_window().result_psi);

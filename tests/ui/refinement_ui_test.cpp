@@ -38,19 +38,6 @@ class RefinementUi : public UiTest {
     click(set().Button1);
   }
 
-  // Opens an example through the menu and runs the check, the average
-  // transmittance and the thermal-bridge calculation.
-  void calculate_example(const std::string& file) {
-    TForm_QZ1& w = main_window();
-    dialogs.answer_open(std::string(QZ1_EXAMPLES_DIR) + "/" + file);
-    trigger(w.N1);
-    click(w.BitBtn2);
-    click(w.BitBtn3);
-    click(w.BitBtn5);
-    ASSERT_EQ(messages(), std::vector<std::string>{});
-    ASSERT_TRUE(st().converged);
-  }
-
   // The lines of the progress log that open a refinement step.
   std::vector<std::string> step_lines() const {
     std::vector<std::string> v;

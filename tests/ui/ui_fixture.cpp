@@ -173,6 +173,17 @@ void UiTest::average_plain_wall() {
   ASSERT_EQ(messages(), std::vector<std::string>{});
 }
 
+void UiTest::calculate_example(const std::string& file) {
+  TForm_QZ1& w = main_window();
+  dialogs.answer_open(std::string(QZ1_EXAMPLES_DIR) + "/" + file);
+  trigger(w.N1);
+  click(w.BitBtn2);
+  click(w.BitBtn3);
+  click(w.BitBtn5);
+  ASSERT_EQ(messages(), std::vector<std::string>{});
+  ASSERT_TRUE(st().converged);
+}
+
 void UiTest::calculate_plain_wall() {
   ASSERT_NO_FATAL_FAILURE(average_plain_wall());
   click(main_window().BitBtn5);

@@ -85,6 +85,9 @@ class UiTest : public ::testing::Test {
   void check_plain_wall();      // ... and the model check
   void average_plain_wall();    // ... and the average transmittance (pitch 2, section 1)
   void calculate_plain_wall();  // ... and the thermal-bridge calculation
+  // Opens an example model through the menu and runs the check, the average
+  // transmittance and the thermal-bridge calculation with its settings.
+  void calculate_example(const std::string& file);
 
   std::vector<std::string> messages() const { return dialogs.message_texts(); }
 
