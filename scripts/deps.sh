@@ -3,13 +3,13 @@
 # Usage: scripts/deps.sh [build|run|test|bench|fuzz]...
 set -euo pipefail
 
-pkgs=(build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl1-mesa-dev
+pkgs=(build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl1-mesa-dev libhypre-dev
       fonts-ipafont-gothic)
 for what in "$@"; do
   case "$what" in
     run) pkgs+=(xauth xvfb) ;;
     test) pkgs+=(xvfb libeigen3-dev) ;;
-    bench) pkgs+=(libbenchmark-dev libeigen3-dev) ;;
+    bench) pkgs+=(libbenchmark-dev libeigen3-dev libsuitesparse-dev) ;;
     fuzz) pkgs+=(clang libclang-rt-14-dev libeigen3-dev) ;;
   esac
 done

@@ -11,6 +11,7 @@
 
 #include "model/matrix_qz1.h"
 #include "model/symbols.h"
+#include "model/solver_choice.h"
 #include "model/verification.h"
 #include "model/w_section.h"
 
@@ -122,6 +123,10 @@ struct ModelState {
   // many equal parts before the mesh is built (1: the subdivision as it is).
   // Not part of the model file.
   int refine = 1;
+  // The solver choice (not part of the model file) and the solver the last
+  // calculation used.
+  SolverChoice solver = SolverChoice::Auto;
+  SolverKind solver_used = SolverKind::Iccg;
   int cnx = 0;
   int cny = 0;
   int nnode = 0;

@@ -3,12 +3,14 @@
 #include <array>
 #include <ctime>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "materials/material_table.h"
 #include "model/errors.h"
 #include "model/model_check.h"
 #include "solver/heat_balance.h"
+#include "solver/hypre_solver.h"
 #include "solver/iccg.h"
 #include "solver/mesh.h"
 #include "solver/mesh_budget.h"
@@ -30,6 +32,7 @@ constexpr const char* kLogColumns = "          　　                  　 　�
 constexpr const char* kLogPairs[4] = {
     "室内側熱伝達境界１　=    %10.2f     %10.2f", "室内側熱伝達境界２　=    %10.2f     %10.2f",
     "外気側熱伝達境界１　=    %10.2f     %10.2f", "外気側熱伝達境界２　=    %10.2f     %10.2f"};
+constexpr const char* kLogLibrarySolver = "連立方程式の解法：BoomerAMG（hypre）前処理付き共役勾配法（64ビット）";
 constexpr const char* kLogTotal = "　　合　　計　　　　　　　=    %10.2f     %10.2f";
 
 // Messages of a model that cannot be calculated.
@@ -92,7 +95,7 @@ void log_heat_balance(const ModelState& st) {
 
 }  // namespace
 
-void runQZ2D(ModelState& st) {
+void runQZ2D(ModelState& st, const CalcOptions& options) {
   // Everything that can refuse the calculation runs before the previous
   // results are released: the material value texts, the model's shape and
   // its subdivision.
@@ -165,7 +168,34 @@ void runQZ2D(ModelState& st) {
   // 12-14: solve, heat balance, log.
   st.cb.write_log(kLogStart + now(st));
   std::exception_ptr refused;
-  IccgResult res = iccg_solve(st.nnode, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.b, st.tem, st.cb.progress);
+  // The solver: the ICCG, or hypre's multigrid-preconditioned iteration on
+  // large and refined meshes (solver_for). hypre is set up once and serves
+  // the solve and the correction and error-estimate solves after it; on the
+  // ICCG road of a large mesh it is set up for those only when they run.
+  const int n = st.nnode;
+  SolverKind kind = solver_for(st.solver, n, st.refine, true);
+  if (kind == SolverKind::Hypre && !hypre_available()) kind = SolverKind::Iccg;
+  std::unique_ptr<HypreSystem> library;
+  auto library_system = [&]() -> HypreSystem* {
+    if (!library) library = std::make_unique<HypreSystem>(n, sys);
+    return library->ok() ? library.get() : nullptr;
+  };
+  if (kind == SolverKind::Hypre && !library_system()) kind = SolverKind::Iccg;
+  CorrectionSolve correction;
+  if (kind == SolverKind::Hypre || (options.library_corrections && n >= kAutoCrossoverNodes)) {
+    correction = [&](const Array1D<float>& rhs, Array1D<float>& d, double ratio, const Array1D<float>& base) {
+      if (HypreSystem* h = hypre_available() ? library_system() : nullptr) return h->solve(rhs, d, ratio, {}, &base);
+      return iccg_solve_conserving(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.qs, rhs, d, ratio);
+    };
+  }
+  st.solver_used = kind;
+  IccgResult res;
+  if (kind == SolverKind::Hypre) {
+    st.cb.write_log(kLogLibrarySolver);
+    res = library->solve(sys.b, st.tem, kHypreConvergedRatio, st.cb.progress);
+  } else {
+    res = iccg_solve(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.b, st.tem, st.cb.progress);
+  }
   st.converged = res.status == 0;
   st.iterations = res.iterations;
   st.corrections = 0;
@@ -175,13 +205,14 @@ void runQZ2D(ModelState& st) {
     // The float system and the solver's drift can leave the surfaces'
     // balance open where very conductive materials meet thin layers; the
     // correction closes it before the result is verified.
-    const RefinementOutcome fix = refine_solution(st.nnode, sys, st.tem);
+    const RefinementOutcome fix = refine_solution(n, sys, st.tem, correction);
     st.corrections = fix.corrections;
     st.correction_iterations = fix.iterations;
     // A small residual does not make a small error on badly conditioned
     // systems: the error is estimated and, where it is too large, corrected.
-    const ErrorControlOutcome err = control_error(st.nnode, sys, st.tem);
-    st.verification = verify_solution(st.nnode, sys, st.tem);
+    const ErrorControlOutcome err = control_error(n, sys, st.tem, correction);
+    library.reset();
+    st.verification = verify_solution(n, sys, st.tem);
     st.verification.error_estimate = err.estimate_after;
     st.verification.error_corrections = err.corrections;
     st.verification.error_iterations = err.iterations;

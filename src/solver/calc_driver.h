@@ -16,6 +16,14 @@ namespace qz1 {
 // Sets st.converged and st.iterations. When the coefficients cannot be
 // derived (equal indoor and outdoor temperatures) the calculation still ends
 // and logs, then the UserError is thrown.
-void runQZ2D(ModelState& st);
+//
+// The solver is st.solver's choice (solver_for); st.solver_used tells which
+// one ran. On the ICCG road of a mesh of kAutoCrossoverNodes or more, the
+// correction and error-estimate solves after the solve use hypre, unless
+// `options` says otherwise.
+struct CalcOptions {
+  bool library_corrections = true;
+};
+void runQZ2D(ModelState& st, const CalcOptions& options = {});
 
 }  // namespace qz1

@@ -60,6 +60,13 @@ double correction_ratio(double gap) {
   return std::clamp(f * f, kIccgConvergedRatio, kLoosestCorrectionRatio);
 }
 
+// The given solve, or the ICCG iteration on the conserving system.
+IccgResult correction_solve(const CorrectionSolve& solve, int n, NodeSystem& sys, const Array1D<float>& rhs,
+                            Array1D<float>& d, double ratio, const Array1D<float>& base) {
+  if (solve) return solve(rhs, d, ratio, base);
+  return iccg_solve_conserving(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.qs, rhs, d, ratio);
+}
+
 }  // namespace
 
 void conserving_residual(int n, const NodeSystem& sys, const float* x, double* r) {
@@ -78,7 +85,7 @@ BalanceGap balance_gap(int n, const NodeSystem& sys, const Array1D<float>& x) {
   return gap_of(n, sys, x.data(), nullptr);
 }
 
-RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x) {
+RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x, const CorrectionSolve& solve) {
   RefinementOutcome out;
   const BalanceGap gap = balance_gap(n, sys, x);
   out.gap_before = out.gap_after = gap.relative();
@@ -93,9 +100,9 @@ RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x) {
   // the norm falls long before the sum does; a correction that narrows the gap
   // too little is then followed by one solved four digits more closely.
   double ratio = correction_ratio(out.gap_after);
-  for (int solve = 0; solve < kMaxCorrections && out.gap_after > kBalanceTolerance; ++solve) {
+  for (int round = 0; round < kMaxCorrections && out.gap_after > kBalanceTolerance; ++round) {
     residual_into(n, sys, x, rhs);
-    const IccgResult res = iccg_solve_conserving(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.qs, rhs, dx, ratio);
+    const IccgResult res = correction_solve(solve, n, sys, rhs, dx, ratio, x);
     out.iterations += res.iterations;
     if (res.status != 0) break;
     const double rel = gap_of(n, sys, x.data(), dx.data()).relative();
@@ -115,7 +122,7 @@ RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x) {
   return out;
 }
 
-ErrorControlOutcome control_error(int n, NodeSystem& sys, Array1D<float>& x) {
+ErrorControlOutcome control_error(int n, NodeSystem& sys, Array1D<float>& x, const CorrectionSolve& solve) {
   ErrorControlOutcome out;
   if (n <= 0) return out;
   Array1D<float> rhs;
@@ -129,8 +136,8 @@ ErrorControlOutcome control_error(int n, NodeSystem& sys, Array1D<float>& x) {
       for (int i = 0; i < n; ++i) e[i] = 0.0f;
       return 0.0;
     }
-    const IccgResult res = iccg_solve_conserving(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.qs, rhs, e,
-                                                 out.corrections == 0 ? kErrorEstimateRatio : kErrorRecheckRatio);
+    const IccgResult res = correction_solve(solve, n, sys, rhs, e,
+                                            out.corrections == 0 ? kErrorEstimateRatio : kErrorRecheckRatio, x);
     out.iterations += res.iterations;
     double worst = 0.0;
     for (int i = 0; i < n; ++i) {

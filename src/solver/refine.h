@@ -16,7 +16,10 @@
 // A solution whose balance already closes is left as it is.
 #pragma once
 
+#include <functional>
+
 #include "model/matrix_qz1.h"
+#include "solver/iccg.h"
 #include "solver/mesh.h"
 
 namespace qz1 {
@@ -39,6 +42,13 @@ BalanceGap balance_gap(int n, const NodeSystem& sys, const Array1D<float>& x);
 // qs_i·x_i + Σ c_ij·(x_i − x_j) with the couplings c = −au, so the conduction
 // part moves heat between nodes and creates none. r has n entries.
 void conserving_residual(int n, const NodeSystem& sys, const float* x, double* r);
+
+// A solve of the conserving system for a correction d: A·d = rhs from d = 0
+// to the squared residual ratio `ratio`; `base` is the solution that d will be
+// added to (a solver may stop where d no longer changes base + d stored as
+// floats). The default, an empty function, is iccg_solve_conserving.
+using CorrectionSolve = std::function<IccgResult(const Array1D<float>& rhs, Array1D<float>& d, double ratio,
+                                                 const Array1D<float>& base)>;
 
 // The relative gap at which the correction stops: ten times inside the 1e-4
 // that a result must meet, so that the conversion to deg C and the float sums
@@ -67,11 +77,11 @@ struct RefinementOutcome {
 // kBalanceTolerance, solves for corrections, at most kMaxCorrections times,
 // and adds each that narrows the gap; a solve that does not converge ends the
 // correction. nzu and iu are rebuilt by the solver with the same content.
-RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x);
+RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x, const CorrectionSolve& solve = {});
 
 // The error of a solution, estimated by solving A·e = r for the 64-bit true
-// residual r of the conserving system with the same ICCG iteration to
-// kErrorEstimateRatio, and corrected where it is too large.
+// residual r of the conserving system to kErrorEstimateRatio (with the ICCG
+// iteration, or the given solve), and corrected where it is too large.
 //
 // A small residual does not make a small error: on a column a fraction of a
 // millimetre wide and metres tall the couplings across the column exceed those
@@ -99,6 +109,6 @@ struct ErrorControlOutcome {
   int iterations = 0;            // ICCG iterations of all estimate solves
 };
 
-ErrorControlOutcome control_error(int n, NodeSystem& sys, Array1D<float>& x);
+ErrorControlOutcome control_error(int n, NodeSystem& sys, Array1D<float>& x, const CorrectionSolve& solve = {});
 
 }  // namespace qz1
