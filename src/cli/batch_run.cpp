@@ -47,6 +47,7 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
   average_transmittance_step(st, form);
   run.stage = "calculation";
   st.refine = o.refine;
+  st.solver = o.solver;
   if (o.refine_auto) {
     RefinementOptions ro;
     ro.tolerance = o.refine_tolerance;

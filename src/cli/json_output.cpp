@@ -250,6 +250,16 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
   w.key("nnode").value(st.nnode);
   w.end_object();
   w.key("iterations").value(st.iterations);
+  // The solver chosen and the one that solved (null before a calculation).
+  w.key("solver");
+  w.begin_object(true);
+  w.key("choice").value(solver_choice_name(o.solver));
+  w.key("used");
+  if (run.calculated)
+    w.value(solver_kind_name(st.solver_used));
+  else
+    w.null();
+  w.end_object();
   w.key("converged").value(done);
   // Why a calculation whose solve converged failed its verification.
   w.key("failure");

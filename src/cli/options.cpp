@@ -15,7 +15,7 @@ namespace {
 const char* const kValueOptions[] = {"--materials",   "--t-in",       "--t-out",  "--pitch",
                                      "--rep-section", "--model-type", "--report", "--probe",
                                      "--page", "--page-size", "--contour-step", "--rh",
-                                     "--rsi-check", "--csv", "--refine"};
+                                     "--rsi-check", "--csv", "--refine", "--solver"};
 
 bool takes_value(const std::string& name) {
   for (const char* o : kValueOptions)
@@ -220,6 +220,9 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
       o.condensation = true;
     } else if (name == "--refine") {
       parse_refine(value, o);
+    } else if (name == "--solver") {
+      if (!parse_solver_choice(value, o.solver))
+        throw UsageError("--solver: '" + value + "' is not one of auto, iccg, hypre");
     } else if (name == "--csv") {
       if (value.empty()) throw UsageError("--csv needs a file name");
       o.csv_path = value;
@@ -284,6 +287,11 @@ std::string help_text() {
          "                        changes by less than TOL between two steps (default\n"
          "                        0.01 = 1 %), up to R = 64 or 4 million nodes; prints\n"
          "                        every step and a Richardson extrapolation\n"
+         "  --solver S            solver of the node system: auto (default: the ICCG\n"
+         "                        below 20000 nodes, hypre's BoomerAMG for larger and\n"
+         "                        refined meshes), iccg (32-bit ICCG on every mesh),\n"
+         "                        hypre (BoomerAMG-preconditioned conjugate gradients\n"
+         "                        in 64 bits on every mesh)\n"
          "  --csv FILE.csv        append one line of results to FILE (the header is\n"
          "                        written when the file is new), for studies of many\n"
          "                        models\n"

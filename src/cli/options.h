@@ -2,6 +2,8 @@
 // before anything is read.
 #pragma once
 
+#include "model/solver_choice.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,6 +63,8 @@ struct BatchOptions {
   int refine = 1;
   bool refine_auto = false;
   double refine_tolerance = 0.01;
+  // The solver of the node system (--solver auto|iccg|hypre).
+  SolverChoice solver = SolverChoice::Auto;
 };
 
 // Parses argv[1..argc-1].

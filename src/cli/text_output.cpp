@@ -160,7 +160,8 @@ std::string text_results(const BatchRun& run, const BatchOptions& o) {
     out += "※熱橋係数 βl： " + format_pattern(st.beta_l, "#0.000") + "\n";
     out += "※実質熱貫流率 K： " + format_pattern(st.k_eff, "#0.000") + " [W/(㎡K)]\n\n";
 
-    out += strprintf("mesh: %d x %d cells, %d nodes, %d iterations\n", st.cnx, st.cny, st.nnode, st.iterations);
+    out += strprintf("mesh: %d x %d cells, %d nodes, %d iterations (%s)\n", st.cnx, st.cny, st.nnode, st.iterations,
+                     st.solver_used == SolverKind::Hypre ? "BoomerAMG-preconditioned CG, hypre" : "ICCG");
     if (st.corrections > 0)
       out += strprintf("balance correction: %d step(s), %d iterations\n", st.corrections, st.correction_iterations);
     {
