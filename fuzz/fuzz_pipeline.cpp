@@ -15,7 +15,9 @@
 // that every column of the conduction part sums to zero up to rounding.
 //
 // Models whose mesh has at most a few thousand nodes are calculated a second
-// time with the mesh refined by 2, under the same invariants.
+// time with the mesh refined by 2, under the same invariants. A refined mesh
+// is solved by the multigrid solver (hypre), the subdivision's own by the
+// ICCG, so both solvers meet every input.
 //
 // The indicators that follow the calculation are checked too: ψ exists with
 // finite values and non-negative lengths, and the method's ψ times the model
@@ -347,9 +349,9 @@ int check_calculation(const Setup& s, int refine) {
   }
   if (st.nnode <= 0 || !st.calc_alloc) return 0;
   if (std::getenv("QZ1_FUZZ_STATS"))
-    std::fprintf(stderr, "stats nodes %d converged %d corrections %d error_corrections %d estimate %g gap %g\n",
-                 st.nnode, st.converged ? 1 : 0, st.corrections, st.verification.error_corrections,
-                 st.verification.error_estimate, st.verification.gap);
+    std::fprintf(stderr, "stats %s nodes %d converged %d corrections %d error_corrections %d estimate %g gap %g\n",
+                 qz1::solver_kind_name(st.solver_used), st.nnode, st.converged ? 1 : 0, st.corrections,
+                 st.verification.error_corrections, st.verification.error_estimate, st.verification.gap);
   if (!st.converged) return 0;
 
   const double gain = st.balance[4][0];
