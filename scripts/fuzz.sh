@@ -25,6 +25,8 @@ CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" >/dev/null
 nice cmake --build "$build" -j2
 
 mkdir -p "$root/fuzz/artifacts"
+# Open MPI's own allocations at start-up are not the program's leaks.
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
 
 # Seeds: the example models and drawings, the material files and the test data.
 seed() {

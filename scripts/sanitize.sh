@@ -27,6 +27,7 @@ built=$SECONDS
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
 status=0
 (cd "$build" && ctest -j"$jobs" --output-on-failure --timeout 300) || status=$?
 

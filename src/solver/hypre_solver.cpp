@@ -14,11 +14,22 @@
 #include <new>
 #include <vector>
 
+// Open MPI unloads its components when it finalizes, and the leak checker
+// of a sanitizer build can then no longer tell their allocations from the
+// program's. Such a build leaves MPI up until the process ends.
+#if defined(__SANITIZE_ADDRESS__)
+#define QZ1_KEEP_MPI_TO_EXIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QZ1_KEEP_MPI_TO_EXIT 1
+#endif
+#endif
+
 namespace qz1 {
 
 namespace {
 
-void finish_mpi() {
+[[maybe_unused]] void finish_mpi() {
   HYPRE_Finalize();
   int finalized = 0;
   MPI_Finalized(&finalized);
@@ -26,8 +37,10 @@ void finish_mpi() {
 }
 
 // Open MPI's defaults probe every network and shared-memory transport it
-// knows; one process needs none of them. A setting the user made stays.
+// knows and start a daemon beside a process that was not launched by mpirun;
+// one process needs none of them. A setting the user made stays.
 void quiet_single_process_mpi() {
+  setenv("OMPI_MCA_ess_singleton_isolated", "1", 0);
   setenv("OMPI_MCA_btl", "self", 0);
   setenv("OMPI_MCA_pml", "ob1", 0);
   setenv("OMPI_MCA_mtl", "^ofi,psm,psm2", 0);
@@ -55,7 +68,9 @@ bool hypre_available() {
       if (MPI_Init_thread(nullptr, nullptr, MPI_THREAD_SERIALIZED, &provided) != MPI_SUCCESS) return false;
     }
     if (HYPRE_Init() != 0) return false;
+#ifndef QZ1_KEEP_MPI_TO_EXIT
     if (!initialized) std::atexit(finish_mpi);
+#endif
     return true;
   }();
   return ok;
