@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "model/errors.h"
 #include "model/temperature_limits.h"
@@ -21,16 +22,18 @@ TForm_set_tem* Form_set_tem = nullptr;
 const char* const kSameTemperaturesMessage = "室内温度と外気温度に同じ値は指定できません。";
 const char* const kRefineFactorMessage = "細分割係数には1以上の整数を入力してください。";
 const char* const kRefineToleranceMessage = "自動細分割の許容値には0より大きく100未満の値を入力してください。";
+const char* const kSolverAutoTip = "自動: 小さなメッシュはICCG、大きなメッシュと細分割したメッシュはBoomerAMG";
 
 namespace {
 
 // The window definition gives the outer size 293 × 254; the client area is
 // that less a sizeable frame and the caption. The refinement group adds its
-// height below the contour interval.
+// height below the contour interval, the solver group its own below that.
 constexpr int kClientWidth = 285;
 constexpr int kGroupTop = 200;
 constexpr int kGroupHeight = 156;
-constexpr int kClientHeight = kGroupTop + kGroupHeight + 8;
+constexpr int kGroupGap = 8;
+constexpr int kSolverGroupTop = kGroupTop + kGroupHeight + kGroupGap;
 
 // Converts a field's text; a text that is no number is reported with the
 // conversion message and the field gets the focus.
@@ -50,7 +53,6 @@ TForm_set_tem::TForm_set_tem(AppContext& ctx) : QWidget(nullptr, Qt::Window), ct
   setObjectName("Form_set_tem");
   setWindowTitle("温度とコンターの設定");
   setFont(ui_font(15));
-  resize(kClientWidth, kClientHeight);
 
   auto label = [this](const char* name, int x, int y, const QString& text) {
     auto* l = new QLabel(text, this);
@@ -118,6 +120,47 @@ TForm_set_tem::TForm_set_tem(AppContext& ctx) : QWidget(nullptr, Qt::Window), ct
   setTabOrder(Edit4, CheckBox1);
   setTabOrder(CheckBox1, Edit5);
 
+  // 連立方程式の解法: one button per choice, the automatic choice explained
+  // below its button as the automatic refinement is. The rows take the
+  // heights the font gives them.
+  GroupBox2 = new QGroupBox("連立方程式の解法", this);
+  GroupBox2->setObjectName("GroupBox2");
+  GroupBox2->setToolTip(kSolverAutoTip);
+  const int group_width = kClientWidth - 16;
+  GroupBox2->setGeometry(8, kSolverGroupTop, group_width, kGroupHeight);
+  auto radio = [this](const char* name, const char* text, const QString& tip) {
+    auto* b = new QRadioButton(QString::fromUtf8(text), GroupBox2);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->adjustSize();
+    return b;
+  };
+  RadioButton1 = radio("RadioButton1", "自動", kSolverAutoTip);
+  RadioButton2 =
+      radio("RadioButton2", "ICCG（32ビット）", "ICCG: 不完全コレスキー分解前処理付き共役勾配法（32ビット）");
+  RadioButton3 =
+      radio("RadioButton3", "BoomerAMG（hypre、64ビット）",
+            "BoomerAMG: hypreの代数的マルチグリッド前処理付き共役勾配法（64ビット、熱量を保存する連立方程式）");
+  Label7 = new QLabel(
+      QString("（節点数 %1 未満はICCG、それ以上と細分割したメッシュはBoomerAMG）").arg(kAutoCrossoverNodes), GroupBox2);
+  Label7->setObjectName("Label7");
+  Label7->setWordWrap(true);
+  Label7->setToolTip(kSolverAutoTip);
+  constexpr int kRowGap = 6;
+  int y = 28;
+  RadioButton1->move(10, y);
+  y += RadioButton1->height();
+  const int note_width = group_width - 36;
+  Label7->setGeometry(28, y, note_width, Label7->heightForWidth(note_width));
+  y += Label7->height() + kRowGap;
+  RadioButton2->move(10, y);
+  y += RadioButton2->height() + kRowGap;
+  RadioButton3->move(10, y);
+  y += RadioButton3->height() + kRowGap;
+  GroupBox2->resize(group_width, y);
+  setTabOrder(Edit5, RadioButton1);
+  resize(kClientWidth, GroupBox2->geometry().bottom() + 1 + kGroupGap);
+
   // The fields show the values at start; they are not refreshed later.
   Edit1->setText(QString::fromStdString(float_to_str(ctx_.st.t_in)));
   Edit2->setText(QString::fromStdString(float_to_str(ctx_.st.t_out)));
@@ -126,6 +169,23 @@ TForm_set_tem::TForm_set_tem(AppContext& ctx) : QWidget(nullptr, Qt::Window), ct
   Edit4->setText(QString::number(ctx_.st.refine));
   CheckBox1->setChecked(ctx_.refine_auto);
   Edit5->setText(QString::number(ctx_.refine_tolerance * 100.0, 'g', 6));
+  switch (ctx_.st.solver) {
+    case SolverChoice::Auto:
+      RadioButton1->setChecked(true);
+      break;
+    case SolverChoice::Iccg:
+      RadioButton2->setChecked(true);
+      break;
+    case SolverChoice::Hypre:
+      RadioButton3->setChecked(true);
+      break;
+  }
+}
+
+SolverChoice TForm_set_tem::solver_choice() const {
+  if (RadioButton2->isChecked()) return SolverChoice::Iccg;
+  if (RadioButton3->isChecked()) return SolverChoice::Hypre;
+  return SolverChoice::Auto;
 }
 
 void TForm_set_tem::Button1Click() {
@@ -161,6 +221,7 @@ void TForm_set_tem::Button1Click() {
   ctx_.st.refine = factor;
   ctx_.refine_auto = CheckBox1->isChecked();
   ctx_.refine_tolerance = tolerance_percent / 100.0;
+  ctx_.st.solver = solver_choice();
   if (Form_output) {
     Form_output->contour_step = step;
     if (t_in >= t_out) {

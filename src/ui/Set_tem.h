@@ -1,15 +1,19 @@
 // The temperature and contour settings window: indoor and outdoor air
 // temperatures (model state), the contour interval and range (results
-// window) and the mesh refinement (factor, automatic mode and its tolerance).
+// window), the mesh refinement (factor, automatic mode and its tolerance) and
+// the solver of the node system.
 #pragma once
 
 #include <QWidget>
+
+#include "model/solver_choice.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
 namespace qz1::ui {
 
@@ -23,8 +27,9 @@ class TForm_set_tem : public QWidget {
   // 更新: converts the fields, checks the temperatures (within
   // kTemperatureMin..kTemperatureMax and not equal), the refinement factor
   // (an integer >= 1) and the tolerance (0 < % < 100), and stores the
-  // temperatures, the contour interval and range and the refinement
-  // settings. Nothing is stored when a field is refused.
+  // temperatures, the contour interval and range, the refinement settings
+  // and the solver choice (st.solver). Nothing is stored when a field is
+  // refused.
   void Button1Click();
   // 閉じる
   void Button3Click();
@@ -47,6 +52,16 @@ class TForm_set_tem : public QWidget {
   QLabel* Label5;        // 許容値 [%]
   QLineEdit* Edit5;      // the tolerance in per cent
 
+  // 連立方程式の解法, below the refinement group
+  QGroupBox* GroupBox2;
+  QRadioButton* RadioButton1;  // 自動 (SolverChoice::Auto)
+  QLabel* Label7;              // what the automatic choice does
+  QRadioButton* RadioButton2;  // ICCG（32ビット）
+  QRadioButton* RadioButton3;  // BoomerAMG（hypre、64ビット）
+
+  // The choice the buttons show.
+  SolverChoice solver_choice() const;
+
  private:
   AppContext& ctx_;
 };
@@ -59,6 +74,9 @@ extern const char* const kSameTemperaturesMessage;
 // tolerance outside 0 < % < 100.
 extern const char* const kRefineFactorMessage;
 extern const char* const kRefineToleranceMessage;
+
+// The tip of the automatic solver choice.
+extern const char* const kSolverAutoTip;
 
 extern TForm_set_tem* Form_set_tem;
 

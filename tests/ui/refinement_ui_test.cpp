@@ -319,7 +319,7 @@ TEST(CalculationStatusText, StatesBothCriteriaAndTheirVerdicts) {
   study.steps[1].change = 0.035;
   study.reached_tolerance = false;
   const std::string s = calculation_status_text(st, &study, 0.02);
-  EXPECT_EQ(s.substr(0, s.find('\n')), "熱収支の誤差 2.0e-04（基準 1e-4：不適合）");
+  EXPECT_EQ(s.substr(0, s.find('\n')), "熱収支の誤差 2.0e-04（基準 1e-4：不適合）、解法: ICCG");
   EXPECT_EQ(s.substr(s.find('\n') + 1), "細分割 r = 2、熱流の変化 3.5 %（基準 2 %：不適合）");
 
   study.extrapolated = true;
@@ -334,7 +334,7 @@ TEST(CalculationStatusText, StatesBothCriteriaAndTheirVerdicts) {
 
   // No flow: the balance error cannot be formed.
   ModelState none;
-  EXPECT_EQ(calculation_status_text(none, nullptr, 0.01), "熱収支の誤差 算定不可（熱流が0）");
+  EXPECT_EQ(calculation_status_text(none, nullptr, 0.01), "熱収支の誤差 算定不可（熱流が0）、解法: ICCG");
 }
 
 }  // namespace

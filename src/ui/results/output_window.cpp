@@ -56,6 +56,15 @@ std::string verdict(bool met) {
   return met ? "適合" : "不適合";
 }
 
+// The solver that ran; when the choice wanted hypre and the calculation had
+// to fall back to the ICCG (hypre could not start), the note says so.
+std::string solver_text(const ModelState& st) {
+  std::string text = "解法: ";
+  text += st.solver_used == SolverKind::Hypre ? "BoomerAMG（hypre）" : "ICCG";
+  if (solver_for(st.solver, st.nnode, st.refine, true) != st.solver_used) text += "（hypre使用不可）";
+  return text;
+}
+
 }  // namespace
 
 std::string calculation_status_text(const ModelState& st, const RefinementStudy* study, double tolerance) {
@@ -65,6 +74,7 @@ std::string calculation_status_text(const ModelState& st, const RefinementStudy*
     text = "熱収支の誤差 " + printf_text("%.1e", error) + "（基準 1e-4：" + verdict(error <= kBalanceCriterion) + "）";
   else
     text = "熱収支の誤差 算定不可（熱流が0）";
+  text += "、" + solver_text(st);
   const std::string tolerance_text = printf_text("%g", tolerance * 100.0) + " %";
   if (study && !study->steps.empty()) {
     const RefinementStep& last = study->steps.back();

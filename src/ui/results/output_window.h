@@ -43,10 +43,10 @@ class TForm_output : public QWidget {
   // ψ・結露判定: opens the ψ and condensation window, left of Button1.
   QPushButton* Button2;
 
-  // The accuracy of the calculation shown, in one or two lines in the
-  // buttons' row, under the left half of the page drawing (empty before a
-  // calculation and after one that failed). Each
-  // line is cut with "…" when it does not fit; the tool tip holds it whole.
+  // The accuracy of the calculation shown and its solver, in one or two
+  // lines in the buttons' row, under the left half of the page drawing
+  // (empty before a calculation and after one that failed). Each line is cut
+  // with "…" when it does not fit; the tool tip holds it whole.
   QLabel* StatusLabel;
   void set_calculation_status(const std::string& text);
   const std::string& calculation_status() const { return status_text_; }
@@ -70,7 +70,8 @@ class TForm_output : public QWidget {
 };
 
 // The status of a calculation that converged: the heat-balance error against
-// its criterion, then with a refinement study the last factor, the change of
+// its criterion and the solver that ran (st.solver_used), then with a
+// refinement study the last factor, the change of
 // the flow against the study's tolerance (a fraction) and the extrapolated
 // flow, or without one the factor when it is above 1.
 std::string calculation_status_text(const ModelState& st, const RefinementStudy* study, double tolerance);
