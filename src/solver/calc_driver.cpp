@@ -32,7 +32,7 @@ constexpr const char* kLogColumns = "          　　                  　 　�
 constexpr const char* kLogPairs[4] = {
     "室内側熱伝達境界１　=    %10.2f     %10.2f", "室内側熱伝達境界２　=    %10.2f     %10.2f",
     "外気側熱伝達境界１　=    %10.2f     %10.2f", "外気側熱伝達境界２　=    %10.2f     %10.2f"};
-constexpr const char* kLogLibrarySolver = "連立方程式の解法：BoomerAMG（hypre）前処理付き共役勾配法（64ビット）";
+constexpr const char* kLogLibrarySolver = "解法：BoomerAMG-CG（hypre、64ビット）";
 constexpr const char* kLogTotal = "　　合　　計　　　　　　　=    %10.2f     %10.2f";
 
 // Messages of a model that cannot be calculated.

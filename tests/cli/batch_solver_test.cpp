@@ -53,11 +53,11 @@ TEST(BatchSolver, TextOutputNamesTheSolver) {
   const BatchOutput a = run_batch({example("corner.qz1"), "--solver", "hypre"});
   ASSERT_EQ(a.status, 0) << a.err;
   EXPECT_NE(a.out.find("(BoomerAMG-preconditioned CG, hypre)"), std::string::npos) << a.out;
-  EXPECT_NE(a.out.find("連立方程式の解法：BoomerAMG"), std::string::npos) << "the log names the solver";
+  EXPECT_NE(a.out.find("解法：BoomerAMG-CG（hypre、64ビット）"), std::string::npos) << "the log names the solver";
   const BatchOutput b = run_batch({example("corner.qz1")});
   ASSERT_EQ(b.status, 0) << b.err;
   EXPECT_NE(b.out.find("iterations (ICCG)"), std::string::npos) << b.out;
-  EXPECT_EQ(b.out.find("連立方程式の解法"), std::string::npos) << "the ICCG road's log is as it was";
+  EXPECT_EQ(b.out.find("解法：BoomerAMG"), std::string::npos) << "the ICCG road's log is as it was";
 }
 
 TEST(BatchSolver, UnknownSolverIsRefused) {

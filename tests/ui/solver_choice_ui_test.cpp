@@ -25,7 +25,7 @@
 namespace qz1::ui::test {
 namespace {
 
-const char* const kHypreLogLine = "連立方程式の解法：BoomerAMG（hypre）前処理付き共役勾配法（64ビット）";
+const char* const kHypreLogLine = "解法：BoomerAMG-CG（hypre、64ビット）";
 
 // The figures a calculation leaves that the solver could change.
 struct Results {
