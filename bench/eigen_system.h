@@ -1,38 +1,32 @@
-// The benchmark's node system in Eigen's sparse format, for the reference
-// solvers.
+// The conserving system in Eigen's sparse format, for Eigen's IC-CG.
 #pragma once
 
 #include <Eigen/Sparse>
 
-#include "bench_models.h"
+#include "conserving_system.h"
 
 namespace qz1::bench {
 
-// The full symmetric matrix (both triangles) of the system.
-template <class T>
-Eigen::SparseMatrix<T> eigen_matrix(const BenchSystem& s) {
-  std::vector<Eigen::Triplet<T>> t;
-  t.reserve(static_cast<size_t>(s.n) * 5);
-  for (int i = 0; i < s.n; ++i) {
-    t.emplace_back(i, i, static_cast<T>(s.ad[i]));
-    for (int k = 0; k < s.nzu[i]; ++k) {
-      const int j = s.iu[k][i];
-      const T v = static_cast<T>(s.au[k][i]);
+// The full symmetric matrix (both triangles).
+inline Eigen::SparseMatrix<double> eigen_matrix(const ConservingSystem& a) {
+  std::vector<Eigen::Triplet<double>> t;
+  t.reserve(2 * a.val.size());
+  for (int j = 0; j < a.n; ++j) {
+    for (int k = a.colp[static_cast<size_t>(j)]; k < a.colp[static_cast<size_t>(j) + 1]; ++k) {
+      const int i = a.rowi[static_cast<size_t>(k)];
+      const double v = a.val[static_cast<size_t>(k)];
       t.emplace_back(i, j, v);
-      t.emplace_back(j, i, v);
+      if (i != j) t.emplace_back(j, i, v);
     }
   }
-  Eigen::SparseMatrix<T> a(s.n, s.n);
-  a.setFromTriplets(t.begin(), t.end());
-  a.makeCompressed();
-  return a;
+  Eigen::SparseMatrix<double> m(a.n, a.n);
+  m.setFromTriplets(t.begin(), t.end());
+  m.makeCompressed();
+  return m;
 }
 
-template <class T>
-Eigen::Matrix<T, Eigen::Dynamic, 1> eigen_rhs(const BenchSystem& s) {
-  Eigen::Matrix<T, Eigen::Dynamic, 1> b(s.n);
-  for (int i = 0; i < s.n; ++i) b[i] = static_cast<T>(s.b[i]);
-  return b;
+inline Eigen::VectorXd eigen_rhs(const ConservingSystem& a) {
+  return Eigen::Map<const Eigen::VectorXd>(a.b.data(), a.n);
 }
 
 }  // namespace qz1::bench

@@ -4,8 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <Eigen/IterativeLinearSolvers>
-#include <Eigen/SparseCholesky>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,9 +11,11 @@
 #include <vector>
 
 #include "bench_models.h"
-#include "eigen_system.h"
+#include "conserving_system.h"
 #include "solver/calc_driver.h"
+#include "solver/hypre_solver.h"
 #include "solver/iccg.h"
+#include "solver_bench.h"
 
 extern char** environ;
 
@@ -33,14 +33,18 @@ long status_field_kib(const char* field) {
   return -1;
 }
 
+// Open MPI's and PMIx's variables of a started MPI name this process's
+// server; a child that inherited them would try to join it.
+bool mpi_variable(const char* entry) {
+  for (const char* prefix : {"OMPI_", "PMIX_", "OPAL_", "ORTE_", "PRTE_"})
+    if (std::strncmp(entry, prefix, std::strlen(prefix)) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
-long current_rss_kib() {
-  return status_field_kib("VmRSS");
-}
-long peak_rss_kib() {
-  return status_field_kib("VmHWM");
-}
+long current_rss_kib() { return status_field_kib("VmRSS"); }
+long peak_rss_kib() { return status_field_kib("VmHWM"); }
 
 bool reset_peak_rss() {
   std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
@@ -50,50 +54,64 @@ bool reset_peak_rss() {
   return ok;
 }
 
-int run_memory_probe_child(const std::string& mode, int inner) {
-  std::unique_ptr<ModelState> st = make_wall_model(inner);
+int run_memory_probe_child(const std::string& mode, const std::string& model) {
+  const ModelSpec* spec = find_spec(model);
+  if (!spec) {
+    std::fprintf(stderr, "unknown model '%s'\n", model.c_str());
+    return 2;
+  }
+  std::unique_ptr<ModelState> st = spec->build();
+  const bool whole = mode == "today" || mode == "hypre_road";
   BenchSystem sys;
-  if (mode != "whole") sys = assemble_bench_system(*st);
+  ConservingSystem cons;
+  if (!whole) sys = assemble_bench_system(*st);
+  if (mode == "direct") {
+    cons = conserving_system(sys);
+    sys = BenchSystem{};
+  }
+  long library_start = 0;
+  if (mode == "hypre_road" || mode == "hypre_solve") {
+    // MPI and hypre start once per process, before any calculation.
+    const long before = current_rss_kib();
+    if (!hypre_available()) {
+      std::fprintf(stderr, "hypre cannot start\n");
+      return 3;
+    }
+    library_start = current_rss_kib() - before;
+  }
   const bool reset = reset_peak_rss();
   const long baseline = reset ? current_rss_kib() : peak_rss_kib();
   long nodes = 0;
-  if (mode == "whole") {
-    runQZ2D(*st);
+  if (whole) {
+    st->solver = mode == "today" ? SolverChoice::Iccg : SolverChoice::Hypre;
+    runQZ2D(*st, CalcOptions{mode != "today"});
+    if (!st->converged) return 4;
     nodes = st->nnode;
   } else if (mode == "iccg") {
     Array1D<float> x;
     x.vec().assign(static_cast<size_t>(sys.n), 0.0f);
-    iccg_solve(sys.n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.b, x);
+    iccg_solve(sys.n, 2, sys.sys.nzu, sys.sys.iu, sys.sys.au, sys.sys.ad, sys.sys.b, x);
     nodes = sys.n;
-  } else if (mode == "eigen_ic") {
-    Eigen::SparseMatrix<double> a = eigen_matrix<double>(sys);
-    Eigen::VectorXd b = eigen_rhs<double>(sys);
-    Eigen::ConjugateGradient<Eigen::SparseMatrix<double>, Eigen::Lower | Eigen::Upper,
-                             Eigen::IncompleteCholesky<double>>
-        cg;
-    cg.setTolerance(1e-9);
-    // The matrix, the factor and the solver's vectors all exist from the first
-    // iteration on, so a few iterations reach the peak of a full solve.
-    cg.setMaxIterations(20);
-    cg.compute(a);
-    Eigen::VectorXd x = cg.solve(b);
+  } else if (mode == "hypre_solve") {
+    Array1D<float> x;
+    x.vec().assign(static_cast<size_t>(sys.n), 0.0f);
+    HypreSystem h(sys.n, sys.sys);
+    if (!h.ok() || h.solve(sys.sys.b, x, kHypreConvergedRatio).status != 0) return 4;
     nodes = sys.n;
-  } else if (mode == "eigen_ldlt") {
-    Eigen::SparseMatrix<double> a = eigen_matrix<double>(sys);
-    Eigen::VectorXd b = eigen_rhs<double>(sys);
-    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt;
-    ldlt.compute(a);
-    Eigen::VectorXd x = ldlt.solve(b);
-    nodes = sys.n;
+  } else if (mode == "direct") {
+    std::vector<double> x;
+    if (!direct_solve(cons, x).ok) return 4;
+    nodes = cons.n;
   } else {
     std::fprintf(stderr, "unknown memory probe mode '%s'\n", mode.c_str());
     return 2;
   }
-  std::printf("%ld %ld %ld %d\n", nodes, baseline, peak_rss_kib(), reset ? 1 : 0);
+  std::printf("%ld %ld %ld %d %ld\n", nodes, baseline, peak_rss_kib(), reset ? 1 : 0, library_start);
+  std::fflush(stdout);
   return 0;
 }
 
-MemoryProbe measure_in_child(const std::string& mode, int inner) {
+MemoryProbe measure_in_child(const std::string& mode, const std::string& model) {
   MemoryProbe r;
   int fds[2];
   if (pipe(fds) != 0) {
@@ -109,16 +127,19 @@ MemoryProbe measure_in_child(const std::string& mode, int inner) {
     return r;
   }
   path[len] = '\0';
-  std::string exe = path;
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (!mpi_variable(*e)) env.push_back(*e);
+  env.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
   posix_spawn_file_actions_addclose(&fa, fds[0]);
   std::string arg0 = "qz1_bench";
-  std::string arg1 = "--qz1_memory_probe=" + mode + ":" + std::to_string(inner);
+  std::string arg1 = "--qz1_memory_probe=" + mode + ":" + model;
   std::vector<char*> argv = {arg0.data(), arg1.data(), nullptr};
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, path, &fa, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&fa);
   close(fds[1]);
   if (rc != 0) {
@@ -139,7 +160,7 @@ MemoryProbe measure_in_child(const std::string& mode, int inner) {
   }
   std::istringstream in(out);
   int reset = 0;
-  if (!(in >> r.nodes >> r.baseline_kib >> r.peak_kib >> reset)) {
+  if (!(in >> r.nodes >> r.baseline_kib >> r.peak_kib >> reset >> r.library_start_kib)) {
     r.error = "unreadable probe output";
     return r;
   }

@@ -18,6 +18,7 @@ struct MemoryProbe {
   long nodes = 0;
   long baseline_kib = 0;  // resident size just before the measured work
   long peak_kib = 0;      // peak resident size during it
+  long library_start_kib = 0;  // resident size that starting MPI and hypre added (hypre modes)
   bool reset_worked = false;
   std::string error;
   double bytes_per_node() const {
@@ -25,16 +26,24 @@ struct MemoryProbe {
   }
 };
 
-// Runs this executable again with --qz1_memory_probe=MODE:INNER and reads the
-// line the child prints (see run_memory_probe_child).
-MemoryProbe measure_in_child(const std::string& mode, int inner);
+// The work a probe measures:
+//   "today"        runQZ2D with the ICCG and its own correction solves
+//   "hypre_road"   runQZ2D with hypre
+//   "iccg"         iccg_solve on the assembled system
+//   "hypre_solve"  HypreSystem built from the assembled system, and its solve
+//   "direct"       CHOLMOD on the conserving system
+inline const char* const kMemoryModes[] = {"today", "hypre_road", "iccg", "hypre_solve", "direct"};
 
-// The child side: builds the model of size `inner`, prepares what `mode`
-// needs ("whole": nothing; "iccg", "eigen_ic", "eigen_ldlt": the node system),
-// resets the peak, runs the work and prints "NODES BASELINE_KIB PEAK_KIB RESET"
-// on stdout. Eigen's IC-CG stops after 20 iterations: its matrix, factor and
-// vectors are all allocated by then, and a full solve of the largest model
-// takes many minutes. Returns the exit status.
-int run_memory_probe_child(const std::string& mode, int inner);
+// Runs this executable again with --qz1_memory_probe=MODE:MODEL (a model name
+// of model_specs) and reads the line the child prints. MPI's variables of
+// this process are not passed on, so that the child starts MPI on its own.
+MemoryProbe measure_in_child(const std::string& mode, const std::string& model);
+
+// The child side: builds the model (for the solver modes also its system, and
+// for "direct" the conserving system), starts MPI and hypre for the hypre
+// modes, resets the peak, runs the work and prints
+// "NODES BASELINE_KIB PEAK_KIB RESET LIBRARY_START_KIB" on stdout. Returns the
+// exit status.
+int run_memory_probe_child(const std::string& mode, const std::string& model);
 
 }  // namespace qz1::bench

@@ -1,7 +1,8 @@
 // The cost of mesh refinement: the whole calculation at refinement factors
 // r = 1, 2, 4, 8 on the three example models, and at r = 1, 2, 4 on a large
 // generated wall; CPU time, nodes, solver iterations and the peak resident
-// memory of one calculation.
+// memory of one calculation, with the solver the default choice takes (the
+// label names it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "model/model_file.h"
 #include "peak_memory.h"
 #include "solver/calc_driver.h"
+#include "solver/hypre_solver.h"
 
 namespace qz1::bench {
 namespace {
@@ -24,7 +26,11 @@ constexpr int kLargeModel = 3;
 constexpr int kLargeInner = 158;
 
 std::unique_ptr<ModelState> load(int model) {
-  if (model == kLargeModel) return make_wall_model(kLargeInner);
+  if (model == kLargeModel) {
+    auto st = make_wall_model(kLargeInner);
+    st->t_in = st->t_in2 = 20.0f;  // the examples' 20 K, for comparable flows
+    return st;
+  }
   auto st = std::make_unique<ModelState>();
   MainFormState form;
   open_model_file(*st, form, std::string(QZ1_EXAMPLES_DIR) + "/" + kExamples[model]);
@@ -38,6 +44,7 @@ void BM_RefinedCalculation(benchmark::State& state) {
   const int r = static_cast<int>(state.range(1));
   std::unique_ptr<ModelState> st = load(model);
   st->refine = r;
+  hypre_available();  // MPI starts once per process, not in a calculation
   long peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -50,7 +57,8 @@ void BM_RefinedCalculation(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (!st->converged) state.SkipWithError("the calculation failed");
-  state.SetLabel(model == kLargeModel ? "wall " + std::to_string(kLargeInner) : kExamples[model]);
+  state.SetLabel((model == kLargeModel ? "wall " + std::to_string(kLargeInner) : std::string(kExamples[model])) +
+                 ", " + solver_kind_name(st->solver_used));
   state.counters["r"] = r;
   state.counters["nodes"] = st->nnode;
   state.counters["iterations"] = st->iterations;
