@@ -498,8 +498,7 @@ int main(int argc, char** argv) {
   c.library_start_cpu = cpu_seconds() - c0;
   c.library_start_real = real_seconds() - r0;
 
-  benchmark::ConsoleReporter console;
-  const size_t ran = benchmark::RunSpecifiedBenchmarks(&console);
+  const size_t ran = benchmark::RunSpecifiedBenchmarks();
   if (ran == 0) {  // --benchmark_list_tests, or a filter that matched nothing
     benchmark::Shutdown();
     return 0;
