@@ -33,6 +33,7 @@ constexpr const char* kLogPairs[4] = {
     "室内側熱伝達境界１　=    %10.2f     %10.2f", "室内側熱伝達境界２　=    %10.2f     %10.2f",
     "外気側熱伝達境界１　=    %10.2f     %10.2f", "外気側熱伝達境界２　=    %10.2f     %10.2f"};
 constexpr const char* kLogLibrarySolver = "解法：BoomerAMG-CG（hypre、64ビット）";
+constexpr const char* kLogLibraryFallback = "BoomerAMGが収束しないため、ICCGで解きます。";
 constexpr const char* kLogTotal = "　　合　　計　　　　　　　=    %10.2f     %10.2f";
 
 // Messages of a model that cannot be calculated.
@@ -193,7 +194,18 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
   if (kind == SolverKind::Hypre) {
     st.cb.write_log(kLogLibrarySolver);
     res = library->solve(sys.b, st.tem, kHypreConvergedRatio, st.cb.progress);
-  } else {
+    // The automatic choice does not leave a calculation that the ICCG could
+    // have done to fail in the multigrid solver: it solves again with the
+    // ICCG.
+    if (res.status != 0 && !res.zero_rhs && st.solver == SolverChoice::Auto) {
+      st.cb.write_log(kLogLibraryFallback);
+      library.reset();
+      correction = {};
+      kind = SolverKind::Iccg;
+      st.solver_used = kind;
+    }
+  }
+  if (kind == SolverKind::Iccg) {
     res = iccg_solve(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.b, st.tem, st.cb.progress);
   }
   st.converged = res.status == 0;

@@ -128,6 +128,12 @@ void HypreSystem::Impl::build(const NodeSystem& sys) {
       ++sizes[static_cast<size_t>(j)];
     }
   }
+  // A node with neither a coupling nor a surface (every cell around it of
+  // conductivity 0) has the equation 0 = 0; a unit diagonal gives it the
+  // value 0, as the ICCG's pivot floor does, instead of a zero pivot that
+  // would break the multigrid setup.
+  for (double& d : diag)
+    if (d == 0.0) d = 1.0;
   std::vector<HYPRE_Int> zeros(static_cast<size_t>(n), 0);
   HYPRE_IJMatrixCreate(MPI_COMM_WORLD, 0, n - 1, 0, n - 1, &ij);
   HYPRE_IJMatrixSetObjectType(ij, HYPRE_PARCSR);
