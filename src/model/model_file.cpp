@@ -257,10 +257,11 @@ std::vector<std::string> model_values_lost_as_zero(const ModelState& st) {
   return lost;
 }
 
-std::vector<std::string> save_model_file(const ModelState& st, const std::string& path) {
+std::vector<std::string> save_model_file(ModelState& st, const std::string& path) {
   std::string bytes = model_file_bytes(st, path);
   std::vector<std::string> lost = model_values_lost_as_zero(st);
   write_file_atomic(path, bytes);
+  st.model_file_name = path;
   return lost;
 }
 

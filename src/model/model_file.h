@@ -62,10 +62,12 @@ std::string model_file_bytes(const ModelState& st, const std::string& title);
 std::vector<std::string> model_values_lost_as_zero(const ModelState& st);
 
 // Save: model_file_bytes with the path as title, then an atomic write
-// (FileError on failure; an existing file stays as it was). Returns the
-// values written as zero although they are not (model_values_lost_as_zero);
-// the file is written all the same, exactly as model_file_bytes gives it.
-std::vector<std::string> save_model_file(const ModelState& st, const std::string& path);
+// (FileError on failure; an existing file stays as it was, and so does
+// model_file_name). The saved file becomes the model's own: model_file_name
+// is the path from then on. Returns the values written as zero although they
+// are not (model_values_lost_as_zero); the file is written all the same,
+// exactly as model_file_bytes gives it.
+std::vector<std::string> save_model_file(ModelState& st, const std::string& path);
 
 // Open: reads and parses the file, then applies it: model_file_name, the
 // count fields, grid construction (model arrays created), xl/ryl, the grid

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/matrix_qz1.h"
+#include "model/results_stamp.h"
 #include "model/symbols.h"
 #include "model/solver_choice.h"
 #include "model/verification.h"
@@ -148,6 +149,9 @@ struct ModelState {
   // The verification of the last converged solve (true residual, balance
   // gap, node range).
   Verification verification;
+  // The inputs the results above were computed from, stamped by the desktop
+  // program at the end of a successful calculation (not recorded otherwise).
+  ResultsStamp results_stamp;
 
   // ---- heat balance: pairs (gain, loss) for V, W, X, Y and the totals ----
   float balance[5][2] = {};
