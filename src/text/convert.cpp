@@ -59,9 +59,40 @@ bool parse_double(std::string_view s, size_t pos, size_t len, double& out) {
 
 }  // namespace
 
-ConversionError::ConversionError(const std::string& text, bool integer)
-    : std::runtime_error("'" + text + (integer ? "' は有効な整数ではありません。" : "' は有効な浮動小数点数ではありません。")),
-      text_(text) {}
+ConversionError::ConversionError(const std::string& text, bool integer, const std::string& field)
+    : std::runtime_error((field.empty() ? "" : field + "：") + "'" + text +
+                         (integer ? "' は有効な整数ではありません。" : "' は有効な浮動小数点数ではありません。")),
+      text_(text),
+      field_(field),
+      integer_(integer) {}
+
+std::string ascii_number_text(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    if (i + 2 < s.size() && b(0) == 0xEF && b(1) == 0xBC) {
+      const unsigned char c = b(2);
+      if (c >= 0x90 && c <= 0x99) {  // U+FF10..U+FF19 '０'..'９'
+        r += static_cast<char>('0' + (c - 0x90));
+        i += 2;
+        continue;
+      }
+      if (c == 0x8D || c == 0x8B || c == 0x8E) {  // U+FF0D '－', U+FF0B '＋', U+FF0E '．'
+        r += c == 0x8D ? '-' : c == 0x8B ? '+' : '.';
+        i += 2;
+        continue;
+      }
+    }
+    if (i + 2 < s.size() && b(0) == 0xE2 && b(1) == 0x88 && b(2) == 0x92) {  // U+2212 '−'
+      r += '-';
+      i += 2;
+      continue;
+    }
+    r += s[i];
+  }
+  return r;
+}
 
 std::string trim(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -77,35 +108,36 @@ std::string upper_case(std::string_view s) {
   return r;
 }
 
-int str_to_int(std::string_view s) {
-  std::string t = trim(s);
+int str_to_int(std::string_view s, const std::string& field) {
+  auto fail = [&] { return ConversionError(std::string(s), true, field); };
+  std::string t = trim(ascii_number_text(s));
   size_t i = 0;
   bool neg = false;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
-  if (i >= t.size()) throw ConversionError(std::string(s), true);
+  if (i >= t.size()) throw fail();
   long long v = 0;
   for (; i < t.size(); ++i) {
-    if (!is_digit(t[i])) throw ConversionError(std::string(s), true);
+    if (!is_digit(t[i])) throw fail();
     v = v * 10 + (t[i] - '0');
-    if (v > static_cast<long long>(INT_MAX) + 1) throw ConversionError(std::string(s), true);
+    if (v > static_cast<long long>(INT_MAX) + 1) throw fail();
   }
   if (neg) v = -v;
-  if (v > INT_MAX || v < INT_MIN) throw ConversionError(std::string(s), true);
+  if (v > INT_MAX || v < INT_MIN) throw fail();
   return static_cast<int>(v);
 }
 
-double str_to_float(std::string_view s) {
-  std::string t = trim(s);
+double str_to_float(std::string_view s, const std::string& field) {
+  std::string t = trim(ascii_number_text(s));
   size_t len = number_length(t, 0);
   double v = 0;
-  if (len == 0 || len != t.size() || !parse_double(t, 0, len, v)) throw ConversionError(std::string(s), false);
+  if (len == 0 || len != t.size() || !parse_double(t, 0, len, v)) throw ConversionError(std::string(s), false, field);
   return v;
 }
 
-float str_to_float32(std::string_view s) {
-  double v = str_to_float(s);
+float str_to_float32(std::string_view s, const std::string& field) {
+  double v = str_to_float(s, field);
   float f = static_cast<float>(v);
-  if (!std::isfinite(f)) throw ConversionError(std::string(s), false);
+  if (!std::isfinite(f)) throw ConversionError(std::string(s), false, field);
   return f;
 }
 

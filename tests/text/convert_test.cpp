@@ -44,7 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"decimal", "1.5", false, 0}, IntCase{"letters", "abc", false, 0},
         IntCase{"trailing_letter", "12a", false, 0}, IntCase{"inner_blank", "1 2", false, 0},
         IntCase{"above_int_max", "2147483648", false, 0}, IntCase{"below_int_min", "-2147483649", false, 0},
-        IntCase{"huge", "99999999999999999999", false, 0}, IntCase{"full_width_digits", "１２", false, 0}),
+        IntCase{"huge", "99999999999999999999", false, 0},
+        // What a Japanese input method types converts as its ASCII form.
+        IntCase{"full_width_digits", "１２", true, 12}, IntCase{"full_width_minus", "－３", true, -3},
+        IntCase{"minus_sign", "\u22123", true, -3}, IntCase{"full_width_plus", "＋７", true, 7},
+        IntCase{"full_and_half_width_mixed", " 1２ ", true, 12}, IntCase{"full_width_point", "１．５", false, 0},
+        IntCase{"full_width_letter", "１ａ", false, 0}, IntCase{"full_width_blank_inside", "１\u30002", false, 0}),
     [](const ::testing::TestParamInfo<IntCase>& i) { return std::string(i.param.name); });
 
 struct FloatCase {
@@ -79,8 +84,51 @@ INSTANTIATE_TEST_SUITE_P(
                       FloatCase{"comma_decimal", "1,5", false, 0}, FloatCase{"point_only", ".", false, 0},
                       FloatCase{"infinity", "inf", false, 0}, FloatCase{"not_a_number", "nan", false, 0},
                       FloatCase{"hexadecimal", "0x10", false, 0}, FloatCase{"beyond_double", "1e400", false, 0},
-                      FloatCase{"trailing_unit", "0.5m", false, 0}),
+                      FloatCase{"trailing_unit", "0.5m", false, 0}, FloatCase{"full_width", "０．０４", true, 0.04},
+                      FloatCase{"full_width_minus", "－２．５", true, -2.5},
+                      FloatCase{"minus_sign", "\u22122.5", true, -2.5},
+                      FloatCase{"full_width_exponent_digits", "１e３", true, 1000.0},
+                      FloatCase{"full_width_comma", "１，５", false, 0},
+                      FloatCase{"full_width_two_points", "１．．５", false, 0},
+                      // Only the listed characters: a lone continuation byte stays as it is.
+                      FloatCase{"broken_utf8", "1\xEF\xBC", false, 0}),
     [](const ::testing::TestParamInfo<FloatCase>& i) { return std::string(i.param.name); });
+
+// A named field leads the message; the text stands in it as it was typed,
+// full-width forms and blanks included.
+TEST(ConversionMessage, NamesTheFieldAndShowsTheTextAsTyped) {
+  struct Case {
+    const char* text;
+    const char* field;
+    bool integer;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{"abc", "熱橋ピッチ", false, "熱橋ピッチ：'abc' は有効な浮動小数点数ではありません。"},
+        Case{"３ｍ", "X方向寸法 3列目", false, "X方向寸法 3列目：'３ｍ' は有効な浮動小数点数ではありません。"},
+        Case{" １．５ ", "代表断面", true, "代表断面：' １．５ ' は有効な整数ではありません。"},
+        Case{"x", "", true, "'x' は有効な整数ではありません。"},
+        Case{"1e39", "記号1の物性値", false, "記号1の物性値：'1e39' は有効な浮動小数点数ではありません。"}}) {
+    try {
+      if (c.integer)
+        str_to_int(c.text, c.field);
+      else
+        str_to_float32(c.text, c.field);
+      ADD_FAILURE() << c.message;
+    } catch (const ConversionError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+      EXPECT_EQ(e.text(), c.text);
+      EXPECT_EQ(e.field(), c.field);
+    }
+  }
+}
+
+TEST(AsciiNumberText, ChangesOnlyTheFullWidthFormsOfNumbers) {
+  EXPECT_EQ(ascii_number_text("０１２３４５６７８９"), "0123456789");
+  EXPECT_EQ(ascii_number_text("－\u2212＋．"), "--+.");
+  EXPECT_EQ(ascii_number_text("３ｍ　Ａ"), "3ｍ　Ａ");
+  EXPECT_EQ(ascii_number_text("\xEF\xBC"), "\xEF\xBC");
+}
 
 TEST(StrToFloat32, RefusesValuesBeyondFloatRange) {
   EXPECT_DOUBLE_EQ(str_to_float("1e39"), 1e39);
