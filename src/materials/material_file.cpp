@@ -84,6 +84,12 @@ MaterialRecords parse_material_records(std::string_view text, size_t& pos, const
     if (sym == '\n') record_error(source, k, "空行があります");
     if (static_cast<unsigned char>(sym) <= 0x20 || static_cast<unsigned char>(sym) >= 0x7F)
       record_error(source, k, "行頭に記号がありません");
+    // Every part of the program takes row k for the material of symbol k, so
+    // a symbol out of its place would make a cell of that symbol find no row.
+    if (sym != standard_symbol(k))
+      record_error(source, k,
+                   "記号が「" + std::string(1, sym) + "」になっています。この行の記号は「" +
+                       std::string(1, standard_symbol(k)) + "」です。記号は0～9，A～Zの順に並べてください");
     ++p;
 
     // "%s": the name token, which must stand on the same line.
@@ -106,11 +112,14 @@ MaterialRecords parse_material_records(std::string_view text, size_t& pos, const
     if (p >= text.size()) record_error(source, k, "データが途中で終わっています。36行が必要です");
     if (text[p] == '\n') record_error(source, k, "材料名" + quoted(name) + "の後に値がありません");
     float v = 0;
+    const size_t value_start = p;
     if (!scan_float32(text, p, v)) {
       size_t e = p;
       while (e < text.size() && is_token_byte(text[e])) ++e;
       record_error(source, k, "値" + quoted(text.substr(p, e - p)) + "が数値ではないか、範囲外です");
     }
+    const std::string problem = material_value_problem(k, rec.names[kk], v, text.substr(value_start, p - value_start));
+    if (!problem.empty()) record_error(source, k, problem);
 
     // "%c": the line end. Blanks before it are passed over, so that a
     // trailing blank does not shift the records that follow. Every writer

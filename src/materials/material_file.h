@@ -7,8 +7,9 @@
 // missing name, a missing or malformed number or stray text after the number
 // is reported instead of shifting the records that follow. The last record
 // needs its line end too: a file that stops right after a number may have
-// been cut inside it. A file is parsed completely before anything of it is
-// applied.
+// been cut inside it. Every record carries its row's own symbol (0..9, A..Z
+// in this order) and a value within its row's limit (material_value_problem).
+// A file is parsed and checked completely before anything of it is applied.
 #pragma once
 
 #include <array>
@@ -40,9 +41,10 @@ bool scan_float32(std::string_view s, size_t& pos, float& out);
 // Parses 36 records from the file's Shift-JIS bytes with CR LF already turned
 // into LF, starting at pos; pos ends after the last record's line end.
 // Anything after the 36th record's line end is not looked at. A short or
-// malformed block, and one that ends without the line end of its last record
-// (a file cut inside a line), throws UserError with a message that names
-// `source` and the record.
+// malformed block, one that ends without the line end of its last record
+// (a file cut inside a line), a symbol out of its place and a value beyond
+// its row's limit throw UserError with a message that names `source` and the
+// record.
 MaterialRecords parse_material_records(std::string_view text, size_t& pos, const std::string& source);
 
 // The value field of a record: "%10.5f".

@@ -1,5 +1,6 @@
 #include "materials/material_table.h"
 
+#include "model/errors.h"
 #include "text/convert.h"
 #include "text/format.h"
 
@@ -39,9 +40,37 @@ int symbol_index(const ModelState& st, char c) {
 
 std::string material_value_text(float value) { return format_pattern(value, "###0.0#####"); }
 
+namespace {
+
+// "記号A（グラスウール16K）", or "記号A" while the row has no name.
+std::string row_title(int row, const std::string& name) {
+  return "記号" + std::string(1, standard_symbol(row)) + (name.empty() ? "" : "（" + name + "）");
+}
+
+}  // namespace
+
+std::string material_value_name(const ModelState& st, int row) {
+  if (row < 0 || row >= kSymbolCount) return "物性値";
+  return row_title(row, st.mat_rows[static_cast<size_t>(row)].name) + "の物性値";
+}
+
+std::string material_value_problem(int row, const std::string& name, float value, std::string_view text) {
+  if (row <= 0 || row >= kSymbolCount) return "";
+  const bool resistance = is_air_layer(row) || is_surface(row);
+  if (value <= (resistance ? kMaxResistance : kMaxConductivity)) return "";
+  const char* what = resistance ? "の熱抵抗" : row == kSymZ ? "の値" : "の熱伝導率";
+  const char* limit = resistance ? "100 ㎡K/W" : "10000 W/(mK)";
+  return row_title(row, name) + what + "「" + trim(text) + "」が上限の" + limit + "を超えています";
+}
+
 std::array<float, kSymbolCount> parse_material_values(const ModelState& st) {
   std::array<float, kSymbolCount> v{};
-  for (size_t i = 0; i < v.size(); ++i) v[i] = str_to_float32(st.mat_rows[i].value);
+  for (size_t i = 0; i < v.size(); ++i) {
+    const int row = static_cast<int>(i);
+    v[i] = str_to_float32(st.mat_rows[i].value, material_value_name(st, row));
+    const std::string problem = material_value_problem(row, st.mat_rows[i].name, v[i], st.mat_rows[i].value);
+    if (!problem.empty()) throw UserError(problem + "。" + kCheckValuesRequest);
+  }
   return v;
 }
 

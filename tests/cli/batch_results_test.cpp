@@ -369,8 +369,12 @@ TEST_F(BatchRunTest, SteelFacedPanelIsCorrectedToItsOneDimensionalFlow) {
 
 // Every result is verified before it counts: the figures are in the JSON and
 // a line of the text output. A material value that no float system can carry
-// next to ordinary ones gives a result that fails: status 3, the cause on
-// stderr and in the JSON, no heat balance, no coefficients and no report.
+// next to ordinary ones (1e16 W/(mK)) once gave a result that failed the
+// verification; such a value is now refused when the model file is read, with
+// its row named, before anything is calculated: status 1, nothing on stdout
+// and no report. (Within the values the files accept, 1e4 W/(mK) down to
+// 1e-6, no wall has been found whose result fails; the verification's own
+// failure is tested in the core, verify_test.cpp.)
 TEST_F(BatchRunTest, ResultIsVerifiedAndOneThatFailsIsAFailedCalculation) {
   JsonValue ok = run_json({write_model(layered_wall(kLayers, "123"), "plain.qz1")});
   const JsonValue& v = ok["verification"];
@@ -388,17 +392,12 @@ TEST_F(BatchRunTest, ResultIsVerifiedAndOneThatFailsIsAFailedCalculation) {
   const std::string model = write_model(bad, "bad.qz1");
   const std::string report = dir_.file("bad.out");
   BatchOutput r = run_batch({model, "--json", "--report", report});
-  EXPECT_EQ(r.status, 3) << r.err;
-  EXPECT_NE(r.err.find("計算失敗！"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("材料の値と寸法を確認してください"), std::string::npos) << r.err;
-  JsonValue j = parse_json(r.out);
-  EXPECT_FALSE(j["converged"].boolean());
-  ASSERT_FALSE(j["failure"].is_null());
-  EXPECT_NE(r.err.find(j["failure"].string()), std::string::npos);
-  EXPECT_FALSE(j["verification"]["passed"].boolean());
-  EXPECT_TRUE(j["heat_balance"].is_null());
-  EXPECT_TRUE(j["k_eff"].is_null());
-  EXPECT_FALSE(std::ifstream(report).good()) << "a failed calculation writes no report";
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("qz1-batch: error (reading the model file): "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("物性値データの5行目を読み込めません（記号4（mat_4）の熱伝導率"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("が上限の10000 W/(mK)を超えています"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::ifstream(report).good()) << "a refused model writes no report";
 }
 
 }  // namespace

@@ -463,8 +463,79 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"name_over_99_bytes", with_line(6, "6 " + std::string(100, 'n') + " 0.40000"), "99バイト"},
         BadFileCase{"value_beyond_float", with_line(6, "6 n 1e40"), "7行目"},
         BadFileCase{"symbol_only", with_line(0, "0"), "材料名がありません"},
+        // Every row carries its own symbol, 0..9 then A..Z.
+        BadFileCase{"lower_case_symbol", with_line(1, "a 普通コンクリート 1.60000"),
+                    "2行目を読み込めません（記号が「a」になっています。この行の記号は「1」です。"},
+        BadFileCase{"symbols_swapped", with_line(2, "3 軽量 0.78000"), "この行の記号は「2」です"},
+        BadFileCase{"lower_case_last_symbol", with_line(35, "z 断熱境界 0.00000"), "36行目"},
+        // Values beyond their row's physical range.
+        BadFileCase{
+            "conductivity_above_1e4", with_line(8, "8 合板 20000.00000"),
+            "9行目を読み込めません（記号8（合板）の熱伝導率「20000.00000」が上限の10000 W/(mK)を超えています）"},
+        BadFileCase{"surface_resistance_above_100", with_line(33, "X 屋外側 150.00000"),
+                    "記号X（屋外側）の熱抵抗「150.00000」が上限の100 ㎡K/Wを超えています"},
         BadFileCase{"not_a_file_at_all", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "1行目"}),
     [](const ::testing::TestParamInfo<BadFileCase>& i) { return std::string(i.param.name); });
+
+TEST(MaterialFile, ValuesAtTheirLimitsAreRead) {
+  test::TempDir dir;
+  std::string text = good_file_bytes();
+  auto replace_line = [&](int k, const std::string& line) {
+    size_t b = 0;
+    for (int i = 0; i < k; ++i) b = text.find("\r\n", b) + 2;
+    text = text.substr(0, b) + utf8_to_sjis(line) + text.substr(text.find("\r\n", b));
+  };
+  replace_line(8, "8 合板 10000.00000");
+  replace_line(31, "V 室内側 100.00000");
+  test::write_bytes(dir.file("limits.mdf"), text);
+  ModelState st;
+  read_material_file(st, dir.file("limits.mdf"));
+  EXPECT_EQ(st.mat_table[8].value, 10000.0f);
+  EXPECT_EQ(st.mat_table[kSymV].value, 100.0f);
+}
+
+// The material values of the window: a text that is no number names the row
+// by its symbol and name, and so does a value beyond the row's limit.
+TEST(MaterialValues, MessagesNameTheRow) {
+  struct Case {
+    const char* name;
+    int row;
+    const char* row_name;
+    const char* value;
+    bool conversion;
+    std::string message;
+  };
+  for (const Case& c :
+       {Case{"no_number", 10, "グラスウール16K", "abc", true,
+             "記号A（グラスウール16K）の物性値：'abc' は有効な浮動小数点数ではありません。"},
+        Case{"no_name", 2, "", "0,78", true, "記号2の物性値：'0,78' は有効な浮動小数点数ではありません。"},
+        Case{"full_width_refused_as_typed", 3, "モルタル", "１．５ｗ", true,
+             "記号3（モルタル）の物性値：'１．５ｗ' は有効な浮動小数点数ではありません。"},
+        Case{"beyond_the_limit", 17, "鋼材", "53000", false,
+             "記号H（鋼材）の熱伝導率「53000」が上限の10000 W/(mK)を超えています。物性値を確認してください。"}}) {
+    SCOPED_TRACE(c.name);
+    ModelState st;
+    test::set_test_materials(st);
+    st.mat_rows[static_cast<size_t>(c.row)].name = c.row_name;
+    st.mat_rows[static_cast<size_t>(c.row)].value = c.value;
+    try {
+      store_mat_table(st);
+      ADD_FAILURE() << "accepted";
+    } catch (const ConversionError& e) {
+      EXPECT_TRUE(c.conversion);
+      EXPECT_EQ(std::string(e.what()), c.message);
+    } catch (const UserError& e) {
+      EXPECT_FALSE(c.conversion);
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    EXPECT_EQ(st.mat_table[static_cast<size_t>(c.row)].value, 0.0f) << "nothing is stored";
+  }
+  ModelState st;
+  test::set_test_materials(st);
+  st.mat_rows[5].value = "０．１７";
+  store_mat_table(st);
+  EXPECT_EQ(st.mat_table[5].value, 0.17f) << "full-width digits and point convert";
+}
 
 TEST(MaterialFile, MissingFileOrFolderGivesAMessageAndChangesNothing) {
   test::TempDir dir;

@@ -210,18 +210,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {{'J', "200"}, {'1', "1.6"}, {'8', "0.04"}}, 20.0f, -10.0f}),
     [](const ::testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
 
-// A material value no float system can carry next to ordinary ones: the
+// A material value no float system can carry next to ordinary ones (an air
+// layer of almost no resistance: an equivalent conductivity of some 1e14
+// W/(mK), where the values of the material table stop at 1e4): the
 // calculation fails with the cause in its log, and the results of the
 // previous calculation stay as they were.
 using VerifiedCalculation = CalculationRun;
 
 TEST_F(VerifiedCalculation, ResultThatFailsIsAFailedCalculation) {
-  test::build_model(st, form, {0.3, 0.1, 0.3}, {0.1, 0.05, 0.1}, {"ZXXXZ", "Z111Z", "Z818Z", "Z111Z", "ZVVVZ"});
+  test::build_model(st, form, {0.3, 0.1, 0.3}, {0.1, 0.05, 0.1}, {"ZXXXZ", "Z111Z", "Z8R8Z", "Z111Z", "ZVVVZ"});
   check_and_calculate();
   ASSERT_TRUE(st.converged);
   const float k_eff = st.k_eff, gain = st.balance[4][0], loss = st.balance[4][1];
 
-  st.mat_rows[1].value = "1e16";
+  st.mat_rows[kSymR].value = "1e-16";
   log.clear();
   check_and_calculate();
   EXPECT_FALSE(st.converged);
@@ -235,7 +237,7 @@ TEST_F(VerifiedCalculation, ResultThatFailsIsAFailedCalculation) {
   EXPECT_EQ(st.balance[4][1], loss);
 
   // The next calculation that passes clears the cause.
-  st.mat_rows[1].value = "1.6";
+  st.mat_rows[kSymR].value = "0.09";
   check_and_calculate();
   EXPECT_TRUE(st.converged);
   EXPECT_EQ(st.failure_reason, "");
