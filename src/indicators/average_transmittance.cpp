@@ -5,6 +5,7 @@
 #include "materials/material_table.h"
 #include "model/errors.h"
 #include "text/convert.h"
+#include "text/format.h"
 
 namespace qz1 {
 
@@ -20,9 +21,16 @@ void check_model_type(int model_type) {
 
 void check_pitch(float pitch) {
   if (!(pitch > 0.0f)) throw UserError(kPitchNotPositiveMessage, Focus{"Edit3"});
+  check_pitch_length(pitch, float_to_str(pitch));
 }
 
 }  // namespace
+
+void check_pitch_length(float pitch, const std::string& shown) {
+  if (pitch > kMaxModelSize)
+    throw UserError(length_limit_message(std::string(kPitchField) + "「" + shown + "」", kMaxModelSize),
+                    Focus{"Edit3"});
+}
 
 IndicatorValues average_values(const ModelState& st, const SectionValues& sv) {
   if (!valid_wall_type(st.wall_type)) throw UserError(kWallTypeMessage);
@@ -111,15 +119,18 @@ void average_transmittance_step(ModelState& st, MainFormState& form) {
     st.rep_section = old_rep_section;
   };
 
-  st.pitch = str_to_float32(trim(form.Edit3));
-  st.model_type = str_to_int(trim(form.Edit5));
+  // A pitch beyond the limit changes nothing: it is checked before it is stored.
+  const float pitch = str_to_float32(form.Edit3, kPitchField);
+  check_pitch_length(pitch, trim(form.Edit3));
+  st.pitch = pitch;
+  st.model_type = str_to_int(form.Edit5, kModelTypeField);
   if (st.model_type < 1) {
     restore();
     throw UserError(kModelTypeMessage, Focus{"Edit5"});
   }
   if (static_cast<float>(st.model_type) * st.model_len > st.pitch)
     throw UserError(kPitchShorterMessage, Focus{"Edit3"});
-  st.rep_section = str_to_int(trim(form.Edit4));
+  st.rep_section = str_to_int(form.Edit4, kRepSectionField);
   if (st.rep_section <= 0 || st.rep_section > st.nx) throw UserError(kRepSectionMessage, Focus{"Edit4"});
 
   try {

@@ -3,6 +3,8 @@
 // K, βl and β from a total heat gain.
 #pragma once
 
+#include <string>
+
 #include "model/main_form_state.h"
 #include "model/model_check.h"
 #include "model/model_state.h"
@@ -18,17 +20,27 @@ inline constexpr const char* kRepSectionNoUMessage =
     "代表断面の断面番号に該当する断面がありません。熱貫流率を計算した断面の番号を入力してください。";
 inline constexpr const char* kZeroPartLengthMessage =
     "壁の一般部の長さが0のため平均熱貫流率を計算できません。モデルを確認してください。";
+// The fields as the main window labels them, for the messages.
+inline constexpr const char* kPitchField = "熱橋ピッチ";          // Edit3
+inline constexpr const char* kRepSectionField = "代表断面";       // Edit4
+inline constexpr const char* kModelTypeField = "モデルのタイプ";  // Edit5
 inline constexpr const char* kEqualTemperaturesMessage =
     "室内温度と外気温度が同じため熱橋係数を計算できません。温度条件を確認してください。";
 
+// A pitch above kMaxModelSize: refused with length_limit_message, the value
+// shown as `shown`, focus Edit3.
+void check_pitch_length(float pitch, const std::string& shown);
+
 // The average-transmittance step of the main window (BitBtn3 / SB_cal_AU):
-// pitch from Edit3, model type from Edit5, the pitch-against-model check,
-// representative section from Edit4 and its range check, the indicator
-// computation, then BitBtn3 hidden, BitBtn5 shown, SB_cal_tbc enabled.
-// A text that is no number (ConversionError) and the two range messages leave
-// the values read so far in the model state; a model type below 1 and every
-// failure of the indicator computation leave the state as it was before the
-// step.
+// pitch from Edit3 (at most kMaxModelSize), model type from Edit5, the
+// pitch-against-model check, representative section from Edit4 and its range
+// check, the indicator computation, then BitBtn3 hidden, BitBtn5 shown,
+// SB_cal_tbc enabled. Full-width digits, signs and points convert as their
+// ASCII forms. A text that is no number (ConversionError naming the field:
+// kPitchField, kModelTypeField, kRepSectionField) and the two range messages
+// leave the values read so far in the model state; a pitch above the limit,
+// a model type below 1 and every failure of the indicator computation leave
+// the state as it was before the step.
 void average_transmittance_step(ModelState& st, MainFormState& form);
 
 // What the indicator computation produces.
@@ -46,7 +58,8 @@ struct IndicatorValues {
 // The indicator formulas over the given sections and part lengths with
 // pitch, model_type, rep_section and wall_type as they stand in st. Throws
 // UserError, before dividing, for a wall type that cannot be computed, a
-// model type below 1 (Edit5), a pitch that is not positive (Edit3), a zero
+// model type below 1 (Edit5), a pitch that is not positive or above
+// kMaxModelSize (Edit3), a zero
 // general-part length of a T-junction or a corner, and a representative
 // section that matches no section with a U-value (Edit4).
 IndicatorValues average_values(const ModelState& st, const SectionValues& sv);

@@ -7,6 +7,7 @@
 #include "model/errors.h"
 #include "model/workflow.h"
 #include "text/convert.h"
+#include "text/format.h"
 
 namespace qz1 {
 
@@ -34,8 +35,11 @@ std::string symbol_text(const ModelState& st, int s) {
 // ---- steps 1 to 4: the grid texts ----
 
 // Widths (or heights) of the inner columns from a dimension grid into
-// out[1..count-2]; ten values a grid row.
-void read_dimensions(const TextGrid& g, const char* grid_name, int count, Array1D<float>& out) {
+// out[1..count-2]; ten values a grid row. Each one lies within kMaxCellSize,
+// and together they lie within kMaxModelSize.
+void read_dimensions(const TextGrid& g, Direction d, int count, Array1D<float>& out) {
+  const char* grid_name = d == Direction::X ? "StringGrid1" : "StringGrid2";
+  double total = 0.0;
   for (int i = 0; i <= count - 3; ++i) {
     const int col = i % 10 + 1;
     const int row = i / 10 + 1;
@@ -43,9 +47,17 @@ void read_dimensions(const TextGrid& g, const char* grid_name, int count, Array1
     const Focus focus{grid_name, col, row};
     const std::string& text = g.cell(col, row);
     if (text.empty()) throw UserError(kZeroDimensionMessage, focus);
-    out[i + 1] = str_to_float32(text);
+    out[i + 1] = str_to_float32(text, dimension_field(d, i + 1));
     if (out[i + 1] == 0.0f) throw UserError(kZeroDimensionMessage, focus);
     if (out[i + 1] < 0.0f) throw UserError(kNegativeDimensionMessage, focus);
+    if (out[i + 1] > kMaxCellSize)
+      throw UserError(length_limit_message(dimension_field(d, i + 1) + "「" + trim(text) + "」", kMaxCellSize), focus);
+    total += out[i + 1];
+  }
+  if (total > kMaxModelSize) {
+    const char* what = d == Direction::X ? "モデルの幅（X方向寸法の合計）" : "モデルの高さ（Y方向寸法の合計）";
+    throw UserError(length_limit_message(what + format_pattern(total, "#0.0###") + " m", kMaxModelSize),
+                    Focus{grid_name});
   }
 }
 
@@ -328,10 +340,19 @@ SectionValues with_values(const ModelState& st, const std::array<float, kSymbolC
 
 // ---- the check ----
 
+std::string dimension_field(Direction d, int index) {
+  return d == Direction::X ? "X方向寸法 " + std::to_string(index) + "列目"
+                           : "Y方向寸法 " + std::to_string(index) + "行目";
+}
+
+std::string length_limit_message(const std::string& what, float limit) {
+  return what + "が上限の" + float_to_str(limit) + " mを超えています。" + kLengthUnitHint;
+}
+
 void model_check(ModelState& st, MainFormState& form) {
   require_model(st);
-  read_dimensions(form.StringGrid1, "StringGrid1", st.nx, st.xl);   // 1
-  read_dimensions(form.StringGrid2, "StringGrid2", st.ny, st.ryl);  // 2
+  read_dimensions(form.StringGrid1, Direction::X, st.nx, st.xl);    // 1
+  read_dimensions(form.StringGrid2, Direction::Y, st.ny, st.ryl);   // 2
   read_symbols(st, form.StringGrid3);                               // 3
   check_border(st);                                                 // 4
   grid_to_computation(st);                                          // 5

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "model/main_form_state.h"
 #include "model/model_state.h"
@@ -20,11 +21,33 @@ inline constexpr const char* kUndefinedSymbolMessage =
 inline constexpr const char* kBorderSymbolMessage = "境界条件に不正な記号があります。VWXYZのみ指定できます。";
 inline constexpr const char* kWallTypeMessage = "計算できない壁タイプです。";
 
+// Lengths are metres. A column or row wider than kMaxCellSize, a model wider
+// or higher than kMaxModelSize, and a thermal-bridge pitch longer than
+// kMaxModelSize belong to no wall cross-section; the likely cause is a length
+// typed in millimetres.
+inline constexpr float kMaxCellSize = 10.0f;   // m
+inline constexpr float kMaxModelSize = 50.0f;  // m
+inline constexpr const char* kLengthUnitHint = "長さはメートルで入力してください（ミリメートルで入力していませんか）。";
+
+// The message for a length beyond its limit: what is too long (the field
+// and the value as typed, or the sum it makes), the limit and the likely
+// cause: "X方向寸法 3列目「1500」が上限の10 mを超えています。長さはメートルで
+// 入力してください（ミリメートルで入力していませんか）。"
+std::string length_limit_message(const std::string& what, float limit);
+
+// How messages name a cell of the dimension grids: the model column or row it
+// gives the size of, counted from 1 as the grids count them: "X方向寸法 3列目"
+// (StringGrid1), "Y方向寸法 3行目" (StringGrid2, rows from the top).
+enum class Direction { X, Y };
+std::string dimension_field(Direction d, int index);
+
 // The whole check, in this order:
 //   1-2  column widths (StringGrid1 -> xl) and row heights (StringGrid2 ->
-//        ryl); an empty, zero or negative value stops the check with the cell
-//        selected, a text that is no number throws ConversionError (values
-//        converted so far stay);
+//        ryl); an empty, zero or negative value, or one above kMaxCellSize,
+//        stops the check with the cell selected, a text that is no number
+//        throws ConversionError naming the cell (dimension_field; values
+//        converted so far stay); widths or heights that add up to more than
+//        kMaxModelSize stop it with the grid focused;
 //   3    symbols (StringGrid3 -> rmodel), upper-cased and written back;
 //   4    border ring: only V W X Y Z;
 //   5    bottom-up row order (yl, model);

@@ -294,6 +294,37 @@ TEST_F(AverageTransmittance, FieldThatIsNoNumberKeepsEarlierValues) {
   EXPECT_THROW(average_transmittance_step(st, form), ConversionError);
 }
 
+TEST_F(AverageTransmittance, TextThatIsNoNumberNamesItsField) {
+  build_ka_example();
+  struct Case {
+    const char* pitch;
+    const char* rep;
+    const char* type;
+    const char* message;
+  };
+  for (const Case& c : {Case{"abc", "1", "1", "熱橋ピッチ：'abc' は有効な浮動小数点数ではありません。"},
+                        Case{"2", "1", "１．５", "モデルのタイプ：'１．５' は有効な整数ではありません。"},
+                        Case{"2", "一", "1", "代表断面：'一' は有効な整数ではありません。"}}) {
+    set_fields(form, c.pitch, c.rep, c.type);
+    try {
+      average_transmittance_step(st, form);
+      ADD_FAILURE() << c.message;
+    } catch (const ConversionError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+TEST_F(AverageTransmittance, FullWidthFieldsConvert) {
+  build_ka_example();
+  set_fields(form, "２．０", "１", "１");
+  average_transmittance_step(st, form);
+  EXPECT_FLOAT_EQ(st.pitch, 2.0f);
+  EXPECT_EQ(st.rep_section, 1);
+  EXPECT_EQ(st.model_type, 1);
+  EXPECT_NEAR(st.ka, 0.45, 1e-6);
+}
+
 // ---- values the formulas cannot use ----
 
 TEST_F(AverageTransmittance, ZeroPitchIsRefused) {

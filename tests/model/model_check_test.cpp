@@ -547,6 +547,44 @@ TEST_F(ModelCheck, WidthThatIsNoNumberKeepsEarlierWidths) {
   EXPECT_TRUE(form.grids_editable);
 }
 
+// The message names the model column or row of the cell as the grids count
+// them (ten to a grid row) and shows the text as it was typed.
+TEST_F(ModelCheck, TextThatIsNoNumberIsNamedByItsColumnOrRow) {
+  struct Case {
+    const char* name;
+    bool x_grid;
+    int col, row;  // grid cell
+    const char* text;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{"second_column", true, 2, 1, "0.2m", "X方向寸法 2列目：'0.2m' は有効な浮動小数点数ではありません。"},
+        Case{"twelfth_column", true, 2, 2, "abc", "X方向寸法 12列目：'abc' は有効な浮動小数点数ではありません。"},
+        Case{"third_row_full_width", false, 3, 1, "０．１ｍ",
+             "Y方向寸法 3行目：'０．１ｍ' は有効な浮動小数点数ではありません。"}}) {
+    SCOPED_TRACE(c.name);
+    build_model(st, form, std::vector<double>(12, 0.1), {0.1, 0.1, 0.1},
+                {"ZXXXXXXXXXXXXZ", "Z111111111111Z", "Z222222222222Z", "Z111111111111Z", "ZVVVVVVVVVVVVZ"});
+    (c.x_grid ? form.StringGrid1 : form.StringGrid2).cell(c.col, c.row) = c.text;
+    try {
+      model_check(st, form);
+      ADD_FAILURE() << "accepted";
+    } catch (const ConversionError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+TEST_F(ModelCheck, FullWidthDimensionsConvert) {
+  build_two_by_one();
+  form.StringGrid1.cell(1, 1) = "０．３";
+  form.StringGrid2.cell(1, 1) = "０.１";
+  model_check(st, form);
+  EXPECT_FLOAT_EQ(st.xl[1], 0.3f);
+  EXPECT_FLOAT_EQ(st.ryl[1], 0.1f);
+  EXPECT_EQ(form.StringGrid1.cell(1, 1), "０．３") << "the cell keeps the text as typed";
+}
+
 TEST_F(ModelCheck, MaterialTextThatIsNoNumberChangesNothing) {
   build_two_by_one();
   set_value(st, '2', "abc");

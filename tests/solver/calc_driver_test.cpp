@@ -372,17 +372,17 @@ TEST_F(Calculation, MeshTooLargeForTheMemoryIsRefusedWithThePreviousResults) {
   runQZ2D(st);
   ASSERT_TRUE(st.converged);
   log.clear();
-  // 60 columns alternating 2 mm and 2.4 m, as many rows: some 2900 x 2900
-  // cells, about 2 GB, under 512 MiB.
+  // 60 columns alternating 1.5 mm and 1.6 m (48 m, within the model's 50 m),
+  // as many rows: some 2900 x 2900 cells, about 2 GB, under 512 MiB.
   std::vector<double> widths;
-  for (int i = 0; i < 60; ++i) widths.push_back(i % 2 ? 2.4 : 0.002);
+  for (int i = 0; i < 60; ++i) widths.push_back(i % 2 ? 1.6 : 0.0015);
   std::vector<double> heights = widths;
   std::vector<std::string> rows;
   rows.push_back("Z" + std::string(widths.size(), 'X') + "Z");
   for (size_t j = 0; j < heights.size(); ++j) rows.push_back("Z" + std::string(widths.size(), '1') + "Z");
   rows.push_back("Z" + std::string(widths.size(), 'V') + "Z");
   build_model(st, form, widths, heights, rows);
-  check_and_prepare("300");
+  check_and_prepare("50");
   Snapshot checked(st);
   int asked = 0;
   st.cb.available_memory = [&asked] {
@@ -396,7 +396,7 @@ TEST_F(Calculation, MeshTooLargeForTheMemoryIsRefusedWithThePreviousResults) {
     const std::string m = e.what();
     EXPECT_NE(m.find("計算メッシュが大きすぎるため計算できません"), std::string::npos) << m;
     EXPECT_NE(m.find("使用可能なメモリ 約 0.5 GB"), std::string::npos) << m;
-    EXPECT_NE(m.find("列2（2.4 m、"), std::string::npos) << m;
+    EXPECT_NE(m.find("列2（1.6 m、"), std::string::npos) << m;
     EXPECT_NE(m.find("行"), std::string::npos) << m;
   }
   EXPECT_EQ(asked, 1);
@@ -570,7 +570,7 @@ TEST_P(ColdestSurfacePoint, IsTheColdestIndoorNode) {
   build_model(st, form, c.widths, c.heights, c.rows);
   model_check(st, form);
   ASSERT_EQ(st.wall_type, c.wall_type);
-  form.Edit3 = "100";
+  form.Edit3 = "50";
   form.Edit4 = "1";
   form.Edit5 = "1";
   average_transmittance_step(st, form);
