@@ -1,7 +1,10 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "indicators/average_transmittance.h"
+#include "model/errors.h"
 #include "model/model_state.h"
 #include "model/temperature_limits.h"
 #include "text/convert.h"
@@ -48,6 +51,33 @@ std::string field_text(const std::string& option, const std::string& text, bool 
     throw UsageError(option + ": " + e.what());
   }
   return text;
+}
+
+// The pitch is refused above the calculation's limit, with its message.
+std::string pitch_text(const std::string& option, const std::string& text) {
+  field_text(option, text, false);
+  try {
+    check_pitch_length(str_to_float32(text), trim(text));
+  } catch (const UserError& e) {
+    throw UsageError(option + ": " + e.what());
+  }
+  return text;
+}
+
+// The contour interval must give the page at most kMaxContourLines levels
+// between the two air temperatures.
+void check_contour_step(const std::string& text, double step, float t_in, float t_out) {
+  if (step > kMaxContourStep)
+    throw UsageError("--contour-step: '" + text + "' is above " + float_to_str(kMaxContourStep) +
+                     " °C, more than the widest range of temperatures");
+  const double low = std::min(t_in, t_out);
+  const double high = std::max(t_in, t_out);
+  const double lines = contour_line_count(step, low, high);
+  if (lines > kMaxContourLines)
+    throw UsageError("--contour-step: '" + text + "' would draw " + float_to_str(lines) + " contour lines between " +
+                     float_to_str(low) + " and " + float_to_str(high) + " °C (at most " +
+                     std::to_string(kMaxContourLines) + "); use " + float_to_str(proposed_contour_step(low, high)) +
+                     " or more");
 }
 
 ProbePoint parse_probe(const std::string& text) {
@@ -138,6 +168,7 @@ bool has_extension(const std::string& path, const char* ext) {
 
 BatchOptions parse_options(const std::vector<std::string>& args) {
   BatchOptions o;
+  std::string contour_step_text;  // as given, when given
   std::vector<std::string> positional;
   bool options_end = false;
   for (size_t k = 0; k < args.size(); ++k) {
@@ -188,7 +219,7 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
     } else if (name == "--t-out") {
       o.t_out = parse_temperature(name, value);
     } else if (name == "--pitch") {
-      o.pitch = field_text(name, value, false);
+      o.pitch = pitch_text(name, value);
     } else if (name == "--rep-section") {
       o.rep_section = field_text(name, value, true);
     } else if (name == "--model-type") {
@@ -211,6 +242,7 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
       }
       if (!(step > 0)) throw UsageError("--contour-step must be greater than 0, not '" + value + "'");
       o.contour_step = step;
+      contour_step_text = value;
     } else if (name == "--rh") {
       o.rh = parse_check_value(name, value, 0.0, 100.0, "the relative humidities the check accepts (greater than 0, at most 100 %)");
       o.condensation = true;
@@ -241,6 +273,7 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
   if (t_in == t_out)
     throw UsageError("the indoor and outdoor temperatures are equal (" + float_to_str(t_in) +
                      " °C); the indicators divide by their difference, so they must differ");
+  if (!contour_step_text.empty()) check_contour_step(contour_step_text, o.contour_step, t_in, t_out);
   return o;
 }
 
@@ -258,7 +291,8 @@ std::string help_text() {
          "  --t-in X              indoor air temperature in °C (default 20)\n"
          "  --t-out Y             outdoor air temperature in °C (default 0); both lie\n"
          "                        within -100..100 °C and they must differ\n"
-         "  --pitch P             thermal-bridge pitch in m (default: the model file's)\n"
+         "  --pitch P             thermal-bridge pitch in m, at most 50 (default: the\n"
+         "                        model file's)\n"
          "  --rep-section N       representative section number (default: the model\n"
          "                        file's)\n"
          "  --model-type N        how often the modelled wall occurs in one pitch\n"
@@ -271,7 +305,8 @@ std::string help_text() {
          "  --page FILE.png|.pdf  draw the results page: a PNG in the window's layout,\n"
          "                        a PDF as the printed page (repeatable)\n"
          "  --page-size WxH       size of a PNG page in pixels (default 1200x900)\n"
-         "  --contour-step X      contour interval of the page in °C (default 2)\n"
+         "  --contour-step X      contour interval of the page in °C (default 2); at\n"
+         "                        most 200 lines between the two temperatures\n"
          "  --condensation        also run the surface-condensation check: a second\n"
          "                        calculation with the indoor surface resistance of\n"
          "                        --rsi-check, judged against the dew point and the\n"

@@ -75,7 +75,11 @@ struct BatchOptions {
 // probes, the page size and contour step, and the texts of --pitch,
 // --rep-section and --model-type, converted as the calculation converts
 // them), a temperature outside kTemperatureMin..kTemperatureMax, equal
-// temperatures, no model file or more than one. With --help nothing else is
+// temperatures, a --pitch above the calculation's limit (kMaxModelSize, with
+// the calculation's message), a --contour-step above kMaxContourStep or one
+// that gives more than kMaxContourLines levels between the two temperatures
+// (the message proposes a step), no model file or more than one. With --help
+// nothing else is
 // required. The output files are checked by check_output_paths.
 BatchOptions parse_options(const std::vector<std::string>& args);
 

@@ -41,6 +41,14 @@ TEST_P(BatchFailure, ExitsNonZeroWithTheMessage) {
   if (!c.missing) write_file(model, c.bytes());
   std::vector<std::string> args = {model};
   args.insert(args.end(), c.extra_args.begin(), c.extra_args.end());
+  for (std::string& a : args)
+    if (a == "MATERIALS_WITH_a") {
+      // The standard materials with row 1's symbol written as 'a'.
+      std::string bytes = material_file_bytes(standard_materials());
+      bytes[bytes.find("\r\n") + 2] = 'a';
+      a = dir.file("materials.mdf");
+      write_file(a, bytes);
+    }
   for (bool json : {false, true}) {
     std::vector<std::string> a = args;
     if (json) a.push_back("--json");
@@ -114,6 +122,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Texts of --pitch and --model-type that do not convert are refused
         // as usage errors (batch_options_test.cpp); the values themselves are
         // checked with the model.
+        // Widths typed in millimetres, and a material file whose rows carry
+        // other symbols than their own: refused with the row or column named.
+        FailureCase{"widths_in_millimetres",
+                    [] {
+                      return model_file_bytes(with_widths(base_wall(), {500, 500}));
+                    },
+                    {},
+                    {"qz1-batch: error (model check): X方向寸法 1列目「", "」が上限の10 mを超えています。",
+                     "ミリメートルで入力していませんか", "column width no. 1 from the left"}},
+        FailureCase{"material_file_with_a_symbol_out_of_place",
+                    [] { return model_file_bytes(base_wall()); },
+                    {"--materials", "MATERIALS_WITH_a"},
+                    {"物性値データの2行目を読み込めません（記号が「a」になっています。この行の記号は「1」です。"}},
         FailureCase{"missing_material_file",
                     [] { return model_file_bytes(base_wall()); },
                     {"--materials", "/nonexistent/materials.mdf"},

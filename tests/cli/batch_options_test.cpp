@@ -96,6 +96,21 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"outdoor_not_a_number", {"MODEL", "--t-out", "abc"}, "--t-out: 'abc' は有効な浮動小数点数ではありません。"},
         UsageCase{"probe_half_a_number", {"MODEL", "--probe", "0.5,1e"}, "'1e' は有効な浮動小数点数ではありません。"},
         UsageCase{"contour_step_not_a_number", {"MODEL", "--contour-step", "fine"}, "--contour-step needs a number"},
+        // Values that convert but fit no wall: the calculation's own limits.
+        UsageCase{"pitch_1e30",
+                  {"MODEL", "--pitch", "1e30"},
+                  "qz1-batch: --pitch: 熱橋ピッチ「1e30」が上限の50 mを超えています。長さはメートルで入力してください"
+                  "（ミリメートルで入力していませんか）。"},
+        UsageCase{"pitch_in_millimetres", {"MODEL", "--pitch=910"}, "--pitch: 熱橋ピッチ「910」が上限の50 m"},
+        UsageCase{"contour_step_too_fine",
+                  {"MODEL", "--contour-step", "0.001"},
+                  "--contour-step: '0.001' would draw 20001 contour lines between 0 and 20 °C (at most 200); use 0.2 "
+                  "or more"},
+        UsageCase{"contour_step_too_fine_for_the_given_temperatures",
+                  {"MODEL", "--t-in", "-100", "--t-out", "100", "--contour-step", "0.5"},
+                  "use 2 or more"},
+        UsageCase{
+            "contour_step_above_200", {"MODEL", "--contour-step", "1e30"}, "--contour-step: '1e30' is above 200 °C"},
         UsageCase{"page_size_not_numbers", {"MODEL", "--page-size", "wxh"}, "is not a size WxH"},
         // Outputs that name a folder are refused before the calculation.
         UsageCase{"report_to_a_folder_with_a_slash", {"MODEL", "--report", "DIR/"}, "is a folder"},
