@@ -123,9 +123,16 @@ void print_accuracy_table(const Context& c) {
       }
       std::string max_err = sci(r->accuracy.max_error);
       if (std::string(key) == "direct") max_err = "(reference)";
+      std::string iterations = r->iterations >= 0 ? std::to_string(r->iterations) : "–";
+      std::string cpu = sec(r->cpu_s()), real = sec(r->real_s());
+      if (r->stopped) {
+        iterations += ", stopped: not converged";
+        cpu = "> " + cpu;
+        real = "> " + real;
+        max_err += " (last iterate)";
+      }
       std::printf("| %s | %d | %s | %s | %s | %d | %s | %s | %s |\n", m->name.c_str(), r->nodes, name.c_str(),
-                  sec(r->cpu_s()).c_str(), sec(r->real_s()).c_str(), r->runs(),
-                  r->iterations >= 0 ? std::to_string(r->iterations).c_str() : "–", sci(r->accuracy.residual).c_str(),
+                  cpu.c_str(), real.c_str(), r->runs(), iterations.c_str(), sci(r->accuracy.residual).c_str(),
                   max_err.c_str());
       if (std::string(key) == "direct")
         std::printf("| %s | %d | CHOLMOD solution stored as floats | | | | | %s | %s |\n", m->name.c_str(), r->nodes,
@@ -150,6 +157,14 @@ double ratio_of(const Row* r) {
   return it == r->extra.end() ? -1 : it->second;
 }
 
+// CPU seconds of a row, marked when the solve was stopped.
+std::string time_of(const Row* r) {
+  if (!r) return "–";
+  if (r->failed) return "failed";
+  if (r->stopped) return "> " + sec(r->cpu_s()) + " (stopped at " + std::to_string(r->iterations) + " iterations)";
+  return sec(r->cpu_s());
+}
+
 void print_roads_table(const Context& c) {
   std::printf("\n### The whole calculation on each road [CPU s, median of the runs]\n\n");
   std::printf(
@@ -160,14 +175,22 @@ void print_roads_table(const Context& c) {
     const Row* t = result("whole_today", m->name);
     const Row* a = result("whole_auto", m->name);
     const Row* h = result("whole_hypre", m->name);
-    if (!t || !a || !h || t->failed) continue;
+    if (!t || !a || !h) continue;
     std::vector<double> hr;
     for (size_t i = 0; i < t->cpu.size() && i < h->cpu.size(); ++i) hr.push_back(h->cpu[i] / t->cpu[i]);
-    std::printf("| %s | %d | %d | %s | %s (%s) | %s | %.3f | %.3f | %d, %d | %.0f + %.0f, %.0f + %.0f |\n",
-                m->name.c_str(), t->nodes, t->runs(), sec(t->cpu_s()).c_str(), sec(a->cpu_s()).c_str(),
-                a->note.c_str(), sec(h->cpu_s()).c_str(), ratio_of(a), median(hr), t->iterations, h->iterations,
-                t->extra.at("correction_iterations"), t->extra.at("error_iterations"),
-                h->extra.at("correction_iterations"), h->extra.at("error_iterations"));
+    // With today's solve stopped, its time is a lower bound and the ratios
+    // upper bounds.
+    const std::string bound = t->stopped ? "< " : "";
+    auto iterations = [](const Row* r) {
+      if (r->failed || r->stopped) return std::string("–");
+      return fmt("%.0f", r->extra.at("correction_iterations")) + " + " + fmt("%.0f", r->extra.at("error_iterations"));
+    };
+    std::printf("| %s | %d | %d | %s | %s (%s) | %s | %s | %s | %s, %s | %s, %s |\n", m->name.c_str(), t->nodes, t->runs(),
+                time_of(t).c_str(), time_of(a).c_str(), a->note.c_str(), time_of(h).c_str(),
+                ratio_of(a) < 0 ? "–" : (bound + fmt("%.3f", ratio_of(a))).c_str(),
+                t->failed || h->failed ? "–" : (bound + fmt("%.3f", median(hr))).c_str(),
+                std::to_string(t->iterations).c_str(), std::to_string(h->iterations).c_str(), iterations(t).c_str(),
+                iterations(h).c_str());
   }
 }
 
@@ -175,17 +198,22 @@ struct Slope {
   bool ok = false;
   double end_points = 0, least_squares = 0;
   double n0 = 0, n1 = 0;
+  std::vector<std::string> left_out;  // models whose run failed or was stopped
 };
 
 Slope slope_of(const Context& c, Family f, const char* key) {
   std::vector<std::pair<double, double>> pts;
+  Slope s;
   for (const ModelSpec* m : c.models) {
     if (m->family != f) continue;
     const Row* r = result(key, m->name);
-    if (!r || r->failed || r->cpu.empty()) continue;
+    if (!r) continue;
+    if (r->failed || r->stopped || r->cpu.empty()) {
+      s.left_out.push_back(m->name);
+      continue;
+    }
     pts.emplace_back(std::log(static_cast<double>(r->nodes)), std::log(r->cpu_s()));
   }
-  Slope s;
   if (pts.size() < 2) return s;
   std::sort(pts.begin(), pts.end());
   s.ok = true;
@@ -202,22 +230,35 @@ Slope slope_of(const Context& c, Family f, const char* key) {
   return s;
 }
 
+std::string joined(const std::vector<std::string>& v) {
+  std::string out;
+  for (const std::string& s : v) out += (out.empty() ? "" : ", ") + s;
+  return out;
+}
+
 void print_growth_table(const Context& c) {
   std::printf("\n### Growth exponents: slope of log(CPU time) over log(nodes)\n\n");
   std::printf("| solver | uniform: end points | uniform: least squares | graded: end points | graded: least squares |\n");
   std::printf("|---|---:|---:|---:|---:|\n");
-  std::string range;
+  std::vector<std::string> notes;
   for (const auto& [key, label] : kSolverRows) {
     if (std::string(key) == "eigen_iccg") continue;
     std::string cells;
     for (Family f : {Family::Uniform, Family::Graded}) {
       Slope s = slope_of(c, f, key);
-      cells += s.ok ? " " + fmt("%.2f", s.end_points) + " | " + fmt("%.2f", s.least_squares) + " |" : " – | – |";
-      if (s.ok && range.empty()) range = fmt("%.0f", s.n0) + " to " + fmt("%.0f", s.n1);
+      std::string mark;
+      if (s.ok && !s.left_out.empty()) {
+        notes.push_back(std::string(label) + ", " + family_name(f) + ": from " + fmt("%.0f", s.n0) + " to " +
+                        fmt("%.0f", s.n1) + " nodes, without " + joined(s.left_out) + " (not converged)");
+        mark = std::string(notes.size(), '*');
+      }
+      cells += s.ok ? " " + fmt("%.2f", s.end_points) + mark + " | " + fmt("%.2f", s.least_squares) + mark + " |"
+                    : " – | – |";
     }
     std::printf("| %s |%s\n", label, cells.c_str());
   }
-  if (!range.empty()) std::printf("\n(uniform family from %s nodes)\n", range.c_str());
+  for (size_t i = 0; i < notes.size(); ++i) std::printf("\n%s %s", std::string(i + 1, '*').c_str(), notes[i].c_str());
+  if (!notes.empty()) std::printf("\n");
 }
 
 const char* const kPhases[][2] = {{"mesh", "mesh"},
@@ -308,7 +349,8 @@ void print_memory_table(const Context& c) {
     for (const char* mode : kMemoryModes) {
       const MemoryProbe* p = probe(c, mode, m->name);
       if (p) nodes = p->nodes, library = std::max(library, p->library_start_kib);
-      cells += " " + (p ? fmt("%.0f", p->bytes_per_node()) : std::string("–")) + " |";
+      cells += " " + (p ? fmt("%.0f", p->bytes_per_node()) + (p->stopped ? " (solve stopped)" : "") : std::string("–")) +
+               " |";
     }
     if (nodes > 0) std::printf("| %s | %ld |%s\n", m->name.c_str(), nodes, cells.c_str());
   }
@@ -326,7 +368,7 @@ void print_bandwidth_table(const Context& c) {
   const Row* copy = result("copy", "256MiB");
   const double copy_bw = copy ? copy->extra.at("GB_per_s") : 0;
   std::printf("\n### ICCG iteration bandwidth\n\n");
-  std::printf("copy (memcpy of 256 MiB, read + write, CPU time): %.2f GB/s\n\n", copy_bw);
+  if (copy) std::printf("copy (memcpy of 256 MiB, read + write, CPU time): %.2f GB/s\n\n", copy_bw);
   std::printf("| model | nodes | iterations | bytes moved / CPU s [GB/s] | of copy |\n");
   std::printf("|---|---:|---:|---:|---:|\n");
   for (const ModelSpec* m : c.models) {
@@ -353,7 +395,10 @@ void print_targets(const Context& c, const std::string& crossover) {
         if (m->family != f || m->nominal_nodes != nominal_nodes) continue;
         const double r = ratio_of(result("whole_auto", m->name));
         if (r < 0) continue;
+        const Row* today = result("whole_today", m->name);
         d.measured = fmt("%.3f", r) + " (" + m->name + ")";
+        if (today && today->stopped)
+          d.measured = "< " + d.measured + "; today's solve stopped unconverged after " + sec(today->cpu_s()) + " s";
         d.pass = r <= limit;
       }
       v.push_back(d);
@@ -371,6 +416,7 @@ void print_targets(const Context& c, const std::string& crossover) {
                    " nodes (least squares " + fmt("%.2f", s.least_squares) + ")";
       d.pass = s.end_points <= kTargetExponent;
       if (s.n0 > 2e4 || s.n1 < 2e6) d.measured += ", not the full range";
+      if (!s.left_out.empty()) d.measured += ", without " + joined(s.left_out);
     }
     v.push_back(d);
   }
@@ -390,17 +436,27 @@ void print_targets(const Context& c, const std::string& crossover) {
   }
   for (const char* key : {"whole_auto", "whole_hypre", "hypre_solve", "whole_today"}) {
     Verdict d;
-    d.target = std::string("max |x − x_direct| ≤ 1e-5, ") + key;
+    d.target = std::string("max \\|x − x_direct\\| ≤ 1e-5, ") + key;
+    if (std::string(key) == "whole_today") d.target += " (for comparison)";
     double worst = -1;
     std::string where;
+    std::vector<std::string> unsolved;
     for (const ModelSpec* m : c.models) {
       const Row* r = result(key, m->name);
-      if (!r || r->failed) continue;
+      if (!r) continue;
+      if (r->failed || r->stopped) {
+        unsolved.push_back(m->name);
+        continue;
+      }
       if (!(r->accuracy.max_error <= worst)) worst = r->accuracy.max_error, where = m->name;
     }
     if (worst >= 0) {
       d.measured = "largest " + sci(worst) + " (" + where + ")";
-      d.pass = worst <= kTargetError;
+      d.pass = worst <= kTargetError && unsolved.empty();
+    }
+    if (!unsolved.empty()) {
+      d.measured += (d.measured.empty() ? "" : "; ") + std::string("no solution: ") + joined(unsolved);
+      d.pass = 0;
     }
     v.push_back(d);
   }

@@ -208,6 +208,16 @@ const ModelSpec* find_spec(const std::string& name) {
   return nullptr;
 }
 
+int iteration_cap(int n) { return static_cast<int>(5.0 * std::sqrt(static_cast<double>(n))); }
+
+std::function<void(int)> capped_progress(int n, int& count) {
+  count = 0;
+  const int cap = iteration_cap(n);
+  return [cap, &count](int) {
+    if (++count >= cap) throw IterationCapReached{};
+  };
+}
+
 BenchSystem assemble_bench_system(ModelState& st) {
   MeshPlan plan = plan_mesh(st, {});
   if (plan.overflow()) throw std::runtime_error("the generated model cannot be subdivided");

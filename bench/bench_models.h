@@ -76,6 +76,19 @@ struct BenchSystem {
 // Builds the mesh of `st` (replacing any earlier one) and assembles its system.
 BenchSystem assemble_bench_system(ModelState& st);
 
+// The ICCG in floats stalls on the graded wall from about 10^6 nodes on: its
+// residual ratio wanders between 1e-3 and 1 and more for tens of thousands of
+// iterations, and it would stop only at its limit of n + 10 iterations, hours
+// later, without having converged. The benchmarks stop a solve after
+// iteration_cap(n) = 5·√n iterations, two and a half times what the ICCG
+// needs on the uniform wall of the same size (about 2·√n), through its
+// progress report (once per iteration).
+int iteration_cap(int n);
+struct IterationCapReached {};
+// A progress function that throws IterationCapReached at the cap's iteration
+// and counts the iterations in `count`.
+std::function<void(int)> capped_progress(int n, int& count);
+
 // Bytes one ICCG iteration has to move per node: every array element the
 // iteration reads or writes, counted once per pass (see docs/benchmarks.md).
 inline constexpr double kIccgBytesPerNodeIteration = 148.0;

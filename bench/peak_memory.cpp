@@ -15,7 +15,6 @@
 #include "solver/calc_driver.h"
 #include "solver/hypre_solver.h"
 #include "solver/iccg.h"
-#include "solver_bench.h"
 
 extern char** environ;
 
@@ -65,6 +64,8 @@ int run_memory_probe_child(const std::string& mode, const std::string& model) {
   BenchSystem sys;
   ConservingSystem cons;
   if (!whole) sys = assemble_bench_system(*st);
+  // The node count of a whole calculation, for the ICCG's cap.
+  const int whole_nodes = whole ? assemble_bench_system(*spec->build()).n : 0;
   if (mode == "direct") {
     cons = conserving_system(sys);
     sys = BenchSystem{};
@@ -82,15 +83,26 @@ int run_memory_probe_child(const std::string& mode, const std::string& model) {
   const bool reset = reset_peak_rss();
   const long baseline = reset ? current_rss_kib() : peak_rss_kib();
   long nodes = 0;
+  bool stopped = false;
+  int count = 0;
   if (whole) {
     st->solver = mode == "today" ? SolverChoice::Iccg : SolverChoice::Hypre;
-    runQZ2D(*st, CalcOptions{mode != "today"});
-    if (!st->converged) return 4;
-    nodes = st->nnode;
+    st->cb.progress = capped_progress(whole_nodes, count);
+    try {
+      runQZ2D(*st, CalcOptions{mode != "today"});
+      if (!st->converged) return 4;
+    } catch (const IterationCapReached&) {
+      stopped = true;
+    }
+    nodes = whole_nodes;
   } else if (mode == "iccg") {
     Array1D<float> x;
     x.vec().assign(static_cast<size_t>(sys.n), 0.0f);
-    iccg_solve(sys.n, 2, sys.sys.nzu, sys.sys.iu, sys.sys.au, sys.sys.ad, sys.sys.b, x);
+    try {
+      iccg_solve(sys.n, 2, sys.sys.nzu, sys.sys.iu, sys.sys.au, sys.sys.ad, sys.sys.b, x, capped_progress(sys.n, count));
+    } catch (const IterationCapReached&) {
+      stopped = true;
+    }
     nodes = sys.n;
   } else if (mode == "hypre_solve") {
     Array1D<float> x;
@@ -106,7 +118,7 @@ int run_memory_probe_child(const std::string& mode, const std::string& model) {
     std::fprintf(stderr, "unknown memory probe mode '%s'\n", mode.c_str());
     return 2;
   }
-  std::printf("%ld %ld %ld %d %ld\n", nodes, baseline, peak_rss_kib(), reset ? 1 : 0, library_start);
+  std::printf("%ld %ld %ld %d %ld %d\n", nodes, baseline, peak_rss_kib(), reset ? 1 : 0, library_start, stopped ? 1 : 0);
   std::fflush(stdout);
   return 0;
 }
@@ -159,12 +171,13 @@ MemoryProbe measure_in_child(const std::string& mode, const std::string& model) 
     return r;
   }
   std::istringstream in(out);
-  int reset = 0;
-  if (!(in >> r.nodes >> r.baseline_kib >> r.peak_kib >> reset >> r.library_start_kib)) {
+  int reset = 0, stopped = 0;
+  if (!(in >> r.nodes >> r.baseline_kib >> r.peak_kib >> reset >> r.library_start_kib >> stopped)) {
     r.error = "unreadable probe output";
     return r;
   }
   r.reset_worked = reset != 0;
+  r.stopped = stopped != 0;
   r.ok = true;
   return r;
 }

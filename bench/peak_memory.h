@@ -20,6 +20,9 @@ struct MemoryProbe {
   long peak_kib = 0;      // peak resident size during it
   long library_start_kib = 0;  // resident size that starting MPI and hypre added (hypre modes)
   bool reset_worked = false;
+  // The ICCG's solve was stopped at iteration_cap: the peak is that of the
+  // solve, without what the steps after it would have needed.
+  bool stopped = false;
   std::string error;
   double bytes_per_node() const {
     return nodes > 0 ? static_cast<double>(peak_kib - baseline_kib) * 1024.0 / static_cast<double>(nodes) : 0.0;
@@ -42,7 +45,8 @@ MemoryProbe measure_in_child(const std::string& mode, const std::string& model);
 // The child side: builds the model (for the solver modes also its system, and
 // for "direct" the conserving system), starts MPI and hypre for the hypre
 // modes, resets the peak, runs the work and prints
-// "NODES BASELINE_KIB PEAK_KIB RESET LIBRARY_START_KIB" on stdout. Returns the
+// "NODES BASELINE_KIB PEAK_KIB RESET LIBRARY_START_KIB STOPPED" on stdout. The
+// ICCG's solve stops at iteration_cap, as in the benchmarks. Returns the
 // exit status.
 int run_memory_probe_child(const std::string& mode, const std::string& model);
 

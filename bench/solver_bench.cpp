@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -193,16 +194,29 @@ void BM_IccgSolve(benchmark::State& state, const ModelSpec* spec) {
   Array1D<float> x;
   x.vec().assign(static_cast<size_t>(s.n), 0.0f);
   IccgResult r;
+  int count = 0;
+  const auto progress = capped_progress(s.n, count);
   for (auto _ : state) {
     const double c0 = cpu_seconds(), r0 = real_seconds();
-    r = iccg_solve(s.n, 2, s.sys.nzu, s.sys.iu, s.sys.au, s.sys.ad, s.sys.b, x);
+    count = 0;
+    try {
+      r = iccg_solve(s.n, 2, s.sys.nzu, s.sys.iu, s.sys.au, s.sys.ad, s.sys.b, x, progress);
+    } catch (const IterationCapReached&) {
+      row.stopped = true;
+    }
     row.cpu.push_back(cpu_seconds() - c0);
     row.real.push_back(real_seconds() - r0);
     benchmark::DoNotOptimize(x.data());
   }
-  if (r.status != 0) return fail(state, row, "iccg_solve did not converge");
+  if (row.stopped) {
+    r.iterations = count;
+    row.note = "stopped unconverged";
+    state.SetLabel("stopped after " + std::to_string(count) + " iterations, not converged");
+  } else if (r.status != 0) {
+    return fail(state, row, "iccg_solve did not converge");
+  }
   row.iterations = r.iterations;
-  row.accuracy = accuracy_of(p, x.data());
+  row.accuracy = accuracy_of(p, x.data());  // of the last iterate when stopped
   // The bytes the iterations must move over the whole solve time (the
   // factorisation counted as time: a lower bound for the iteration alone).
   row.extra["GB_per_s"] = kIccgBytesPerNodeIteration * s.n * r.iterations / row.cpu_s() / 1e9;
@@ -300,41 +314,65 @@ void BM_Whole(benchmark::State& state, const ModelSpec* spec) {
   for (int k = 0; k < 3; ++k) rows[k] = &fresh_row(kRoads[k].row, spec->name);
   std::map<std::string, std::vector<double>> fig[3];
   hypre_available();  // MPI starts once per process, not in a calculation
+  int count = 0;
+  st.cb.progress = capped_progress(p.sys.n, count);
   int first = 0;
-  std::string error;
   for (auto _ : state) {
-    for (int j = 0; j < 3 && error.empty(); ++j) {
+    for (int j = 0; j < 3; ++j) {
       const int k = (first + j) % 3;
       Row& row = *rows[k];
+      if (row.failed) continue;
       st.solver = kRoads[k].choice;
       const double c0 = cpu_seconds(), r0 = real_seconds();
-      runQZ2D(st, kRoads[k].options);
+      bool capped = false;
+      count = 0;
+      try {
+        runQZ2D(st, kRoads[k].options);
+      } catch (const IterationCapReached&) {
+        capped = true;
+      }
       row.cpu.push_back(cpu_seconds() - c0);
       row.real.push_back(real_seconds() - r0);
       state.PauseTiming();
-      if (!st.converged) error = std::string(kRoads[k].row) + ": the calculation failed: " + st.failure_reason;
-      row.nodes = st.nnode;
-      row.iterations = st.iterations;
+      row.nodes = p.sys.n;
       row.note = solver_kind_name(st.solver_used);
-      row.accuracy = accuracy_of(p, st.tem.data());
-      fig[k]["correction_iterations"].push_back(st.correction_iterations);
-      fig[k]["error_iterations"].push_back(st.verification.error_iterations);
+      if (capped) {
+        // The calculation ended in its solve; tem holds the last iterate.
+        row.stopped = true;
+        row.iterations = count;
+        row.accuracy = accuracy_of(p, st.tem.data());
+      } else if (!st.converged) {
+        row.failed = true;
+        row.note = "the calculation failed: " + st.failure_reason;
+      } else {
+        row.iterations = st.iterations;
+        row.accuracy = accuracy_of(p, st.tem.data());
+        fig[k]["correction_iterations"].push_back(st.correction_iterations);
+        fig[k]["error_iterations"].push_back(st.verification.error_iterations);
+      }
       state.ResumeTiming();
     }
     first = (first + 1) % 3;
   }
-  if (!error.empty()) return fail(state, *rows[0], error);
+  st.cb.progress = {};
   for (int k = 0; k < 3; ++k) put_medians(*rows[k], fig[k]);
-  std::vector<double> ratio;  // auto / today of each round
+  // auto / today of each round; with today stopped, an upper bound.
+  std::vector<double> ratio;
   for (size_t i = 0; i < rows[0]->cpu.size() && i < rows[1]->cpu.size(); ++i)
     ratio.push_back(rows[1]->cpu[i] / rows[0]->cpu[i]);
-  rows[1]->extra["per_today"] = median(ratio);
-  state.counters["nodes"] = rows[0]->nodes;
+  if (!rows[0]->failed && !rows[1]->failed) rows[1]->extra["per_today"] = median(ratio);
+  state.counters["nodes"] = p.sys.n;
   state.counters["today_s"] = rows[0]->cpu_s();
   state.counters["auto_s"] = rows[1]->cpu_s();
   state.counters["hypre_s"] = rows[2]->cpu_s();
-  state.counters["auto_per_today"] = rows[1]->extra["per_today"];
+  if (rows[1]->extra.count("per_today")) state.counters["auto_per_today"] = rows[1]->extra["per_today"];
   put_accuracy(state, rows[1]->accuracy, "auto_");
+  std::string label;
+  for (int k = 0; k < 3; ++k)
+    if (rows[k]->failed || rows[k]->stopped)
+      label += std::string(label.empty() ? "" : "; ") + kRoads[k].row + ": " +
+               (rows[k]->failed ? rows[k]->note : "stopped after " + std::to_string(rows[k]->iterations) + " iterations");
+  if (!label.empty()) state.SetLabel(label);
 }
 
 // The whole calculation on the hypre road taken apart: the steps of runQZ2D

@@ -21,6 +21,9 @@ struct Row {
   std::map<std::string, double> extra;  // named figures of the benchmark (medians of the runs)
   std::string note;
   bool failed = false;
+  // The calculation's solve was stopped at iteration_cap before it converged
+  // (the times are those up to the stop).
+  bool stopped = false;
   double cpu_s() const;   // median CPU seconds of one run
   double real_s() const;  // median real seconds of one run
   int runs() const { return static_cast<int>(cpu.size()); }
