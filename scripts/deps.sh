@@ -4,7 +4,7 @@
 set -euo pipefail
 
 pkgs=(build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl1-mesa-dev libhypre-dev
-      fonts-ipafont-gothic)
+      fonts-ipafont-gothic qt6-translations-l10n)
 for what in "$@"; do
   case "$what" in
     run) pkgs+=(xauth xvfb) ;;

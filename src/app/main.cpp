@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("qz1");
   QApplication::setApplicationDisplayName(qz1::ui::kApplicationTitle);
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own dialogs and buttons speak Japanese like the program's windows.
+  if (!qz1::ui::install_japanese_qt_translation(app))
+    qWarning("qtbase_ja.qm was not found in Qt's translations folder: Qt's dialogs stay in English");
 
   // Out of memory: the message box, then the core ends the process with -1.
   qz1::set_out_of_memory_handler([&dialogs](const std::string& message) { dialogs.message(nullptr, message); });

@@ -4,9 +4,12 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTranslator>
 
 namespace qz1::ui {
 
@@ -40,8 +43,19 @@ QString app_title() {
 
 }  // namespace
 
+QTranslator* install_japanese_qt_translation(QCoreApplication& app) {
+  auto* translator = new QTranslator(&app);
+  if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return nullptr;
+  }
+  QCoreApplication::installTranslator(translator);
+  return translator;
+}
+
 std::optional<std::string> QtDialogService::open_file(QWidget* parent, const FileRequest& request) {
   QFileDialog dialog(parent);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters(name_filters(request.filter));
@@ -51,6 +65,7 @@ std::optional<std::string> QtDialogService::open_file(QWidget* parent, const Fil
 
 std::optional<std::string> QtDialogService::save_file(QWidget* parent, const FileRequest& request) {
   QFileDialog dialog(parent);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(name_filters(request.filter));
@@ -61,7 +76,8 @@ std::optional<std::string> QtDialogService::save_file(QWidget* parent, const Fil
 }
 
 std::optional<uint32_t> QtDialogService::choose_colour(QWidget* parent, uint32_t initial) {
-  QColor c = QColorDialog::getColor(QColor::fromRgb(initial & 0xFFFFFFu), parent);
+  QColor c = QColorDialog::getColor(QColor::fromRgb(initial & 0xFFFFFFu), parent, QString(),
+                                    QColorDialog::DontUseNativeDialog);
   if (!c.isValid()) return std::nullopt;
   return static_cast<uint32_t>(c.rgb() & 0xFFFFFFu);
 }
@@ -74,6 +90,24 @@ bool QtDialogService::print_dialog(QWidget* parent, QPrinter& printer) {
 void QtDialogService::message(QWidget* parent, const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, app_title(), QString::fromStdString(text), QMessageBox::Ok, parent);
   box.exec();
+}
+
+Reply QtDialogService::question(QWidget* parent, const std::string& text) {
+  QMessageBox box(QMessageBox::Question, app_title(), QString::fromStdString(text),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("はい"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
+  box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return Reply::Yes;
+    case QMessageBox::No:
+      return Reply::No;
+    default:
+      return Reply::Cancel;
+  }
 }
 
 }  // namespace qz1::ui

@@ -1,6 +1,7 @@
 // The dialogs and message boxes every window uses: file open and save, colour,
-// print and the message box. The windows only talk to this interface, so the
-// tests can answer the dialogs from a script instead of a person.
+// print, the message box and the yes/no/cancel question. The windows only talk
+// to this interface, so the tests can answer the dialogs from a script instead
+// of a person.
 #pragma once
 
 #include <QStringList>
@@ -8,7 +9,9 @@
 #include <optional>
 #include <string>
 
+class QCoreApplication;
 class QPrinter;
+class QTranslator;
 class QWidget;
 
 namespace qz1::ui {
@@ -20,6 +23,9 @@ struct FileRequest {
   std::string default_ext;         // save only: appended when the name has none ("qz1")
   bool confirm_overwrite = false;  // save only: ask before replacing a file
 };
+
+// The answer to a question: はい, いいえ or キャンセル (closing the box cancels).
+enum class Reply { Yes, No, Cancel };
 
 class DialogService {
  public:
@@ -37,6 +43,10 @@ class DialogService {
 
   // A modal message box with the exact text.
   virtual void message(QWidget* parent, const std::string& text) = 0;
+
+  // A modal question with the exact text and the buttons はい, いいえ and
+  // キャンセル.
+  virtual Reply question(QWidget* parent, const std::string& text) = 0;
 };
 
 // Turns "desc|pattern|desc|pattern" into Qt name filters. A description that
@@ -46,8 +56,16 @@ QStringList name_filters(const std::string& filter);
 // Appends ".ext" to a path whose file name has no extension.
 std::string with_default_extension(const std::string& path, const std::string& ext);
 
-// The dialogs of the desktop: QFileDialog, QColorDialog, QPrintDialog and
-// QMessageBox, titled with the application's display name.
+// Installs Qt's own Japanese translation (qtbase_ja from Qt's translations
+// folder) in `app`, so that the texts of Qt's dialogs (file, colour, print,
+// the overwrite question, standard buttons) are Japanese like the program's
+// own. Returns the installed translator, owned by `app`, or null when the
+// translation is not there (the dialogs then keep Qt's English texts).
+QTranslator* install_japanese_qt_translation(QCoreApplication& app);
+
+// The dialogs of the desktop: Qt's own QFileDialog and QColorDialog (the same
+// Japanese dialogs on every desktop), QPrintDialog and QMessageBox, titled
+// with the application's display name.
 class QtDialogService : public DialogService {
  public:
   std::optional<std::string> open_file(QWidget* parent, const FileRequest& request) override;
@@ -55,6 +73,7 @@ class QtDialogService : public DialogService {
   std::optional<uint32_t> choose_colour(QWidget* parent, uint32_t initial) override;
   bool print_dialog(QWidget* parent, QPrinter& printer) override;
   void message(QWidget* parent, const std::string& text) override;
+  Reply question(QWidget* parent, const std::string& text) override;
 };
 
 }  // namespace qz1::ui

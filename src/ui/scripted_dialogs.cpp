@@ -23,6 +23,8 @@ const char* kind_name(ScriptedDialogService::Kind k) {
       return "colour";
     case ScriptedDialogService::Kind::Print:
       return "print";
+    case ScriptedDialogService::Kind::Question:
+      return "question";
   }
   return "?";
 }
@@ -77,6 +79,13 @@ bool ScriptedDialogService::print_dialog(QWidget* parent, QPrinter& printer) {
 
 void ScriptedDialogService::message(QWidget* parent, const std::string& text) {
   messages_.push_back({text, window_name(parent)});
+}
+
+Reply ScriptedDialogService::question(QWidget* parent, const std::string& text) {
+  questions_.push_back({text, window_name(parent)});
+  if (answers_.empty() || answers_.front().kind != Kind::Question) return Reply::No;
+  Answer a = next(Kind::Question);
+  return a.reply;
 }
 
 std::vector<std::string> ScriptedDialogService::message_texts() const {
