@@ -184,6 +184,9 @@ bool load_drawing(ModelState& st, MainFormState& form, Drawing& d, std::string_v
   form.Edit1 = std::to_string(kx - 3);
   form.Edit2 = std::to_string(ky - 3);
   grid_construction(st, form, kx - 3, ky - 3);
+  // A new model stands in the grids: whatever step the previous one had
+  // reached, the workflow starts again at its check.
+  start_unchecked_model(form);
 
   // Widths and heights in metres; the border strips get 0 whatever their
   // drawn size.

@@ -121,7 +121,8 @@ bool read_cells(ModelState& st, const CellPicture& pic);
 // data and the model stay as they were); the logical picture; the counts
 // kx − 3 and ky − 3 into Edit1 and Edit2 and the main window's grid
 // construction (nx = kx − 1, ny = ky − 1, every cell index 0); the widths and
-// heights from the grid lines in metres (× 0.001) with the border strips 0.
+// heights from the grid lines in metres (× 0.001) with the border strips 0;
+// the main window back at the model-check step (start_unchecked_model).
 // Returns false when read_dxf failed (its message has been shown; nothing
 // changed). On success `d` holds the new drawing.
 bool load_drawing(ModelState& st, MainFormState& form, Drawing& d, std::string_view file_bytes,

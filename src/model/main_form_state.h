@@ -21,12 +21,29 @@ class TextGrid {
   std::string& cell(int col, int row) { return cells_[index(col, row)]; }
   const std::string& cell(int col, int row) const { return cells_[index(col, row)]; }
   bool contains(int col, int row) const { return col >= 0 && row >= 0 && col < cols_ && row < rows_; }
+  bool operator==(const TextGrid&) const = default;
 
  private:
   size_t index(int col, int row) const { return static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col); }
   int cols_ = 0;
   int rows_ = 0;
   std::vector<std::string> cells_;
+};
+
+// What the user has entered for one model, as a model file keeps it: the
+// pitch, section and type fields, the texts of the three input grids and the
+// symbol, name and value of every material row. The counts are the grids'
+// sizes. Colours, checks and results are no entries.
+struct ModelEntries {
+  std::string Edit3;
+  std::string Edit4;
+  std::string Edit5;
+  TextGrid StringGrid1;
+  TextGrid StringGrid2;
+  TextGrid StringGrid3;
+  std::vector<std::string> materials;  // symbol, name and value text of rows 0..35 in turn
+
+  bool operator==(const ModelEntries&) const = default;
 };
 
 struct MainFormState {
@@ -70,6 +87,14 @@ struct MainFormState {
   // Current cell of the Y-dimension grid after construction.
   int grid2_col = 1;
   int grid2_row = 1;
+
+  // Counts the models whose grids were built (model input, a model file, a
+  // drawing), so that a window can tell that the model it shows was replaced.
+  int models_built = 0;
+
+  // The entries as the last New model, model file or save left them: a model
+  // whose entries differ is changed and not saved.
+  ModelEntries saved_entries;
 };
 
 }  // namespace qz1

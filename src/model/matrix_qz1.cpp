@@ -1,6 +1,7 @@
 #include "model/matrix_qz1.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -76,10 +77,58 @@ void dump_2d(int a, int b, const char* name, const Array2D<T>& v, std::FILE* f, 
 
 }  // namespace
 
+#if defined(_WIN32)
+
+std::FILE* open_text_file(const char* path) {
+  return std::fopen(path, "wt");
+}
+
+#else
+
+namespace {
+
+// The stream behind a text-mode file: '\n' goes out as CR LF.
+ssize_t crlf_write(void* cookie, const char* buf, size_t size) {
+  auto* out = static_cast<std::FILE*>(cookie);
+  size_t done = 0;
+  while (done < size) {
+    const void* nl = std::memchr(buf + done, '\n', size - done);
+    const size_t run = nl ? static_cast<size_t>(static_cast<const char*>(nl) - (buf + done)) : size - done;
+    if (run > 0 && std::fwrite(buf + done, 1, run, out) != run) return done > 0 ? static_cast<ssize_t>(done) : -1;
+    done += run;
+    if (!nl) break;
+    if (std::fwrite("\r\n", 1, 2, out) != 2) return done > 0 ? static_cast<ssize_t>(done) : -1;
+    ++done;
+  }
+  return static_cast<ssize_t>(done);
+}
+
+int crlf_close(void* cookie) {
+  return std::fclose(static_cast<std::FILE*>(cookie));
+}
+
+}  // namespace
+
+std::FILE* open_text_file(const char* path) {
+  std::FILE* out = std::fopen(path, "wb");
+  if (!out) return nullptr;
+  cookie_io_functions_t io{};
+  io.write = crlf_write;
+  io.close = crlf_close;
+  std::FILE* f = fopencookie(out, "w", io);
+  if (!f) std::fclose(out);
+  return f;
+}
+
+#endif
+
 bool open_debug_file(const char* path) {
   if (!debug_on) return true;
-  debug_file = std::fopen(path, "w");
-  return debug_file != nullptr;
+  std::FILE* f = open_text_file(path);
+  if (!f) return false;
+  if (debug_file) std::fclose(debug_file);
+  debug_file = f;
+  return true;
 }
 
 void set_out_of_memory_handler(OutOfMemoryHandler handler) { oom_handler() = std::move(handler); }

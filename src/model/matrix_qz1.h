@@ -24,8 +24,14 @@ inline constexpr bool debug_on = QZ1_DEBUG_ON != 0;
 // The open debug file "debug.out" while debug_on is set, else null.
 extern std::FILE* debug_file;
 
-// Opens "debug.out" (or path) for writing and keeps it as debug_file.
-// Does nothing unless debug_on is set. Returns false if it cannot be opened.
+// Opens path for writing in text mode, as the "wt" mode of the platform the
+// program's files come from: every '\n' written reaches the file as CR LF.
+// Null when the file cannot be created. Close it with std::fclose.
+std::FILE* open_text_file(const char* path);
+
+// Opens "debug.out" (or path) in text mode for writing (open_text_file) and
+// keeps it as debug_file, replacing a debug file already open. Does nothing
+// unless debug_on is set. Returns false if it cannot be opened.
 bool open_debug_file(const char* path = "debug.out");
 
 // Shows the out-of-memory message. The default writes it to stderr; the

@@ -1,6 +1,8 @@
 #include "model/workflow.h"
 
 #include "model/errors.h"
+#include "model/model_check.h"
+#include "model/model_file.h"
 #include "text/convert.h"
 #include "text/format.h"
 
@@ -16,6 +18,34 @@ void build_dimension_grid(TextGrid& g, int count, const char* title) {
   for (int c = 1; c < g.col_count(); ++c) g.cell(c, 0) = std::to_string(c);
   for (int r = 1; r < g.row_count(); ++r) g.cell(0, r) = std::to_string(r - 1) + "0+";
 }
+
+// Whether a data cell (below the header row, right of the header column)
+// holds text.
+bool has_data(const TextGrid& g) {
+  for (int r = 1; r < g.row_count(); ++r)
+    for (int c = 1; c < g.col_count(); ++c)
+      if (!g.cell(c, r).empty()) return true;
+  return false;
+}
+
+// Whether a field's text is the number the model state holds.
+bool holds_float(const std::string& text, float value) {
+  try {
+    return str_to_float32(trim(text)) == value;
+  } catch (const ConversionError&) {
+    return false;
+  }
+}
+
+bool holds_int(const std::string& text, int value) {
+  try {
+    return str_to_int(trim(text)) == value;
+  } catch (const ConversionError&) {
+    return false;
+  }
+}
+
+constexpr const char* kCannotSaveMessage = "モデルを保存できません。";
 
 }  // namespace
 
@@ -40,6 +70,7 @@ void grid_construction(ModelState& st, MainFormState& form, int n_inner, int m_i
   form.grids_visible = true;
 
   create_model(st, n_inner, m_inner);
+  ++form.models_built;
 
   form.BitBtn1_visible = false;
   form.BitBtn2_visible = true;
@@ -102,6 +133,99 @@ void modify_model(MainFormState& form) {
   form.SB_cal_tbc_enabled = false;
   form.grids_editable = true;
   form.grid_hints_shown = false;
+}
+
+void start_unchecked_model(MainFormState& form) {
+  form.BitBtn1_visible = false;
+  form.BitBtn2_visible = true;
+  form.BitBtn3_visible = false;
+  form.BitBtn5_visible = false;
+  form.counts_read_only = true;
+  form.grids_editable = true;
+  form.grid_hints_shown = false;
+  form.SB_save_enabled = false;
+  form.SB_disp_enabled = false;
+  form.SB_cal_AU_enabled = false;
+  form.SB_cal_tbc_enabled = false;
+  form.result_disp_enabled = false;
+  form.result_save_enabled = false;
+}
+
+// ---- changed and saved models ----
+
+ModelEntries model_entries(const ModelState& st, const MainFormState& form) {
+  ModelEntries e;
+  e.Edit3 = form.Edit3;
+  e.Edit4 = form.Edit4;
+  e.Edit5 = form.Edit5;
+  e.StringGrid1 = form.StringGrid1;
+  e.StringGrid2 = form.StringGrid2;
+  e.StringGrid3 = form.StringGrid3;
+  e.materials.reserve(3 * kSymbolCount);
+  for (int k = 0; k < kSymbolCount; ++k) {
+    const MaterialRowText& row = st.mat_rows[static_cast<size_t>(k)];
+    e.materials.push_back(std::string(1, st.mat_symbol[static_cast<size_t>(k)]));
+    e.materials.push_back(row.name);
+    e.materials.push_back(row.value);
+  }
+  return e;
+}
+
+void mark_entries_saved(const ModelState& st, MainFormState& form) {
+  form.saved_entries = model_entries(st, form);
+}
+
+void note_model_saved(const ModelState& st, MainFormState& form) {
+  const ModelEntries now = model_entries(st, form);
+  ModelEntries& saved = form.saved_entries;
+  saved.materials = now.materials;
+  if (!form.grids_editable) {
+    saved.StringGrid1 = now.StringGrid1;
+    saved.StringGrid2 = now.StringGrid2;
+    saved.StringGrid3 = now.StringGrid3;
+  }
+  if (holds_float(now.Edit3, st.pitch)) saved.Edit3 = now.Edit3;
+  if (holds_int(now.Edit4, st.rep_section)) saved.Edit4 = now.Edit4;
+  if (holds_int(now.Edit5, st.model_type)) saved.Edit5 = now.Edit5;
+}
+
+bool model_changed(const ModelState& st, const MainFormState& form) {
+  if (!st.model_alloc) return false;
+  if (!has_data(form.StringGrid1) && !has_data(form.StringGrid2) && !has_data(form.StringGrid3)) return false;
+  return model_entries(st, form) != form.saved_entries;
+}
+
+std::vector<std::string> save_entered_model(const ModelState& st, const MainFormState& form,
+                                            const std::string& path) {
+  if (!st.model_alloc) throw UserError("保存するモデルがありません。");
+  // The entered model in a state of its own, with the materials, the file
+  // name and the indicator values of the one shown.
+  ModelState entered;
+  entered.cb = st.cb;
+  entered.mat_table = st.mat_table;
+  entered.mat_symbol = st.mat_symbol;
+  entered.mat_rows = st.mat_rows;
+  entered.pitch = st.pitch;
+  entered.rep_section = st.rep_section;
+  entered.model_type = st.model_type;
+  entered.model_file_name = st.model_file_name;
+  create_model(entered, st.nx - 2, st.ny - 2);
+  MainFormState grids = form;
+  try {
+    model_check(entered, grids);
+    if (!trim(form.Edit3).empty()) entered.pitch = str_to_float32(trim(form.Edit3), "熱橋ピッチ");
+    if (!trim(form.Edit4).empty()) entered.rep_section = str_to_int(trim(form.Edit4), "代表断面");
+    if (!trim(form.Edit5).empty()) entered.model_type = str_to_int(trim(form.Edit5), "モデルのタイプ");
+  } catch (const UserError& e) {
+    throw UserError(std::string(kCannotSaveMessage) + "\n" + e.what(), e.focus());
+  } catch (const ConversionError& e) {
+    Focus focus;
+    if (e.field() == "熱橋ピッチ") focus.control = "Edit3";
+    if (e.field() == "代表断面") focus.control = "Edit4";
+    if (e.field() == "モデルのタイプ") focus.control = "Edit5";
+    throw UserError(std::string(kCannotSaveMessage) + "\n" + e.what(), focus);
+  }
+  return save_model_file(entered, path);
 }
 
 }  // namespace qz1

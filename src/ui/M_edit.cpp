@@ -15,6 +15,7 @@
 #include "indicators/average_transmittance.h"
 #include "indicators/results_report.h"
 #include "model/errors.h"
+#include "model/matrix_qz1.h"
 #include "model/model_check.h"
 #include "model/model_file.h"
 #include "model/workflow.h"
@@ -54,6 +55,8 @@ constexpr int kModelBorderCell = 18;
 const char* const kCountsHint = "要素数は変更できません。";
 const char* const kDimensionHint = "寸法は変更できません。";
 const char* const kModelHint = "モデルは変更できません。";
+
+const char* const kDebugFileMessage = "デバッグファイル「debug.out」を作成できません。ログとダンプは書き出されません。";
 
 const char* const kModelFilter = "QZ1_Model files (*.qz1)|*.qz1";
 const char* const kResultsFilter = "QZ1 output files (*.out)|*.out";
@@ -119,6 +122,10 @@ TForm_QZ1::TForm_QZ1(AppContext& ctx) : ctx_(ctx) {
 
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
   lay_out_panels();
+
+  // The debug build logs every array and dump to "debug.out" in the working
+  // directory from the start; without it the program runs on with no log.
+  if (debug_on && !open_debug_file()) ctx_.dialogs.message(this, kDebugFileMessage);
 
   // Creating the window starts with an empty model.
   handle([this] { New_model(); });
@@ -364,13 +371,45 @@ void TForm_QZ1::closeEvent(QCloseEvent* event) {
 
 // ---- commands -------------------------------------------------------------------
 
+bool TForm_QZ1::may_replace_model() {
+  if (!model_changed(ctx_.st, ctx_.form)) return true;
+  switch (ctx_.dialogs.question(this, kSaveChangesQuestion)) {
+    case Reply::Yes:
+      return save_entered();
+    case Reply::No:
+      return true;
+    case Reply::Cancel:
+      break;
+  }
+  return false;
+}
+
+bool TForm_QZ1::save_entered() {
+  FileRequest request;
+  request.filter = kModelFilter;
+  request.default_ext = "qz1";
+  request.confirm_overwrite = true;
+  std::optional<std::string> path = ctx_.dialogs.save_file(this, request);
+  // A cancelled save keeps the model, and the command that asked stops.
+  if (!path) return false;
+  // A model that cannot be saved throws: its message is shown and the
+  // command that asked stops with the model as it is.
+  std::vector<std::string> lost = save_entered_model(ctx_.st, ctx_.form, *path);
+  mark_entries_saved(ctx_.st, ctx_.form);
+  if (!lost.empty()) ctx_.dialogs.message(this, values_lost_as_zero_message(*path, lost));
+  return true;
+}
+
 void TForm_QZ1::New_model() {
+  if (!may_replace_model()) return;
   new_model(ctx_.st, ctx_.form);
+  mark_entries_saved(ctx_.st, ctx_.form);
   psi_model_changed();
   QApplication::clipboard()->clear();
 }
 
 void TForm_QZ1::Open_model() {
+  if (!may_replace_model()) return;
   if (Form_output) Form_output->hide();
   FileRequest request;
   request.filter = kModelFilter;
@@ -378,14 +417,23 @@ void TForm_QZ1::Open_model() {
   // Cancelling keeps the model that is shown.
   if (!path) return;
   open_model_file(ctx_.st, ctx_.form, *path);
+  mark_entries_saved(ctx_.st, ctx_.form);
   psi_model_changed();
 }
 
 void TForm_QZ1::DXF1Click() {
   if (!Form_cal2d) return;
+  if (!may_replace_model()) return;
   Form_cal2d->show();
   Form_cal2d->raise();
+  const int models_before = ctx_.form.models_built;
   Form_cal2d->DXFopen();
+  if (ctx_.form.models_built != models_before) {
+    // The drawing replaced the model: the results shown belong to the one
+    // released, as after opening a model file.
+    if (Form_output) Form_output->hide();
+    psi_model_changed();
+  }
 }
 
 void TForm_QZ1::Save_model() {
@@ -398,6 +446,7 @@ void TForm_QZ1::Save_model() {
   if (!path) return;
   // The file is written as always; values it cannot hold are pointed out.
   std::vector<std::string> lost = save_model_file(ctx_.st, *path);
+  note_model_saved(ctx_.st, ctx_.form);
   if (!lost.empty()) ctx_.dialogs.message(this, values_lost_as_zero_message(*path, lost));
 }
 

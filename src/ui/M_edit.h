@@ -96,6 +96,14 @@ class TForm_QZ1 : public QMainWindow {
   void build_menu();
   // Runs a command at the handler boundary.
   void handle(const std::function<void()>& command);
+  // Before New model, Open and reading a drawing replace the model: a changed
+  // model is not given up without a question. はい saves it first (a save
+  // that is cancelled or fails keeps the model), いいえ gives it up, キャンセル
+  // keeps it. True when the command may go on.
+  bool may_replace_model();
+  // Saves the model as entered (save dialog, then save_entered_model); false
+  // when the dialog was cancelled.
+  bool save_entered();
   // Places the grids and fits Panel2 after the grids changed size.
   void lay_out_grids(bool rebuilt);
   // Panel1 on top, Panel2 below it, Panel3 filling the rest.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/files.h"
 
@@ -174,6 +175,53 @@ TEST(Dumps, SwitchedOffBuildOpensNoDebugFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("debug.out")));
   int32_t iv[1] = {1};
   dump_int_1D(1, "x", iv);  // goes to the absent debug file: nothing happens
+}
+
+// ---- the text-mode file of the debug log ----
+
+TEST(TextModeFile, EveryLineEndIsWrittenAsCrLf) {
+  test::TempDir dir;
+  const std::string path = dir.file("debug.out");
+  std::FILE* f = open_text_file(path.c_str());
+  ASSERT_NE(f, nullptr);
+  std::fprintf(f, "alloc_float_1D %s \n", "xl");
+  Array2D<int8_t> a;
+  alloc_char_2D(2, 1, a, "model");
+  a[1][0] = 33;
+  dump_char_2D(2, 1, "model", a, f);
+  std::fputs("no line end", f);
+  ASSERT_EQ(std::fclose(f), 0);
+  EXPECT_EQ(test::read_bytes(path),
+            "alloc_float_1D xl \r\n"
+            "model \r\n"
+            "    0    0   33\r\n"
+            "\r\n"
+            "no line end");
+}
+
+TEST(TextModeFile, LongDumpsKeepEveryByteAndNoBareLineFeed) {
+  // More than any stream buffer holds, so the text reaches the file in many
+  // pieces, some of them ending just before or after a line end.
+  test::TempDir dir;
+  const std::string path = dir.file("big.out");
+  std::FILE* f = open_text_file(path.c_str());
+  ASSERT_NE(f, nullptr);
+  std::vector<float> v(20000);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(i) * 0.5f;
+  dump_float_1D(static_cast<int>(v.size()), "tem", v.data(), f);
+  ASSERT_EQ(std::fclose(f), 0);
+  const std::string bytes = test::read_bytes(path);
+  // The same dump with LF only, every LF then turned into CR LF.
+  const std::string lf = dumped([&](std::FILE* o) { dump_float_1D(static_cast<int>(v.size()), "tem", v.data(), o); });
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(bytes.size(), crlf.size());
+  EXPECT_TRUE(bytes == crlf);
+}
+
+TEST(TextModeFile, FolderThatDoesNotExistGivesNoFile) {
+  test::TempDir dir;
+  EXPECT_EQ(open_text_file(dir.file("missing/debug.out").c_str()), nullptr);
 }
 
 }  // namespace
