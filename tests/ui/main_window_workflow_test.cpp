@@ -390,15 +390,19 @@ TEST_F(MainWindowWorkflow, CalculationShowsProgressLogResultsAndCopiesTheFigure)
 TEST_F(MainWindowWorkflow, ResultThatFailsItsVerificationIsNotShown) {
   ASSERT_NO_FATAL_FAILURE(enter_plain_wall());
   TForm_QZ1& w = main_window();
-  // A bridge of another material through the layer.
-  ASSERT_TRUE(set_cell(w.StringGrid3, 2, 2, "2"));
+  // An air layer through the layer.
+  ASSERT_TRUE(set_cell(w.StringGrid3, 2, 2, "R"));
   click(w.BitBtn2);
   ASSERT_EQ(messages(), std::vector<std::string>{});
   ASSERT_TRUE(type(w.Edit3, "2"));
   ASSERT_TRUE(type(w.Edit4, "1"));
   click(w.BitBtn3);
   ASSERT_EQ(messages(), std::vector<std::string>{});
-  ASSERT_TRUE(type(Form_mat->value_fields[1], "1e16"));
+  // A value that no float system can carry next to ordinary ones: an air
+  // layer of almost no resistance, some 2.5e15 W/(mK). No field takes it
+  // (the row is read-only, the values of the table are refused above 1e4
+  // W/(mK)), so it goes into the table's text directly.
+  st().mat_rows[kSymR].value = "1e-16";
   Form_output->hide();
   click(w.BitBtn5);
   ASSERT_EQ(messages().size(), 1u);
