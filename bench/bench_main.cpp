@@ -340,8 +340,10 @@ const MemoryProbe* probe(const Context& c, const char* mode, const std::string& 
 void print_memory_table(const Context& c) {
   if (c.memory.empty()) return;
   std::printf("\n### Peak resident memory of the work, per node [bytes]\n\n");
-  std::printf("| model | nodes | whole calculation, today | whole calculation, hypre | iccg_solve | HypreSystem | CHOLMOD |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+  std::printf(
+      "| model | nodes | whole calculation, today | whole calculation, hypre | whole calculation, hypre, not the first "
+      "| iccg_solve | HypreSystem | CHOLMOD |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
   long library = 0;
   for (const ModelSpec* m : c.models) {
     long nodes = 0;
@@ -420,13 +422,14 @@ void print_targets(const Context& c, const std::string& crossover) {
     }
     v.push_back(d);
   }
-  {
+  for (const char* mode : {"hypre_road", "hypre_later"}) {
     Verdict d;
     d.target = "peak memory of the whole calculation on the hypre road ≤ 400 bytes per node";
+    if (std::string(mode) == "hypre_later") d.target += ", not the first calculation of the process";
     double worst = -1;
     std::string where;
     for (const ModelSpec* m : c.models)
-      if (const MemoryProbe* p = probe(c, "hypre_road", m->name))
+      if (const MemoryProbe* p = probe(c, mode, m->name))
         if (p->bytes_per_node() > worst) worst = p->bytes_per_node(), where = m->name;
     if (worst >= 0) {
       d.measured = "largest " + fmt("%.0f", worst) + " (" + where + ")";
@@ -563,6 +566,7 @@ int main(int argc, char** argv) {
   // A peak-memory probe for every kind of work whose benchmark ran.
   const std::pair<const char*, const char*> probes[] = {{"today", "whole_today"},
                                                         {"hypre_road", "whole_hypre"},
+                                                        {"hypre_later", "whole_hypre"},
                                                         {"iccg", "iccg_solve"},
                                                         {"hypre_solve", "hypre_solve"},
                                                         {"direct", "direct"}};

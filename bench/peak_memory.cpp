@@ -60,7 +60,7 @@ int run_memory_probe_child(const std::string& mode, const std::string& model) {
     return 2;
   }
   std::unique_ptr<ModelState> st = spec->build();
-  const bool whole = mode == "today" || mode == "hypre_road";
+  const bool whole = mode == "today" || mode == "hypre_road" || mode == "hypre_later";
   BenchSystem sys;
   ConservingSystem cons;
   if (!whole) sys = assemble_bench_system(*st);
@@ -71,7 +71,7 @@ int run_memory_probe_child(const std::string& mode, const std::string& model) {
     sys = BenchSystem{};
   }
   long library_start = 0;
-  if (mode == "hypre_road" || mode == "hypre_solve") {
+  if (mode != "today" && mode != "iccg" && mode != "direct") {
     // MPI and hypre start once per process, before any calculation.
     const long before = current_rss_kib();
     if (!hypre_available()) {
@@ -79,6 +79,12 @@ int run_memory_probe_child(const std::string& mode, const std::string& model) {
       return 3;
     }
     library_start = current_rss_kib() - before;
+  }
+  if (mode == "hypre_later") {
+    std::unique_ptr<ModelState> first = make_wall_model(5);
+    first->solver = SolverChoice::Hypre;
+    runQZ2D(*first);
+    if (!first->converged) return 4;
   }
   const bool reset = reset_peak_rss();
   const long baseline = reset ? current_rss_kib() : peak_rss_kib();

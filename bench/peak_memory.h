@@ -31,11 +31,14 @@ struct MemoryProbe {
 
 // The work a probe measures:
 //   "today"        runQZ2D with the ICCG and its own correction solves
-//   "hypre_road"   runQZ2D with hypre
+//   "hypre_road"   runQZ2D with hypre, the first calculation of the process
+//   "hypre_later"  the same after a first calculation with hypre on a small
+//                  model (uniform-5): without what the first use of hypre
+//                  allocates once per process
 //   "iccg"         iccg_solve on the assembled system
 //   "hypre_solve"  HypreSystem built from the assembled system, and its solve
 //   "direct"       CHOLMOD on the conserving system
-inline const char* const kMemoryModes[] = {"today", "hypre_road", "iccg", "hypre_solve", "direct"};
+inline const char* const kMemoryModes[] = {"today", "hypre_road", "hypre_later", "iccg", "hypre_solve", "direct"};
 
 // Runs this executable again with --qz1_memory_probe=MODE:MODEL (a model name
 // of model_specs) and reads the line the child prints. MPI's variables of
