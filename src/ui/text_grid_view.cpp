@@ -1,9 +1,13 @@
 #include "ui/text_grid_view.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace qz1::ui {
 
@@ -166,11 +170,33 @@ TextGridView::TextGridView(TextGrid& grid, QWidget* parent)
   }
   set_editing(true);
   set_user_resizable(false);
+
+  // An edited cell may need a wider column (or allow a narrower one again);
+  // only the columns that changed are measured.
+  connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
+    if (syncing_ || !tl.isValid() || !br.isValid()) return;
+    fit_columns(tl.column() + 1, br.column() + 1);
+  });
+  // A width the user drags a column to is its design width from then on;
+  // the column does not get narrower than its texts.
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int width) {
+    if (fitting_) return;
+    design_widths_[logical + 1] = width;
+    fit_columns(logical + 1, logical + 1);
+  });
 }
 
 void TextGridView::sync() {
+  const int cols = model_->columnCount();
+  const int rows = model_->rowCount();
+  syncing_ = true;
   model_->sync();
+  syncing_ = false;
+  // A grid built anew starts from the default widths again, as its header
+  // does.
+  if (model_->columnCount() != cols || model_->rowCount() != rows) design_widths_.clear();
   static_cast<CornerCell*>(corner_)->set_text(corner_text());
+  fit_columns();
   updateGeometries();
 }
 
@@ -179,16 +205,85 @@ void TextGridView::set_default_sizes(int col_width, int row_height) {
   default_row_height_ = row_height;
   horizontalHeader()->setDefaultSectionSize(col_width);
   verticalHeader()->setDefaultSectionSize(row_height);
-  verticalHeader()->setFixedWidth(col_width);
   horizontalHeader()->setFixedHeight(row_height);
+  fit_columns();
 }
 
 void TextGridView::set_col_width(int col, int width) {
-  if (col == 0)
-    verticalHeader()->setFixedWidth(width);
-  else if (col - 1 < model_->columnCount())
-    setColumnWidth(col - 1, width);
+  if (col < 0 || col > model_->columnCount()) return;
+  design_widths_[col] = width;
+  fit_columns(col, col);
   updateGeometries();
+}
+
+int TextGridView::design_col_width(int col) const {
+  auto it = design_widths_.find(col);
+  return it != design_widths_.end() ? it->second : default_col_width_;
+}
+
+int TextGridView::data_cell_padding() const {
+  // QStyledItemDelegate keeps the focus-frame margin plus one pixel free on
+  // each side of the text; the grid line takes one more.
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  return 2 * margin + (showGrid() ? 1 : 0) + 1;
+}
+
+int TextGridView::text_advance(const std::string& text, bool fixed) {
+  if (text.empty()) return 0;
+  auto& cache = fixed ? fixed_advance_ : data_advance_;
+  auto it = cache.find(text);
+  if (it != cache.end()) return it->second;
+  const QFontMetrics fm(fixed ? horizontalHeader()->font() : font());
+  const int w = fm.horizontalAdvance(QString::fromStdString(text));
+  cache.emplace(text, w);
+  return w;
+}
+
+int TextGridView::content_width(int col) {
+  const TextGrid& g = model_->grid();
+  if (col < 0 || col >= g.col_count()) return 0;
+  // Row 0 and column 0 are fixed cells, drawn with the header's padding.
+  const int data_padding = data_cell_padding();
+  int widest = 0;
+  for (int row = 0; row < g.row_count(); ++row) {
+    const std::string& text = g.cell(col, row);
+    if (text.empty()) continue;
+    const bool fixed = row == 0 || col == 0;
+    widest = std::max(widest, text_advance(text, fixed) + (fixed ? kFixedCellPadding : data_padding));
+  }
+  return widest;
+}
+
+void TextGridView::apply_col_width(int col, int width) {
+  fitting_ = true;
+  if (col == 0) {
+    if (verticalHeader()->width() != width || verticalHeader()->minimumWidth() != width)
+      verticalHeader()->setFixedWidth(width);
+  } else if (columnWidth(col - 1) != width) {
+    setColumnWidth(col - 1, width);
+  }
+  fitting_ = false;
+}
+
+void TextGridView::fit_columns() {
+  fit_columns(0, model_->columnCount());
+}
+
+void TextGridView::fit_columns(int first, int last) {
+  first = std::max(first, 0);
+  last = std::min(last, model_->columnCount());
+  if (first > last) return;
+  for (int col = first; col <= last; ++col) apply_col_width(col, std::max(design_col_width(col), content_width(col)));
+  if (first == 0) updateGeometries();
+}
+
+void TextGridView::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    data_advance_.clear();
+    fixed_advance_.clear();
+    fit_columns();
+  }
 }
 
 void TextGridView::set_row_height(int row, int height) {
@@ -249,22 +344,6 @@ QString TextGridView::corner_text() const {
 
 void TextGridView::updateGeometries() {
   QTableView::updateGeometries();
-  // A cell editor whose every change reaches the grid at once, so a command
-  // started while a cell is still being edited sees what the cell shows.
-  class LiveEditDelegate : public QStyledItemDelegate {
-   public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
-      QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-      if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        auto* self = const_cast<LiveEditDelegate*>(this);
-        QObject::connect(line, &QLineEdit::textEdited, self, [self, line] { emit self->commitData(line); });
-      }
-      return editor;
-    }
-  };
-
   // The top-left fixed cell sits in the corner between the two headers.
   int fw = frameWidth();
   corner_->setGeometry(fw, fw, verticalHeader()->width(), horizontalHeader()->height());
