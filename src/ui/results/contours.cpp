@@ -209,10 +209,13 @@ struct DrawVisitor {
     if (!a && !b) return;
     const std::string text = format_pattern(pen.level, "#0.0");
     const QPoint at = c.pen_pos();
-    if (a)
-      c.text_out(at.x() - c.text_width("8"), at.y() + 2, text);
-    else
-      c.text_out(at.x() + 2, at.y() - c.text_height("8") / 2, text);
+    const QPoint to =
+        a ? QPoint(at.x() - c.text_width("8"), at.y() + 2) : QPoint(at.x() + 2, at.y() - c.text_height("8") / 2);
+    // No label over the box of the coldest point's value.
+    if (!pen.keep_clear.isEmpty() &&
+        QRect(to, QSize(c.text_width(text), c.text_height(text))).intersects(pen.keep_clear))
+      return;
+    c.text_out(to.x(), to.y(), text);
   }
 };
 
@@ -449,10 +452,13 @@ void drawContourLevel(Canvas& c, const ContourField& f, const ContourPen& pen) {
     draw_scan(c, f, pen, marks, false);
   }
 
-  // The coldest node of the indoor-side faces.
-  const MinSurfacePoint p = findMinSurfaceTemperature(st);
+  // The coldest node of the indoor-side faces (a series marks it once, after
+  // all its levels). The labels of the levels after this one are written on
+  // the white ground the marker leaves set.
   c.set_font_colour(kBlack);
   c.set_brush_style(BrushStyle::Solid);
+  if (!pen.marker) return;
+  const MinSurfacePoint p = findMinSurfaceTemperature(st);
   const int w = c.text_width("■");
   const int h = c.text_height("0") + 1;
   if (p.found) {
@@ -466,6 +472,80 @@ void drawContourLevel(Canvas& c, const ContourField& f, const ContourPen& pen) {
     c.write(format_pattern(p.temperature, "#0.00"));
   }
   c.set_font_colour(kBlack);
+}
+
+ColdestMark coldestMark(Canvas& c, const ContourField& f, const QRect& area) {
+  ColdestMark m;
+  if (!f.drawable()) return m;
+  const ModelState& st = f.st();
+  const MinSurfacePoint p = findMinSurfaceTemperature(st);
+  if (!p.found) return m;
+  m.found = true;
+  const FigurePlacement& pl = f.placement();
+  const float px = pl.x0 + p.x * pl.s;
+  const float py = pl.y0 + p.y * pl.s;
+  const int w = c.text_width("■");
+  const int h = c.text_height("0") + 1;
+  m.marker = st.wall_type < 0 ? "▼" : "▲";
+  m.marker_at = QPoint(static_cast<int>(px - w / 2), static_cast<int>(st.wall_type < 0 ? py - h : py + 3));
+  m.marker_rect = QRect(m.marker_at, QSize(c.text_width(m.marker), c.text_height(m.marker)));
+  m.value = format_pattern(p.temperature, "#0.00");
+
+  // The text with two pixels of white beside it and one above and below,
+  // inside a one-pixel frame; one pixel of space between marker and box.
+  constexpr int kPadX = 2;
+  constexpr int kPadY = 1;
+  constexpr int kGap = 1;
+  const QSize size(c.text_width(m.value) + 2 * (kPadX + 1), c.text_height(m.value) + 2 * (kPadY + 1));
+  const QRect& mr = m.marker_rect;
+  const int mid_y = mr.top() + (mr.height() - size.height()) / 2;
+  const int mid_x = mr.left() + (mr.width() - size.width()) / 2;
+  const QRect candidates[] = {
+      QRect(QPoint(mr.right() + 1 + kGap, mid_y), size),            // right
+      QRect(QPoint(mr.left() - kGap - size.width(), mid_y), size),  // left
+      QRect(QPoint(mid_x, mr.bottom() + 1 + kGap), size),           // below
+      QRect(QPoint(mid_x, mr.top() - kGap - size.height()), size),  // above
+  };
+  for (const QRect& r : candidates) {
+    if (area.contains(r)) {
+      m.value_box = r;
+      return m;
+    }
+  }
+  // Nowhere beside the marker: right of it, moved into the area.
+  QRect r = candidates[0];
+  if (!area.isEmpty()) {
+    r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+    r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+  }
+  m.value_box = r;
+  return m;
+}
+
+void drawColdestMark(Canvas& c, const ColdestMark& m) {
+  if (!m.found) return;
+  const Rgb pen_colour = c.pen_colour();
+  const int pen_width = c.pen_width();
+  const PenStyle pen_style = c.pen_style();
+  const Rgb brush_colour = c.brush_colour();
+  const BrushStyle brush_style = c.brush_style();
+
+  c.set_font_colour(kBlack);
+  c.set_brush_colour(kWhite);  // also makes the brush solid
+  c.text_out(m.marker_at.x(), m.marker_at.y(), m.marker);
+  c.set_pen_colour(kBlack);
+  c.set_pen_width(1);
+  c.set_pen_style(PenStyle::Solid);
+  const QRect& b = m.value_box;
+  c.rectangle(b.left(), b.top(), b.right() + 1, b.bottom() + 1);
+  c.set_brush_style(BrushStyle::Clear);
+  c.text_out(b.left() + 3, b.top() + 2, m.value);
+
+  c.set_pen_colour(pen_colour);
+  c.set_pen_width(pen_width);
+  c.set_pen_style(pen_style);
+  c.set_brush_colour(brush_colour);
+  c.set_brush_style(brush_style);
 }
 
 void drawContourLevel(Canvas& c, const ModelState& st, const Box& box, float level, Rgb colour, bool labels,
@@ -500,15 +580,20 @@ double drawContours(Canvas& c, const ModelState& st, const Box& box, double step
   c.set_font_size(static_cast<int>(size / 1.1));
   c.set_brush_style(BrushStyle::Clear);
 
+  ColdestMark mark;
   if (!no_lines) {
     const ContourField f(st, box);
+    // The coldest point's value goes where it stays inside the figure's box;
+    // the labels keep out of its box.
+    const ColdestMark coldest = coldestMark(c, f, QRect(box.x, box.y, box.w, box.h));
     double level = first;
     long long n = 0;
     while (level <= top) {
       const bool labels = label_skip >= 0 && n % (static_cast<long long>(label_skip) + 1) == 0;
-      drawContourLevel(c, f, ContourPen{static_cast<float>(level), kRed, pen_width, labels});
+      drawContourLevel(c, f, ContourPen{static_cast<float>(level), kRed, pen_width, labels, false, coldest.value_box});
+      mark = coldest;
       // Above the warmest node a level has no line; the levels after it would
-      // only draw the same marker again.
+      // change nothing.
       if (static_cast<float>(level) > tmax) break;
       ++n;
       level += step;
@@ -516,6 +601,8 @@ double drawContours(Canvas& c, const ModelState& st, const Box& box, double step
   }
 
   drawMaterialBoundaries(c, st, box, kBlack);
+  // Last, so that nothing is drawn over the value.
+  drawColdestMark(c, mark);
   c.set_font_size(size);
   c.set_brush_style(BrushStyle::Solid);
   return step;

@@ -40,6 +40,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/matrix_qz1.h"
@@ -173,13 +174,35 @@ class ContourField {
   bool drawable_ = false;
 };
 
-// How lines of one level are drawn.
+// How lines of one level are drawn. `marker` draws the coldest-surface marker
+// after the level (a series draws it once, after all levels, instead); no
+// label is written where its rectangle would meet `keep_clear`.
 struct ContourPen {
   float level = 0;
   Rgb colour = kRed;
   int width = 1;
   bool labels = true;
+  bool marker = true;
+  QRect keep_clear;
 };
+
+// The coldest node of the indoor-side faces as a series marks it: the marker
+// ("▲" below the point, "▼" above it for wall type -1) and its temperature
+// "#0.00" written in a white box with a thin black frame beside the marker:
+// right of it, else left, below or above it, the first of these that lies
+// inside `area`; moved into `area` when none does.
+struct ColdestMark {
+  bool found = false;
+  QPoint marker_at;  // top left of the marker text
+  std::string marker;
+  std::string value;
+  QRect marker_rect;
+  QRect value_box;  // frame included
+};
+// Measured with the canvas's present font.
+ColdestMark coldestMark(Canvas& c, const ContourField& f, const QRect& area);
+// The marker and the boxed value, in black on the box's white ground.
+void drawColdestMark(Canvas& c, const ColdestMark& m);
 
 // Draws one line from the crossing on the edge of `code` at node (i, j) (the
 // node at or above the level; the current position at the crossing) in the
@@ -206,8 +229,9 @@ inline constexpr int kMaxContourLevels = 1000;
 // from trunc(min + 0.9)) up to `high` in steps of `step`, red, every
 // (label_skip + 1)-th level labelled (none when label_skip < 0), with the
 // font size reduced to trunc(size / 1.1) and a clear brush; then the material
-// boundaries in black. Restores the font size, leaves the brush solid and
-// returns step.
+// boundaries in black, and last the coldest-surface mark (coldestMark within
+// `box`), whose value box no label is written over. Restores the font size,
+// leaves the brush solid and returns step.
 double drawContours(Canvas& c, const ModelState& st, const Box& box, double step, double low, double high,
                     int label_skip, int pen_width);
 
