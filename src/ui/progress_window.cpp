@@ -1,13 +1,16 @@
 #include "ui/progress_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTextCursor>
+#include <QWindow>
 #include <algorithm>
 #include <string>
 
+#include "ui/M_edit.h"
 #include "ui/app_context.h"
 #include "ui/fonts.h"
 
@@ -52,16 +55,45 @@ TForm_cg::TForm_cg(AppContext& ctx) : QDialog(nullptr, Qt::Dialog | Qt::MSWindow
 }
 
 void TForm_cg::show_for_calculation() {
+  // A window manager keeps a window above the one it belongs to; without
+  // that, a window shown for the first time may be stacked below the active
+  // main window and stay hidden for the whole calculation.
+  if (Form_QZ1 && Form_QZ1->isVisible()) {
+    winId();
+    if (windowHandle() && Form_QZ1->windowHandle()) windowHandle()->setTransientParent(Form_QZ1->windowHandle());
+  }
   show();
   raise();
+  activateWindow();
   // Let the window appear; input stays queued until the calculation ends.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // The calculation runs without the event loop: whatever the window system
+  // asks to be painted from now on is painted by the updates themselves, the
+  // first of them paints the whole window.
+  painted_ = false;
+  paint_now();
+}
+
+void TForm_cg::paint_now(QWidget* part) {
+  if (!isVisible()) return;
+  // Until the window has been painted whole once it is on screen, every
+  // update paints all of it (label, bar and log).
+  if (!painted_) {
+    repaint();
+    painted_ = windowHandle() && windowHandle()->isExposed();
+    return;
+  }
+  if (part) part->repaint();
 }
 
 void TForm_cg::set_progress(int position) {
   if (position == ProgressBar1->value()) return;
   ProgressBar1->setValue(position);
-  if (isVisible()) ProgressBar1->repaint();
+  if (!isVisible()) return;
+  paint_now(ProgressBar1);
+  // The label beside the bar is painted with it, as nothing else paints it
+  // while the calculation holds the event loop.
+  Label1->repaint();
 }
 
 void TForm_cg::append_log(const std::string& line) {
@@ -71,7 +103,7 @@ void TForm_cg::append_log(const std::string& line) {
   cursor.insertText(QString::fromStdString(line));
   Memo1->moveCursor(QTextCursor::End);
   Memo1->ensureCursorVisible();
-  if (isVisible()) Memo1->viewport()->repaint();
+  paint_now(Memo1->viewport());
 }
 
 }  // namespace qz1::ui

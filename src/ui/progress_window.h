@@ -39,6 +39,13 @@ class TForm_cg : public QDialog {
   QLabel* Label1;
   QProgressBar* ProgressBar1;
   QPlainTextEdit* Memo1;
+
+ private:
+  // Paints `part` at once, or the whole window while it has not yet been
+  // painted whole since it was shown on screen.
+  void paint_now(QWidget* part = nullptr);
+
+  bool painted_ = false;
 };
 
 extern TForm_cg* Form_cg;
