@@ -6,8 +6,11 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QToolButton>
+#include <algorithm>
+#include <limits>
 #include <vector>
 
+#include "ui/M_edit.h"
 #include "ui/app_context.h"
 #include "ui/cal2d_window.h"
 #include "ui/fonts.h"
@@ -28,6 +31,8 @@ QRect screen_geometry() {
   if (QScreen* s = QGuiApplication::primaryScreen()) return s->geometry();
   return QRect(0, 0, kDesignWidth, kDesignHeight);
 }
+
+const char* const kViewHint = "左クリック: 領域を塗る\n右ボタンまたは中ボタンでドラッグ: 表示を動かす";
 
 }  // namespace
 
@@ -109,6 +114,10 @@ TForm_zoom::TForm_zoom(AppContext& ctx) : QWidget(nullptr, Qt::Window | Qt::Wind
   connect(Image1, &PictureBox::pressed, this, [this](int x, int y, Qt::MouseButton button) {
     handle([this, x, y, button] { Image1MouseDown(button, x, y); });
   });
+  // The right and middle buttons drag the view instead of painting.
+  Image1->installEventFilter(this);
+  Image1->setToolTip(kViewHint);
+  setToolTip(kViewHint);
 
   // FormCreate: the whole screen, top at 10, until the first drawing gives
   // the window its working size.
@@ -150,12 +159,107 @@ void TForm_zoom::FormResize() {
 }
 
 void TForm_zoom::zoom_in() {
+  size_once();
+  if (!isVisible()) place_beside_drawing_window();
   show();
   raise();
-  size_once();
+  centre_on_drawing();
   const int W = Image1->width(), H = Image1->height();
   if (Form_cal2d) fit_view(view_, W, H, Form_cal2d->drawing().last_x(), Form_cal2d->drawing().last_y());
   draw_view();
+}
+
+void TForm_zoom::centre_on_drawing() {
+  if (!Form_cal2d) return;
+  const std::vector<DXFLINE>& lines = Form_cal2d->drawing().lines;
+  if (lines.empty()) return;
+  float x0 = std::numeric_limits<float>::max(), y0 = x0;
+  float x1 = std::numeric_limits<float>::lowest(), y1 = x1;
+  for (const DXFLINE& l : lines) {
+    x0 = std::min({x0, l.x1, l.x2});
+    x1 = std::max({x1, l.x1, l.x2});
+    y0 = std::min({y0, l.y1, l.y2});
+    y1 = std::max({y1, l.y1, l.y2});
+  }
+  view_.view_cx = x0 / 2 + x1 / 2;
+  view_.view_cy = y0 / 2 + y1 / 2;
+}
+
+void TForm_zoom::place_beside_drawing_window() {
+  if (!Form_cal2d || !Form_cal2d->isVisible()) return;
+  const QRect beside = Form_cal2d->frameGeometry();
+  QScreen* screen = Form_cal2d->screen() ? Form_cal2d->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect avail = screen->availableGeometry();
+  // This window's frame before it is shown: its size with the frame the
+  // window system gave the drawing window.
+  const QSize frame_extra = beside.size() - Form_cal2d->geometry().size();
+  const QSize size = this->size() + QSize(std::max(frame_extra.width(), 0), std::max(frame_extra.height(), 0));
+  const QRect candidates[] = {
+      QRect(QPoint(beside.right() + 1, beside.top()), size),             // right
+      QRect(QPoint(beside.left(), beside.bottom() + 1), size),           // below
+      QRect(QPoint(beside.left() - size.width(), beside.top()), size),   // left
+      QRect(QPoint(beside.left(), beside.top() - size.height()), size),  // above
+  };
+  const bool main_shown = Form_QZ1 && Form_QZ1->isVisible();
+  const QRect main_frame = main_shown ? Form_QZ1->frameGeometry() : QRect();
+  const QRect* chosen = nullptr;
+  for (const QRect& r : candidates)
+    if (avail.contains(r) && !(main_shown && r.intersects(main_frame))) {
+      chosen = &r;
+      break;
+    }
+  if (!chosen)
+    for (const QRect& r : candidates)
+      if (avail.contains(r)) {
+        chosen = &r;
+        break;
+      }
+  QRect r = chosen ? *chosen : candidates[0];
+  r.moveLeft(std::max(avail.left(), std::min(r.left(), avail.right() + 1 - r.width())));
+  r.moveTop(std::max(avail.top(), std::min(r.top(), avail.bottom() + 1 - r.height())));
+  move(r.topLeft());
+}
+
+void TForm_zoom::drag_view(int dx, int dy) {
+  view_.view_cx = drag_cx_ - static_cast<float>(dx) / view_.zoom_scale;
+  view_.view_cy = drag_cy_ + static_cast<float>(dy) / view_.zoom_scale;
+  draw_view();
+}
+
+bool TForm_zoom::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != Image1) return QWidget::eventFilter(watched, event);
+  const auto drag_button = [](Qt::MouseButton b) { return b == Qt::RightButton || b == Qt::MiddleButton; };
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (!drag_button(e->button())) return false;
+      dragging_ = true;
+      drag_from_ = e->position().toPoint();
+      drag_cx_ = view_.view_cx;
+      drag_cy_ = view_.view_cy;
+      Image1->setCursor(Qt::ClosedHandCursor);
+      return true;
+    }
+    case QEvent::MouseMove: {
+      if (!dragging_) return false;
+      const QPoint d = static_cast<QMouseEvent*>(event)->position().toPoint() - drag_from_;
+      drag_view(d.x(), d.y());
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (!dragging_ || !drag_button(e->button())) return false;
+      const QPoint d = e->position().toPoint() - drag_from_;
+      drag_view(d.x(), d.y());
+      dragging_ = false;
+      Image1->unsetCursor();
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 void TForm_zoom::Zoom_Click(QObject* sender) {
@@ -186,7 +290,7 @@ void TForm_zoom::size_once() {
   const QRect screen = screen_geometry();
   const int side = screen.height() / 2;
   resize(side, side);
-  move(x(), screen.top() + screen.height() / 10);
+  move(x(), screen.top() + screen.height() / 10);  // until placed beside the drawing window
   view_.zoom_sized = true;
   lay_out();
 }

@@ -1,7 +1,9 @@
 // The magnified view of the drawing, kept on top of the other windows: a part
-// of the drawing at a larger scale, moved with the four edge bars and zoomed
-// with two buttons. A click paints the region there, here and in the
-// drawing-to-model window alike.
+// of the drawing at a larger scale, moved with the four edge bars or by
+// dragging it with the right or middle mouse button, and zoomed with two
+// buttons. A left click paints the region there, here and in the
+// drawing-to-model window alike. It opens centred on the drawing, beside the
+// drawing-to-model window.
 #pragma once
 
 #include <QFrame>
@@ -52,6 +54,9 @@ class TForm_zoom : public QWidget {
   void GShift(QObject* sender);
   // A press in the view at pixel (X, Y): paints the region there.
   void Image1MouseDown(Qt::MouseButton button, int X, int Y);
+  // A drag in the view by (dx, dy) pixels since it started: the drawing
+  // follows the mouse (within the drawing's limits).
+  void drag_view(int dx, int dy);
   // Draws the view afresh: the segments and the painted cells.
   void draw_view();
 
@@ -68,8 +73,16 @@ class TForm_zoom : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The centre of the drawn lines' bounding box becomes the view's centre.
+  void centre_on_drawing();
+  // Puts the window beside the drawing-to-model window: right of it, else
+  // below, left of or above it, the first place on the screen's available
+  // area that keeps clear of the main window; else the first on the screen;
+  // else right of it, moved onto the screen.
+  void place_beside_drawing_window();
   void FormResize();
   // The first time only: a square of half the screen height, its top at a
   // tenth of the screen height.
@@ -81,6 +94,11 @@ class TForm_zoom : public QWidget {
   AppContext& ctx_;
   ZoomView view_;
   bool drawing_ = false;
+  // A drag of the view with the right or middle button: where it started and
+  // the view's centre then.
+  bool dragging_ = false;
+  QPoint drag_from_;
+  float drag_cx_ = 0, drag_cy_ = 0;
 };
 
 extern TForm_zoom* Form_zoom;

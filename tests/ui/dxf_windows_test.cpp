@@ -510,6 +510,17 @@ class MagnifiedView : public DrawingWindows {
   void open_and_magnify() {
     open(example("plain_wall.dxf"));
     click(cal().SpeedButton6);
+    to_lower_left();
+  }
+  // The view opens centred on the drawing; the tests start from its lower
+  // left corner.
+  void to_lower_left() {
+    for (ShiftBar* bar : {zoom().Panel_left, zoom().Panel_down})
+      for (int n = 0; n < 1000; ++n) {
+        const ZoomView last = zoom().view();
+        QTest::mouseClick(bar, Qt::LeftButton);
+        if (zoom().view().view_cx == last.view_cx && zoom().view().view_cy == last.view_cy) break;
+      }
   }
   int W() { return zoom().Image1->width(); }
   int H() { return zoom().Image1->height(); }
@@ -527,7 +538,7 @@ TEST_F(MagnifiedView, OpensSizedToHalfTheScreenWithTheDrawingFillingIt) {
   ASSERT_TRUE(zoom().isVisible());
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   EXPECT_EQ(zoom().size(), QSize(screen.height() / 2, screen.height() / 2));
-  EXPECT_EQ(zoom().y(), screen.top() + screen.height() / 10);
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(zoom().frameGeometry()));
   EXPECT_TRUE(zoom().view().zoom_sized);
   EXPECT_EQ(zoom().image1().size(), QSize(W(), H()));
   EXPECT_EQ(zoom().Panel_up->geometry(), QRect(0, 0, zoom().width(), 21));
@@ -673,6 +684,7 @@ TEST_F(MagnifiedView, RedrawColoursPaintedCellsAndLeavesTheOthersWhite) {
   EXPECT_EQ(st().model[1][kInsulationRow], 0);
 
   click(cal().SpeedButton6);
+  to_lower_left();
   // The concrete cell sticks out of the view on the right: it is coloured
   // from the middle of its visible part.
   ASSERT_GT(1010.0f, zoom().view().view_x1);
