@@ -1,5 +1,7 @@
 #include "ui/colour_swatch.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -24,6 +26,41 @@ void ColourSwatch::paintEvent(QPaintEvent*) {
 void ColourSwatch::mousePressEvent(QMouseEvent* event) {
   emit pressed(row_, event->button());
   event->accept();
+}
+
+PaintMaterialSwatch::PaintMaterialSwatch(QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(2, 1, 2, 1);
+  row->setSpacing(4);
+  swatch = new ColourSwatch(-1, this);
+  swatch->setObjectName("paint_swatch");
+  swatch->setFixedSize(16, 14);
+  label = new QLabel(this);
+  label->setObjectName("paint_material");
+  label->setTextFormat(Qt::PlainText);
+  row->addWidget(swatch);
+  row->addWidget(label, 1);
+  show_none();
+}
+
+void PaintMaterialSwatch::show_material(uint32_t colour, const QString& text) {
+  picked_ = true;
+  swatch->set_colour(colour);
+  label->setText(text);
+}
+
+void PaintMaterialSwatch::show_none() {
+  picked_ = false;
+  swatch->set_colour(0xFFFFFF);
+  label->setText(kNoPaintMaterialText);
+}
+
+uint32_t PaintMaterialSwatch::colour() const {
+  return swatch->colour();
+}
+
+QString PaintMaterialSwatch::text() const {
+  return label->text();
 }
 
 }  // namespace qz1::ui
