@@ -94,6 +94,8 @@ void new_model(ModelState& st, MainFormState& form) {
   form.model_type_visible = false;
 
   release_model(st);
+  // A new model has no file until it is saved.
+  st.model_file_name.clear();
 
   form.result_disp_enabled = false;
   form.result_save_enabled = false;

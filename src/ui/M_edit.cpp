@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 #include "indicators/average_transmittance.h"
 #include "indicators/results_report.h"
@@ -29,6 +30,7 @@
 #include "ui/progress_window.h"
 #include "ui/psi_window.h"
 #include "ui/results/output_window.h"
+#include "ui/results/stale_results.h"
 #include "ui/text_grid_view.h"
 #include "ui/tool_icons.h"
 
@@ -51,6 +53,12 @@ constexpr int kDimCellWidth = 45;
 constexpr int kDimCellHeight = 18;
 constexpr int kModelCell = 15;
 constexpr int kModelBorderCell = 18;
+constexpr int kModelGridHeight = 347;
+// The smallest heights the grids keep when a large model does not fit the
+// window: a dimension grid its heading and two rows of values, the model
+// grid a few rows with its scroll bar.
+constexpr int kMinDimGridHeight = 3 * kGridRowPitch;
+constexpr int kMinModelGridHeight = 120;
 
 const char* const kCountsHint = "要素数は変更できません。";
 const char* const kDimensionHint = "寸法は変更できません。";
@@ -64,6 +72,26 @@ const char* const kResultsFilter = "QZ1 output files (*.out)|*.out";
 QString q(const std::string& s) {
   return QString::fromStdString(s);
 }
+
+}  // namespace
+
+GridHeights fit_grid_heights(int x_grid, int y_grid, int room) {
+  // Above the grids: the fields (kGrid1Top) and the gap between the grids;
+  // below them the model grid in its own panel.
+  const int fixed = kGrid1Top + (kGrid2Gap - kGrid1Top) + kModelGridHeight + 2;
+  const int budget = room - fixed;
+  if (x_grid + y_grid <= budget) return {x_grid, y_grid};
+  // Each grid gets half the room, but no less than its smallest height and no
+  // more than it needs; what one leaves over goes to the other.
+  const int half = std::max(budget / 2, kMinDimGridHeight);
+  GridHeights h{std::min(x_grid, half), std::min(y_grid, half)};
+  const int left = std::max(budget - h.x_grid - h.y_grid, 0);
+  if (h.x_grid < x_grid) h.x_grid = std::min(x_grid, h.x_grid + left);
+  else if (h.y_grid < y_grid) h.y_grid = std::min(y_grid, h.y_grid + left);
+  return h;
+}
+
+namespace {
 
 void set_text_if_changed(QLineEdit* e, const std::string& text) {
   QString t = q(text);
@@ -203,7 +231,7 @@ void TForm_QZ1::build_grids() {
 
   StringGrid3 = new TextGridView(ctx_.form.StringGrid3, Panel3);
   StringGrid3->setObjectName("StringGrid3");
-  StringGrid3->setGeometry(kGridLeft, 1, kGridWidth, 347);
+  StringGrid3->setGeometry(kGridLeft, 1, kGridWidth, kModelGridHeight);
   StringGrid3->set_default_sizes(kModelCell, kModelCell);
   StringGrid3->set_user_resizable(true);
   lay_out_grids(true);
@@ -322,17 +350,15 @@ void TForm_QZ1::lay_out_grids(bool rebuilt) {
     grid3_cols_ = g3.col_count();
     grid3_rows_ = g3.row_count();
   }
-  int h1 = g1.row_count() * kGridRowPitch;
-  int h2 = g2.row_count() * kGridRowPitch;
-  StringGrid1->setGeometry(kGridLeft, kGrid1Top, kGridWidth, h1);
-  int top2 = h1 + kGrid2Gap;
-  StringGrid2->setGeometry(kGridLeft, top2, kGridWidth, h2);
+  const GridHeights h = fit_grid_heights(g1.row_count() * kGridRowPitch, g2.row_count() * kGridRowPitch,
+                                         centralWidget() ? centralWidget()->height() - kPanel1Height : 0);
+  StringGrid1->setGeometry(kGridLeft, kGrid1Top, kGridWidth, h.x_grid);
+  int top2 = h.x_grid + kGrid2Gap;
+  StringGrid2->setGeometry(kGridLeft, top2, kGridWidth, h.y_grid);
   // Panel2 reaches to the bottom of the Y grid once the grids have been built.
-  int panel2 = g2.row_count() > 0 ? top2 + h2 : kPanel2InitialHeight;
-  if (Panel2->height() != panel2) {
-    Panel2->resize(Panel2->width(), panel2);
-    lay_out_panels();
-  }
+  int panel2 = g2.row_count() > 0 ? top2 + h.y_grid : kPanel2InitialHeight;
+  if (Panel2->height() != panel2) Panel2->resize(Panel2->width(), panel2);
+  lay_out_panels();
 }
 
 void TForm_QZ1::lay_out_panels() {
@@ -342,11 +368,17 @@ void TForm_QZ1::lay_out_panels() {
   Panel1->setGeometry(0, 0, w, kPanel1Height);
   Panel2->setGeometry(0, kPanel1Height, w, Panel2->height());
   int top3 = kPanel1Height + Panel2->height();
-  Panel3->setGeometry(0, top3, w, std::max(0, c->height() - top3));
+  const int panel3 = std::max(0, c->height() - top3);
+  Panel3->setGeometry(0, top3, w, panel3);
+  // The model grid keeps its height while the panel has room for it and
+  // shrinks with a smaller panel, so that its scroll bars stay in sight.
+  StringGrid3->setGeometry(kGridLeft, 1, kGridWidth,
+                           std::clamp(panel3 - 2, std::min(kMinModelGridHeight, kModelGridHeight), kModelGridHeight));
 }
 
 bool TForm_QZ1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == centralWidget() && event->type() == QEvent::Resize) lay_out_panels();
+  // A new window height shares the room between the grids afresh.
+  if (watched == centralWidget() && event->type() == QEvent::Resize && StringGrid3) lay_out_grids(false);
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -540,6 +572,8 @@ void TForm_QZ1::run_refinement_steps() {
 
 void TForm_QZ1::result_saveClick() {
   if (!ctx_.st.calc_alloc) return;
+  // Results that no longer match their model are saved only on はい.
+  if (!confirm_results_use(ctx_, this, ResultsUse::Save)) return;
   FileRequest request;
   request.filter = kResultsFilter;
   request.default_ext = "out";

@@ -19,6 +19,17 @@ namespace qz1::ui {
 struct AppContext;
 class TextGridView;
 
+// The heights of the X and Y dimension grids in a client area `room` pixels
+// high below the tool bar: the heights they need (a row pitch per row) when
+// the grids and the model grid all fit, else shares of the room that leave
+// the model grid in sight, each grid keeping at least its heading and two
+// rows; a grid that is cut scrolls.
+struct GridHeights {
+  int x_grid;
+  int y_grid;
+};
+GridHeights fit_grid_heights(int x_grid, int y_grid, int room);
+
 class TForm_QZ1 : public QMainWindow {
   Q_OBJECT
  public:
@@ -68,9 +79,9 @@ class TForm_QZ1 : public QMainWindow {
   QPushButton* BitBtn3;
   QPushButton* BitBtn4;
   QPushButton* BitBtn5;
-  TextGridView* StringGrid1;
-  TextGridView* StringGrid2;
-  TextGridView* StringGrid3;
+  TextGridView* StringGrid1 = nullptr;
+  TextGridView* StringGrid2 = nullptr;
+  TextGridView* StringGrid3 = nullptr;
 
   // ---- menu ----
   QAction* N2;           // 新規

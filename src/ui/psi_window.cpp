@@ -24,6 +24,8 @@
 #include "ui/fonts.h"
 #include "ui/results/canvas.h"
 #include "ui/results/model_figure.h"
+#include "ui/results/output_window.h"
+#include "ui/results/stale_results.h"
 
 namespace qz1::ui {
 
@@ -47,20 +49,6 @@ const char* const kCheckFailedText = "結露判定の計算に失敗しました
 // The one window, made on first use. It is a child of the main window, so it
 // goes with it; the guard becomes null then.
 QPointer<PsiWindow> g_window;
-
-// The temperatures of the calculation the main window ran last (recorded by
-// psi_results_changed), so that a later change of the temperature settings is
-// not mistaken for the conditions of the shown results.
-struct CalculationStamp {
-  bool known = false;
-  float t_in = 0;
-  float t_out = 0;
-  // The model was checked again, replaced, or its average transmittance
-  // recomputed after the calculation: its sections and U-values no longer
-  // belong to the heat balance.
-  bool model_changed = false;
-};
-CalculationStamp g_stamp;
 
 QString q(const std::string& s) {
   return QString::fromStdString(s);
@@ -116,16 +104,17 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// Why the results in the state no longer belong together, or nullptr.
-const char* stale_results_text(const ModelState& st) {
-  if (!g_stamp.known) return nullptr;
-  if (g_stamp.model_changed) return kStaleModelText;
-  if (st.t_in != g_stamp.t_in || st.t_out != g_stamp.t_out) return kStaleTemperaturesText;
-  return nullptr;
+// Why the results in the state no longer belong to the inputs they were
+// computed from (the stamp of the last calculation), or nullptr.
+const char* stale_results_text(const AppContext& ctx) {
+  const ResultsChanges c = current_results_changes(ctx);
+  if (!c.any()) return nullptr;
+  if (c.temperatures && !c.sections() && !c.mesh) return kStaleTemperaturesText;
+  return kStaleModelText;
 }
 
-bool temperatures_changed_since_calculation(const ModelState& st) {
-  return stale_results_text(st) != nullptr;
+bool results_stale(const AppContext& ctx) {
+  return stale_results_text(ctx) != nullptr;
 }
 
 }  // namespace
@@ -346,7 +335,7 @@ void PsiWindow::clear_check() {
 void PsiWindow::refresh() {
   const ModelState& st = ctx_.st;
   const bool results = psi_results_available(ctx_);
-  const bool stale = results && temperatures_changed_since_calculation(st);
+  const bool stale = results && results_stale(ctx_);
   // A check made at other temperatures than the ones set now no longer holds.
   if (has_check_ && (st.t_in != check_t_in_ || st.t_out != check_t_out_)) clear_check();
 
@@ -354,7 +343,7 @@ void PsiWindow::refresh() {
   if (!results) {
     l2d_label->setText(QString::fromUtf8(kCheckNoResultsMessage));
   } else if (stale) {
-    l2d_label->setText(QString::fromUtf8(stale_results_text(st)));
+    l2d_label->setText(QString::fromUtf8(stale_results_text(ctx_)));
   } else if (!psi_.available) {
     l2d_label->setText(q(psi_unavailable_text(psi_)));
   } else {
@@ -413,7 +402,7 @@ void PsiWindow::show_condensation() {
   verdict_label->setStyleSheet("");
   if (!r.available) {
     // The temperatures are equal, or there are no results at all.
-    verdict_label->setText(psi_results_available(ctx_) && !temperatures_changed_since_calculation(ctx_.st)
+    verdict_label->setText(psi_results_available(ctx_) && !results_stale(ctx_)
                                ? QString::fromUtf8(kCheckEqualTemperaturesMessage)
                                : QString());
     for (QLabel* l : figures) l->setVisible(false);
@@ -511,11 +500,8 @@ PsiWindow* psi_window() {
   return g_window.data();
 }
 
-void psi_results_changed(const AppContext& ctx) {
-  g_stamp.known = ctx.st.calc_alloc && ctx.st.converged;
-  g_stamp.t_in = ctx.st.t_in;
-  g_stamp.t_out = ctx.st.t_out;
-  g_stamp.model_changed = false;
+void psi_results_changed(AppContext& ctx) {
+  stamp_results(ctx);
   if (g_window) {
     g_window->clear_check();
     g_window->refresh();
@@ -523,7 +509,6 @@ void psi_results_changed(const AppContext& ctx) {
 }
 
 void psi_model_changed() {
-  g_stamp.model_changed = true;
   if (g_window) {
     g_window->clear_check();
     g_window->refresh();
@@ -533,6 +518,7 @@ void psi_model_changed() {
 void refresh_psi_window() {
   // A hidden window is refreshed when it is shown again.
   if (g_window && g_window->isVisible()) g_window->refresh();
+  if (Form_output) Form_output->refresh_marks();
 }
 
 }  // namespace qz1::ui

@@ -116,18 +116,21 @@ void show_psi_window(AppContext& ctx);
 // The window when it has been made, else nullptr.
 PsiWindow* psi_window();
 
-// The main window calls this after a calculation: the last check no longer
-// belongs to the results, and the temperatures of the new calculation are
-// noted, so that results are not shown under temperatures set after them.
-void psi_results_changed(const AppContext& ctx);
+// The main window calls this after a calculation: the inputs of its results
+// are stamped (stamp_results), and the last check no longer belongs to the
+// results. Until the next calculation the window shows no ψ and runs no check
+// once the inputs differ from the stamp: a changed model, material value,
+// pitch, section, model type, mesh or solver setting, or temperatures.
+void psi_results_changed(AppContext& ctx);
 
 // The main window calls this when the model is replaced (New, Open), checked
-// again, or its average transmittance recomputed: until the next calculation
-// the sections and U-values no longer belong to the heat balance, so the
-// window shows no ψ and runs no check.
+// again, or its average transmittance recomputed: the check made so far is
+// dropped, and the window shows ψ only while the inputs still match the
+// stamp of the results.
 void psi_model_changed();
 
-// Re-reads the shown figures if the window exists (after every command).
+// Re-reads the shown figures if the window exists, and repaints the results
+// window so that its marks follow the inputs (after every command).
 void refresh_psi_window();
 
 }  // namespace qz1::ui

@@ -126,9 +126,13 @@ bool UiTest::set_cell(TextGridView* grid, int col, int row, const std::string& t
   grid->select_cell(col, row);
   if (grid->current_col() != col || grid->current_row() != row) return false;
   QTest::keyClick(grid, Qt::Key_F2);
-  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-  if (!editor) editor = grid->viewport()->findChild<QLineEdit*>();
-  if (!editor || !editor->isVisible()) return false;
+  // The grid's own open editor: not a field of another window that kept the
+  // focus (the window may not be the active one), nor the editor of an
+  // earlier edit that waits for its deletion hidden in the viewport.
+  QLineEdit* editor = nullptr;
+  for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+    if (e->isVisible()) editor = e;
+  if (!editor) return false;
   editor->selectAll();
   QTest::keyClick(editor, Qt::Key_Backspace);
   type_text(editor, QString::fromStdString(text));

@@ -128,8 +128,20 @@ const QFontMetrics& Canvas::metrics() {
   return *metrics_;
 }
 
+Rgb Canvas::fade(Rgb c) {
+  auto part = [c](int shift) {
+    const int v = static_cast<int>((c >> shift) & 0xFF);
+    return static_cast<Rgb>(v + (255 - v) * 11 / 20) << shift;
+  };
+  return part(16) | part(8) | part(0);
+}
+
+QColor Canvas::paint_colour(Rgb c) const {
+  return to_qcolor(faded_ ? fade(c) : c);
+}
+
 void Canvas::apply_pen() {
-  QPen pen(to_qcolor(pen_colour_));
+  QPen pen(paint_colour(pen_colour_));
   pen.setWidth(std::max(pen_width_, 1));
   pen.setStyle(pen_style_ == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
   if (pen_width_ > 1) {
@@ -164,11 +176,12 @@ void Canvas::text_out(int x, int y, const std::string& text) {
   painter_->save();
   painter_->translate(x, y);
   if (font_.escapement != 0) painter_->rotate(-font_.escapement / 10.0);
-  if (brush_style_ == BrushStyle::Solid && w > 0) painter_->fillRect(QRect(0, 0, w, h), to_qcolor(brush_colour_));
+  if (brush_style_ == BrushStyle::Solid && w > 0) painter_->fillRect(QRect(0, 0, w, h), paint_colour(brush_colour_));
   painter_->setFont(qfont());
-  painter_->setPen(to_qcolor(font_.colour));
+  painter_->setPen(paint_colour(font_.colour));
   painter_->drawText(QPoint(0, fm.ascent()), s);
   painter_->restore();
+  if (font_.escapement == 0) text_bottom_ = std::max(text_bottom_, y + h);
   pos_ = QPoint(x + w, y);
 }
 
@@ -182,15 +195,15 @@ void Canvas::rectangle(int x1, int y1, int x2, int y2) {
     // The common case, pixel by pixel: the outline is the outer ring of the
     // covered pixels, the brush fills the rest.
     if (brush_style_ == BrushStyle::Solid && w > 2 && h > 2)
-      painter_->fillRect(QRect(x1 + 1, y1 + 1, w - 2, h - 2), to_qcolor(brush_colour_));
-    const QColor pc = to_qcolor(pen_colour_);
+      painter_->fillRect(QRect(x1 + 1, y1 + 1, w - 2, h - 2), paint_colour(brush_colour_));
+    const QColor pc = paint_colour(pen_colour_);
     painter_->fillRect(QRect(x1, y1, w, 1), pc);
     painter_->fillRect(QRect(x1, y2 - 1, w, 1), pc);
     painter_->fillRect(QRect(x1, y1, 1, h), pc);
     painter_->fillRect(QRect(x2 - 1, y1, 1, h), pc);
     return;
   }
-  if (brush_style_ == BrushStyle::Solid) painter_->fillRect(QRect(x1, y1, w, h), to_qcolor(brush_colour_));
+  if (brush_style_ == BrushStyle::Solid) painter_->fillRect(QRect(x1, y1, w, h), paint_colour(brush_colour_));
   apply_pen();
   painter_->drawRect(QRect(x1, y1, w - 1, h - 1));
 }

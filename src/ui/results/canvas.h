@@ -124,11 +124,25 @@ class Canvas {
   // The families the font is realised from (the first installed one wins).
   QStringList font_families() const;
 
+  // ---- faded drawing ----
+  // While on, lines, rectangles and texts are painted in their colours mixed
+  // with white (fade()), so that results that no longer match their model
+  // stand out as greyed beside the rest. The colour state itself, pixel
+  // access and flood fill are left as they are.
+  void set_faded(bool on) { faded_ = on; }
+  bool faded() const { return faded_; }
+  // The colour a faded drawing paints for `c`: 55 % of the way to white
+  // (black becomes 0x8C8C8C, red 0xFF8C8C; white stays white).
+  static Rgb fade(Rgb c);
+
   // ---- position and drawing ----
   QPoint pen_pos() const { return pos_; }
   void move_to(int x, int y) { pos_ = QPoint(x, y); }
   virtual void line_to(int x, int y);
   virtual void text_out(int x, int y, const std::string& text);
+  // The lowest pixel row that upright text has reached (text_out), -1 before
+  // any: how far the lines of a page run down.
+  int text_bottom() const { return text_bottom_; }
   // Text at the current position.
   void write(const std::string& text) { text_out(pos_.x(), pos_.y(), text); }
   virtual int text_width(const std::string& text);
@@ -149,6 +163,8 @@ class Canvas {
  private:
   void init(QPaintDevice* device);
   void apply_pen();
+  // The colour painted for `c`: itself, or faded while faded drawing is on.
+  QColor paint_colour(Rgb c) const;
   const QFont& qfont();
   const QFontMetrics& metrics();
 
@@ -164,6 +180,8 @@ class Canvas {
   BrushStyle brush_style_ = BrushStyle::Solid;
   CanvasFont font_;
   QPoint pos_;
+  bool faded_ = false;
+  int text_bottom_ = -1;
 
   // The realised font and its metrics, rebuilt when the font state changes.
   std::optional<QFont> qfont_;

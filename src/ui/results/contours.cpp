@@ -551,7 +551,7 @@ void drawColdestMark(Canvas& c, const ColdestMark& m) {
 void drawContourLevel(Canvas& c, const ModelState& st, const Box& box, float level, Rgb colour, bool labels,
                       int pen_width) {
   const ContourField f(st, box);
-  drawContourLevel(c, f, ContourPen{level, colour, pen_width, labels});
+  drawContourLevel(c, f, ContourPen{level, colour, pen_width, labels, true, QRect()});
 }
 
 double drawContours(Canvas& c, const ModelState& st, const Box& box, double step, double low, double high,

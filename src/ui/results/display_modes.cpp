@@ -17,12 +17,12 @@ bool is_mode(int disp_mode, int mode) {
 }  // namespace
 
 void paint_display_mode(Canvas& c, const ModelState& st, ResultsSettings& settings, int disp_mode, int outer_w,
-                        int outer_h, int cw, int ch) {
+                        int outer_h, int cw, int ch, const ResultsChanges& changes) {
   c.set_pen_colour(kWhite);
   c.set_brush_colour(kWhite);
   c.rectangle(0, 0, outer_w, outer_h);
   if (is_mode(disp_mode, kDisplayResultsPage))
-    drawResultsPage(c, st, settings, PageForm::Screen, cw, ch);
+    drawResultsPage(c, st, settings, PageForm::Screen, cw, ch, changes);
   else if (is_mode(disp_mode, kDisplayModelView))
     drawModelView(c, st, cw, ch);
 }
@@ -48,9 +48,14 @@ bool display_mode_prints(int disp_mode) {
   return is_mode(disp_mode, kDisplayResultsPage) || is_mode(disp_mode, kDisplayModelView);
 }
 
-bool print_display_mode(QPaintDevice& device, const ModelState& st, ResultsSettings& settings, int disp_mode) {
+bool display_mode_shows_results(int disp_mode) {
+  return is_mode(disp_mode, kDisplayResultsPage);
+}
+
+bool print_display_mode(QPaintDevice& device, const ModelState& st, ResultsSettings& settings, int disp_mode,
+                        const ResultsChanges& changes) {
   if (is_mode(disp_mode, kDisplayResultsPage)) {
-    print_results_page(device, st, settings);
+    print_results_page(device, st, settings, changes);
     return true;
   }
   if (is_mode(disp_mode, kDisplayModelView)) {

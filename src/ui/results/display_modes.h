@@ -19,9 +19,10 @@ inline constexpr int kDisplayModelView = 7;
 
 // The paint of the window: a white rectangle over the outer size, then the
 // drawing of the mode for the client size cw × ch. Modes other than 6 and 7
-// (the mode is read as unsigned) leave the window white.
+// (the mode is read as unsigned) leave the window white. The results page
+// (mode 6) carries the marks of `changes` (drawResultsPage).
 void paint_display_mode(Canvas& c, const ModelState& st, ResultsSettings& settings, int disp_mode, int outer_w,
-                        int outer_h, int cw, int ch);
+                        int outer_h, int cw, int ch, const ResultsChanges& changes = {});
 
 // The model view on the window (mode 7): title, model figure and its panel on
 // the left, legend title, surface resistances and legend on the right. The
@@ -36,8 +37,13 @@ void drawModelViewPage(Canvas& c, const ModelState& st, int pw, int ph);
 bool display_mode_prints(int disp_mode);
 
 // Prints the mode on a printer or PDF writer that the print dialog has set
-// up: one page. Returns false (and draws nothing) for a mode that prints
-// nothing.
-bool print_display_mode(QPaintDevice& device, const ModelState& st, ResultsSettings& settings, int disp_mode);
+// up: one page, the results page with the marks of `changes`. Returns false
+// (and draws nothing) for a mode that prints nothing.
+bool print_display_mode(QPaintDevice& device, const ModelState& st, ResultsSettings& settings, int disp_mode,
+                        const ResultsChanges& changes = {});
+
+// True for the mode that shows results (6): the one whose printing asks first
+// when the results no longer match their model.
+bool display_mode_shows_results(int disp_mode);
 
 }  // namespace qz1::ui

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -9,7 +10,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStringList>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +26,7 @@
 #include "ui/results/canvas.h"
 #include "ui/results/display_modes.h"
 #include "ui/results/results_page.h"
+#include "ui/results/stale_results.h"
 
 namespace qz1::ui {
 
@@ -39,6 +43,8 @@ constexpr int kButtonWidth = 73, kButtonHeight = 33;
 constexpr int kButtonRightMargin = 3;
 constexpr int kButtonLeft = kClientWidth - kButtonWidth - kButtonRightMargin;
 constexpr int kButtonTop = 523;
+// Below the page's lines when they run past the buttons' row and scroll.
+constexpr int kPageBottomMargin = 8;
 // Button2 sits left of Button1 in the same row, with the same size.
 constexpr int kButtonGap = 4;
 constexpr int kButton2Left = kButtonLeft - kButtonGap - kButtonWidth;
@@ -112,9 +118,19 @@ TForm_output::TForm_output(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_
   StatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   StatusLabel->setTextFormat(Qt::PlainText);
   lay_out_status();
+  // Shown only when the page's lines run past the window's bottom (a model
+  // of hundreds of sections); the page then scrolls under it.
+  PageScroll = new QScrollBar(Qt::Vertical, this);
+  PageScroll->setObjectName("PageScroll");
+  PageScroll->hide();
+  connect(PageScroll, &QScrollBar::valueChanged, this, [this] { update(); });
 
   move(48, 315);
   resize(kClientWidth, kClientHeight);
+
+  // A value typed into another window changes the inputs without a command:
+  // when the focus moves on, the marks are drawn afresh.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { refresh_marks(); });
 }
 
 ResultsSettings TForm_output::settings() const {
@@ -127,13 +143,29 @@ ResultsSettings TForm_output::settings() const {
   return s;
 }
 
+ResultsChanges TForm_output::changes_to_mark() const {
+  return display_mode_shows_results(disp_mode) ? current_results_changes(ctx_) : ResultsChanges{};
+}
+
 void TForm_output::Button1Click() {
   if (!display_mode_prints(disp_mode)) return;
+  if (display_mode_shows_results(disp_mode) && !confirm_results_use(ctx_, this, ResultsUse::Print)) return;
   QPrinter printer(QPrinter::HighResolution);
   if (!ctx_.dialogs.print_dialog(this, printer)) return;
   ResultsSettings s = settings();
-  print_display_mode(printer, ctx_.st, s, disp_mode);
+  print_display_mode(printer, ctx_.st, s, disp_mode, changes_to_mark());
   contour_pen_width = s.contour_pen_width;
+}
+
+void TForm_output::refresh_marks() {
+  if (isVisible()) update();
+}
+
+bool TForm_output::event(QEvent* event) {
+  // Coming back to the window after working in another one shows the marks
+  // as they stand now.
+  if (event->type() == QEvent::WindowActivate) update();
+  return QWidget::event(event);
 }
 
 void TForm_output::copyModelFigureToClipboard(int w, int h, uint32_t colour) {
@@ -142,7 +174,6 @@ void TForm_output::copyModelFigureToClipboard(int w, int h, uint32_t colour) {
 
 void TForm_output::set_calculation_status(const std::string& text) {
   status_text_ = text;
-  StatusLabel->setToolTip(QString::fromStdString(text));
   lay_out_status();
 }
 
@@ -156,14 +187,77 @@ void TForm_output::lay_out_status() {
   const QFontMetrics fm(StatusLabel->font());
   QStringList lines = QString::fromStdString(status_text_).split('\n');
   for (QString& line : lines) line = fm.elidedText(line, Qt::ElideRight, StatusLabel->width());
-  StatusLabel->setText(status_text_.empty() ? QString() : lines.join('\n'));
+  if (!shown_changes_.any()) {
+    StatusLabel->setTextFormat(Qt::PlainText);
+    StatusLabel->setText(status_text_.empty() ? QString() : lines.join('\n'));
+    StatusLabel->setToolTip(QString::fromStdString(status_text_));
+    return;
+  }
+  // Results that no longer match their model: what changed first, then the
+  // status of the old calculation, greyed as the page greys its values.
+  const std::string changed = "計算の後で変更：" + results_changes_words(shown_changes_);
+  const QString first = fm.elidedText(QString::fromStdString(changed), Qt::ElideRight, StatusLabel->width());
+  QString html = QString("<span style=\"color:#c00000\">%1</span>").arg(first.toHtmlEscaped());
+  if (!status_text_.empty())
+    html += QString("<br><span style=\"color:#8c8c8c\">%1</span>").arg(lines.front().toHtmlEscaped());
+  StatusLabel->setTextFormat(Qt::RichText);
+  StatusLabel->setText(html);
+  StatusLabel->setToolTip(QString::fromStdString(changed + (status_text_.empty() ? "" : "\n" + status_text_)));
 }
 
 void TForm_output::paintEvent(QPaintEvent*) {
-  // Every paint request redraws the whole mode from the model state.
-  Canvas c(*this);
+  // Every paint request redraws the whole mode from the model state, marked
+  // as the inputs stand now against those of its results.
+  const ResultsChanges changes = changes_to_mark();
+  if (!(changes == shown_changes_)) {
+    shown_changes_ = changes;
+    lay_out_status();
+  }
+  QPainter painter(this);
+  const bool scrolled = PageScroll->isVisible();
+  if (scrolled) {
+    painter.fillRect(rect(), Qt::white);
+    painter.translate(0, -PageScroll->value());
+  }
+  Canvas c(painter);
   ResultsSettings s = settings();
-  paint_display_mode(c, ctx_.st, s, disp_mode, frameGeometry().width(), frameGeometry().height(), width(), height());
+  const int page_width = width() - (scrolled ? PageScroll->width() : 0);
+  paint_display_mode(c, ctx_.st, s, disp_mode, frameGeometry().width(), frameGeometry().height(), page_width,
+                     height(), changes);
+  fit_page_scroll(c.text_bottom());
+}
+
+int TForm_output::page_room() const {
+  return height() - (kClientHeight - kButtonTop);
+}
+
+void TForm_output::fit_page_scroll(int text_bottom) {
+  // A page cut by the window's bottom edge scrolls far enough to bring its
+  // last line above the buttons' row; a page that ends above the edge (the
+  // usual page ends just above the buttons) stays as it is.
+  const bool cut = text_bottom > height();
+  const int overflow = cut ? text_bottom + kPageBottomMargin - page_room() : 0;
+  if (overflow > 0) {
+    PageScroll->setRange(0, overflow);
+    PageScroll->setPageStep(std::max(page_room(), 1));
+    PageScroll->setSingleStep(QFontMetrics(font()).height());
+    if (!PageScroll->isVisible()) {
+      PageScroll->show();
+      update();  // laid out again beside the bar
+    }
+  } else if (PageScroll->isVisible()) {
+    // A narrower page never has fewer lines, so the wider one fits too.
+    PageScroll->setValue(0);
+    PageScroll->hide();
+    update();
+  }
+}
+
+void TForm_output::wheelEvent(QWheelEvent* event) {
+  if (PageScroll->isVisible())
+    QApplication::sendEvent(PageScroll, event);
+  else
+    QWidget::wheelEvent(event);
 }
 
 void TForm_output::resizeEvent(QResizeEvent* event) {
@@ -178,6 +272,8 @@ void TForm_output::resizeEvent(QResizeEvent* event) {
   Button1->move(width() - (kClientWidth - kButtonLeft), height() - (kClientHeight - kButtonTop));
   Button2->move(width() - (kClientWidth - kButton2Left), height() - (kClientHeight - kButtonTop));
   lay_out_status();
+  const int bar = PageScroll->sizeHint().width();
+  PageScroll->setGeometry(width() - bar, 0, bar, std::max(page_room(), 0));
   update();
 }
 

@@ -53,6 +53,37 @@ void draw_contours(Canvas& c, const ModelState& st, const ResultsSettings& s, co
                s.contour_pen_width);
 }
 
+// Where the mark of results that no longer match their model goes: right
+// after the file name, in the font the name was written with.
+struct MarkPlace {
+  QPoint at;
+  CanvasFont font;
+};
+
+// The heading: the model's file. Returns where the mark would follow it.
+MarkPlace heading(Canvas& c, const ModelState& st, const TextAt& at) {
+  c.text_out(at.x, at.y, model_display_name(st));
+  return MarkPlace{c.pen_pos(), c.font()};
+}
+
+// The mark, written last on a white ground: the section numbers of the wide
+// printed layout's model figure reach up into the heading line and would
+// otherwise run through it. The canvas's font and brush are set back.
+void stale_mark(Canvas& c, const MarkPlace& place) {
+  const CanvasFont font = c.font();
+  const BrushStyle brush_style = c.brush_style();
+  const Rgb brush = c.brush_colour();
+  CanvasFont marked = place.font;
+  marked.colour = kStaleMarkColour;
+  marked.escapement = 0;
+  c.set_font(marked);
+  c.set_brush_colour(kWhite);
+  c.text_out(place.at.x(), place.at.y(), std::string("　") + kStaleResultsMark);
+  c.set_font(font);
+  c.set_brush_colour(brush);
+  c.set_brush_style(brush_style);
+}
+
 // The bridge panel 5 pixels below where the section panel left the position.
 void bridge_after_section(Canvas& c, const ModelState& st, const Box& b) {
   drawBridgePanel(c, st, b.x, c.pen_pos().y() + 5, b.w, b.h);
@@ -132,14 +163,18 @@ std::string temperature_range_text(const ModelState& st) {
   return "(min:" + format_pattern(lowest, "#0") + ",  max:" + format_pattern(highest, "#0") + ")";
 }
 
-void drawResultsPage(Canvas& c, const ModelState& st, ResultsSettings& settings, PageForm form, int w, int h) {
+void drawResultsPage(Canvas& c, const ModelState& st, ResultsSettings& settings, PageForm form, int w, int h,
+                     const ResultsChanges& changes) {
   const int th = c.text_height("図");
   const PageLayout p = results_page_layout(form, w, h, th);
   const std::string range = temperature_range_text(st);
+  // What is greyed when the results no longer match the model.
+  const bool old_calculation = changes.any();
+  const bool old_sections = changes.sections();
 
   if (form == PageForm::PrintWide) {
     reset_pen_and_brush(c);
-    c.text_out(p.file_name.x, p.file_name.y, st.model_file_name);
+    const MarkPlace mark = heading(c, st, p.file_name);
     c.text_out(p.model_title.x, p.model_title.y, kModelTitle);
     drawModelFigure(c, st, p.figure, kBlack);
     reset_pen_and_brush(c);
@@ -147,41 +182,52 @@ void drawResultsPage(Canvas& c, const ModelState& st, ResultsSettings& settings,
     c.text_out(p.resistance_line.x, p.resistance_line.y, resistance_line(st));
     drawLegend(c, st, p.legend.x, p.legend.y, p.legend.w, p.legend.h);
     reset_pen_and_brush(c);
+    c.set_faded(old_sections);
     drawSectionPanel(c, st, p.section_panel.x, p.section_panel.y, p.section_panel.w, p.section_panel.h);
     reset_pen_and_brush(c);
+    c.set_faded(old_calculation);
     c.text_out(p.contour_title.x, p.contour_title.y, std::string(kContourTitle) + range);
     // The printed contour lines one pixel thicker, set back at once.
     settings.contour_pen_width += p.contour_pen_extra;
     draw_contours(c, st, settings, p.contours);
     settings.contour_pen_width -= p.contour_pen_extra;
     drawBridgePanel(c, st, p.bridge_panel.x, p.bridge_panel.y, p.bridge_panel.w, p.bridge_panel.h);
+    c.set_faded(false);
+    if (old_calculation) stale_mark(c, mark);
     return;
   }
 
   // Screen and tall page: the same arrangement; only the first reset differs.
   if (form == PageForm::PrintTall) reset_pen_and_brush(c);
-  c.text_out(p.file_name.x, p.file_name.y, st.model_file_name);
+  const MarkPlace mark = heading(c, st, p.file_name);
   if (form == PageForm::Screen) reset_pen_and_brush(c);
   c.text_out(p.model_title.x, p.model_title.y, kModelTitle);
   drawModelFigure(c, st, p.figure, kBlack);
   reset_pen_and_brush(c);
+  c.set_faded(old_calculation);
   c.text_out(p.contour_title.x, p.contour_title.y, kContourTitle);
   c.write(range);
   draw_contours(c, st, settings, p.contours);
+  c.set_faded(false);
   reset_pen_and_brush(c);
   c.text_out(p.legend_title.x, p.legend_title.y, kLegendTitle);
   c.text_out(p.resistance_line.x, p.resistance_line.y, resistance_line(st));
   drawLegend(c, st, p.legend.x, p.legend.y, p.legend.w, p.legend.h);
   reset_pen_and_brush(c);
+  c.set_faded(old_sections);
   drawSectionPanel(c, st, p.section_panel.x, p.section_panel.y, p.section_panel.w, p.section_panel.h);
+  c.set_faded(old_calculation);
   bridge_after_section(c, st, p.bridge_panel);
+  c.set_faded(false);
+  if (old_calculation) stale_mark(c, mark);
 }
 
-void print_results_page(QPaintDevice& device, const ModelState& st, ResultsSettings& settings) {
+void print_results_page(QPaintDevice& device, const ModelState& st, ResultsSettings& settings,
+                        const ResultsChanges& changes) {
   const int pw = device.width();
   const int ph = device.height();
   Canvas c(device);
-  drawResultsPage(c, st, settings, print_form(st, pw, ph), pw, ph);
+  drawResultsPage(c, st, settings, print_form(st, pw, ph), pw, ph, changes);
 }
 
 void render_results_page_png(const ModelState& st, const ResultsSettings& settings, const std::string& path, int width,

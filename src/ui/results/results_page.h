@@ -13,6 +13,7 @@
 #include <string>
 
 #include "model/model_state.h"
+#include "model/results_stamp.h"
 #include "ui/results/canvas.h"
 
 class QPaintDevice;
@@ -79,15 +80,32 @@ PageForm print_form(const ModelState& st, int pw, int ph);
 // highest of tem[0..nnode-1] with "#0"; 999 and -999 when there are none.
 std::string temperature_range_text(const ModelState& st);
 
+// The colour of the mark that results no longer match their model.
+inline constexpr Rgb kStaleMarkColour = 0xC00000;
+
 // Paints the page on a canvas of w × h pixels. The settings' pen width is
 // raised by one for the wide layout's contour lines and set back afterwards.
-void drawResultsPage(Canvas& c, const ModelState& st, ResultsSettings& settings, PageForm form, int w, int h);
+//
+// The heading names the model's file (model_display_name). `changes` tells
+// which inputs changed since the results were computed; with none the page is
+// exactly the page of fresh results. Otherwise the heading carries
+// kStaleResultsMark after the file name, in kStaleMarkColour on white and
+// written after everything else so that nothing runs through it, and the values
+// that no longer belong to the model are greyed (Canvas::set_faded): the
+// contour title, range and lines and the thermal-bridge panel always; the
+// section panel (section U-values, wall data, KA) when the model, the
+// material values or the average-transmittance conditions changed. The model
+// figure and the legend show the current model and stay as they are. No
+// position or size changes.
+void drawResultsPage(Canvas& c, const ModelState& st, ResultsSettings& settings, PageForm form, int w, int h,
+                     const ResultsChanges& changes = {});
 
 // Draws one printed page on a printer or PDF writer that has been set up (page
 // size, resolution, output file): takes its page size in device pixels,
-// chooses the layout and paints. Throws std::runtime_error when the device
-// cannot be painted on.
-void print_results_page(QPaintDevice& device, const ModelState& st, ResultsSettings& settings);
+// chooses the layout and paints, with the marks of `changes`. Throws
+// std::runtime_error when the device cannot be painted on.
+void print_results_page(QPaintDevice& device, const ModelState& st, ResultsSettings& settings,
+                        const ResultsChanges& changes = {});
 
 // The headless page for files: the screen layout on a white width × height
 // image written as PNG, or the printed page on A4 (600 dots per inch, 10 mm
