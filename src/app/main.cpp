@@ -1,6 +1,7 @@
 // The desktop program: sets the application title, creates the window set in
 // its fixed order, shows the main window and runs the event loop.
 #include <QApplication>
+#include <QLocale>
 #include <clocale>
 #include <exception>
 
@@ -44,7 +45,10 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("qz1");
   QApplication::setApplicationDisplayName(qz1::ui::kApplicationTitle);
   QApplication::setQuitOnLastWindowClosed(false);
-  // Qt's own dialogs and buttons speak Japanese like the program's windows.
+  // Qt's own dialogs and buttons speak Japanese like the program's windows,
+  // the names of file types in the file dialog included. The program's own
+  // numbers never go through Qt's locale.
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
   if (!qz1::ui::install_japanese_qt_translation(app))
     qWarning("qtbase_ja.qm was not found in Qt's translations folder: Qt's dialogs stay in English");
 

@@ -35,17 +35,6 @@ constexpr int kGroupHeight = 156;
 constexpr int kGroupGap = 8;
 constexpr int kSolverGroupTop = kGroupTop + kGroupHeight + kGroupGap;
 
-// Converts a field's text; a text that is no number is reported with the
-// conversion message and the field gets the focus.
-template <class Convert>
-auto convert_field(QLineEdit* field, Convert convert) {
-  try {
-    return convert(field->text().toStdString());
-  } catch (const ConversionError& e) {
-    throw UserError(e.what(), Focus{field->objectName().toStdString()});
-  }
-}
-
 }  // namespace
 
 TForm_set_tem::TForm_set_tem(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_(ctx) {
@@ -189,14 +178,12 @@ SolverChoice TForm_set_tem::solver_choice() const {
 }
 
 void TForm_set_tem::Button1Click() {
-  // All three texts are converted before anything is stored, so a bad text
-  // never leaves a half-updated set of temperatures.
-  float t_in = convert_field(Edit1, [](const std::string& s) { return str_to_float32(s); });
-  float t_out = convert_field(Edit2, [](const std::string& s) { return str_to_float32(s); });
-  double step = convert_field(Edit3, [](const std::string& s) { return str_to_float(s); });
-  if (!temperature_in_range(t_in)) throw UserError(kTemperatureRangeMessage, Focus{"Edit1"});
-  if (!temperature_in_range(t_out)) throw UserError(kTemperatureRangeMessage, Focus{"Edit2"});
-  if (t_in == t_out) throw UserError(kSameTemperaturesMessage, Focus{"Edit2"});
+  // All fields are converted and checked before anything is stored, so a bad
+  // text never leaves a half-updated set of temperatures. The core names the
+  // field in its messages and points the focus at it.
+  const TemperatureSettings t =
+      read_temperature_settings(Edit1->text().toStdString(), Edit2->text().toStdString(), Edit3->text().toStdString());
+  if (t.t_in == t.t_out) throw UserError(kSameTemperaturesMessage, Focus{"Edit2"});
 
   // Any text but an integer of 1 or more is refused with the field's own
   // message; a factor too large for the model's mesh is refused by the
@@ -216,21 +203,16 @@ void TForm_set_tem::Button1Click() {
   }
   if (!(tolerance_percent > 0.0 && tolerance_percent < 100.0)) throw UserError(kRefineToleranceMessage, Focus{"Edit5"});
 
-  ctx_.st.t_in = t_in;
-  ctx_.st.t_out = t_out;
+  ctx_.st.t_in = t.t_in;
+  ctx_.st.t_out = t.t_out;
   ctx_.st.refine = factor;
   ctx_.refine_auto = CheckBox1->isChecked();
   ctx_.refine_tolerance = tolerance_percent / 100.0;
   ctx_.st.solver = solver_choice();
   if (Form_output) {
-    Form_output->contour_step = step;
-    if (t_in >= t_out) {
-      Form_output->tem_low = t_out;
-      Form_output->tem_high = t_in;
-    } else {
-      Form_output->tem_low = t_in;
-      Form_output->tem_high = t_out;
-    }
+    Form_output->contour_step = t.contour_step;
+    Form_output->tem_low = t.tem_low;
+    Form_output->tem_high = t.tem_high;
   }
 }
 

@@ -24,8 +24,11 @@ class TForm_set_tem : public QWidget {
  public:
   explicit TForm_set_tem(AppContext& ctx);
 
-  // 更新: converts the fields, checks the temperatures (within
-  // kTemperatureMin..kTemperatureMax and not equal), the refinement factor
+  // 更新: converts the fields, checks the temperatures and the contour
+  // interval (read_temperature_settings: temperatures within
+  // kTemperatureMin..kTemperatureMax, an interval that draws at most
+  // kMaxContourLines lines; messages that name the field) and that the
+  // temperatures differ, the refinement factor
   // (an integer >= 1) and the tolerance (0 < % < 100), and stores the
   // temperatures, the contour interval and range, the refinement settings
   // and the solver choice (st.solver). Nothing is stored when a field is
