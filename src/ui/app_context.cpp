@@ -6,6 +6,7 @@
 
 #include "model/errors.h"
 #include "ui/M_edit.h"
+#include "ui/cal2d_window.h"
 #include "ui/mat_window.h"
 #include "ui/progress_window.h"
 #include "ui/text_grid_view.h"
@@ -37,6 +38,7 @@ void apply_focus(QWidget* window, const Focus& focus) {
 void refresh_windows() {
   if (Form_QZ1) Form_QZ1->refresh();
   if (Form_mat) Form_mat->refresh();
+  if (Form_cal2d) Form_cal2d->show_paint_material();
 }
 
 void run_handler(AppContext& ctx, QWidget* window, const std::function<void()>& handler) {

@@ -62,7 +62,7 @@ void run_handler(AppContext& ctx, QWidget* window, const std::function<void()>& 
 void apply_focus(QWidget* window, const Focus& focus);
 
 // Refreshes every window that mirrors the shared data (main window, material
-// window).
+// window, the paint material of the drawing-to-model window).
 void refresh_windows();
 
 }  // namespace qz1::ui

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
 #include <optional>
@@ -13,7 +14,9 @@
 
 #include "text/sjis.h"
 #include "ui/Zoom.h"
+#include "model/symbols.h"
 #include "ui/app_context.h"
+#include "ui/colour_swatch.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
 #include "ui/mat_window.h"
@@ -234,8 +237,39 @@ TForm_cal2d::TForm_cal2d(AppContext& ctx) : QMainWindow(nullptr), ctx_(ctx) {
     handle([this, x, y, button] { Image1MouseDown(button, x, y); });
   });
 
-  // A fixed single border: the window keeps its client size below the menu.
-  setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  // Below the drawing, the material a click paints with.
+  paint_material = new PaintMaterialSwatch;
+  paint_material->setObjectName("paint_material_swatch");
+  auto* caption = new QLabel("塗る材料:");
+  statusBar()->setSizeGripEnabled(false);
+  statusBar()->addPermanentWidget(caption);
+  statusBar()->addPermanentWidget(paint_material, 1);
+  show_paint_material();
+
+  // A fixed single border: the window keeps its client size between the menu
+  // and the paint material.
+  setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+}
+
+void TForm_cal2d::show_paint_material() {
+  const uint32_t colour = ctx_.st.paint_color & 0xFFFFFFu;
+  if (colour == kBlack) {
+    paint_material->show_none();
+    return;
+  }
+  int found = -1;
+  for (int k = 0; k < kSymbolCount; ++k)
+    if (ctx_.st.mat_table[static_cast<size_t>(k)].colour == colour) found = k;
+  if (found < 0) {
+    // Picked, then the material was given another colour: the clicks paint
+    // a colour no material has.
+    paint_material->show_material(colour, "（該当する材料なし）");
+    return;
+  }
+  const MaterialRowText& row = ctx_.st.mat_rows[static_cast<size_t>(found)];
+  std::string text = row.symbol.empty() ? std::string(1, standard_symbol(found)) : row.symbol;
+  if (!row.name.empty()) text += " " + row.name;
+  paint_material->show_material(colour, QString::fromStdString(text));
 }
 
 void TForm_cal2d::handle(const std::function<void()>& handler) {
@@ -289,6 +323,8 @@ void TForm_cal2d::read_drawing(const std::string& path) {
     SText->setText(previous_path);
     return;
   }
+  // The main window holds the drawing's model now, which has no model file.
+  ctx_.st.model_file_name.clear();
   draw_picture();
   if (Form_zoom && Form_zoom->isVisible()) Form_zoom->draw_view();
   if (drawing_.grid_x.front() < 0.0f || drawing_.grid_y.front() < 0.0f)
@@ -342,6 +378,8 @@ bool TForm_cal2d::paint_point(float x, float y) {
 
 void TForm_cal2d::make_model() {
   qz1::make_model(ctx_.st, ctx_.form, drawing_);
+  // The model is the drawing's, whatever file was opened in between.
+  ctx_.st.model_file_name.clear();
   psi_model_changed();  // the shown ψ belonged to the model just replaced
 }
 

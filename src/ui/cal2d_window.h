@@ -22,6 +22,7 @@ class QToolButton;
 namespace qz1::ui {
 
 struct AppContext;
+class PaintMaterialSwatch;
 
 // Shown when a click would paint while no material has been picked (the paint
 // colour is black, the colour of the drawing's lines).
@@ -111,6 +112,11 @@ class TForm_cal2d : public QMainWindow {
   void ExitClick();
   void zoom_in();
 
+  // Shows the material a click paints with below the drawing: the material
+  // whose colour the paint colour is (the last such row, as the model reads
+  // the cells), or "（未選択）" while none is picked.
+  void show_paint_material();
+
   const Drawing& drawing() const { return drawing_; }
   // Pixels per drawing unit of the visible drawing (0 before a drawing).
   float draw_scale() const { return draw_scale_; }
@@ -126,6 +132,7 @@ class TForm_cal2d : public QMainWindow {
   QLabel* SText;
   QScrollArea* ScrollBox1;
   PictureBox* Image1;
+  PaintMaterialSwatch* paint_material;
 
  private:
   // Runs a handler at the handler boundary of this window.
