@@ -1,0 +1,452 @@
+#include "dxf/layer_map.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "model/errors.h"
+#include "model/symbols.h"
+#include "text/sjis.h"
+
+namespace qz1 {
+
+namespace {
+
+constexpr size_t kLayerBytes = sizeof(DXFLINE::layer) - 1;
+
+bool is_utf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int more = 0;
+    if (c < 0x80) more = 0;
+    else if ((c & 0xE0) == 0xC0 && c >= 0xC2) more = 1;
+    else if ((c & 0xF0) == 0xE0) more = 2;
+    else if ((c & 0xF8) == 0xF0 && c <= 0xF4) more = 3;
+    else return false;
+    if (more > 0 && i + static_cast<size_t>(more) >= s.size()) return false;
+    for (int k = 1; k <= more; ++k)
+      if ((static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return false;
+    i += static_cast<size_t>(more) + 1;
+  }
+  return true;
+}
+
+char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+// Trims blanks, tabs and the ideographic space at both ends.
+std::string_view trim(std::string_view s) {
+  auto blank_at_front = [&s] {
+    if (s.empty()) return size_t{0};
+    if (s[0] == ' ' || s[0] == '\t') return size_t{1};
+    if (s.substr(0, 3) == "\xE3\x80\x80") return size_t{3};
+    return size_t{0};
+  };
+  auto blank_at_back = [&s] {
+    if (s.empty()) return size_t{0};
+    if (s.back() == ' ' || s.back() == '\t') return size_t{1};
+    if (s.size() >= 3 && s.substr(s.size() - 3) == "\xE3\x80\x80") return size_t{3};
+    return size_t{0};
+  };
+  for (size_t n; (n = blank_at_front()) > 0;) s.remove_prefix(n);
+  for (size_t n; (n = blank_at_back()) > 0;) s.remove_suffix(n);
+  return s;
+}
+
+std::string at_line(int line) {
+  return std::to_string(line) + " 行目：";
+}
+
+std::optional<DrawingSide> parse_side(std::string_view v) {
+  std::string low(v);
+  for (char& c : low) c = ascii_lower(c);
+  if (low == "bottom" || v == "下") return DrawingSide::Bottom;
+  if (low == "top" || v == "上") return DrawingSide::Top;
+  if (low == "left" || v == "左") return DrawingSide::Left;
+  if (low == "right" || v == "右") return DrawingSide::Right;
+  return std::nullopt;
+}
+
+DrawingSide opposite(DrawingSide s) {
+  switch (s) {
+    case DrawingSide::Bottom: return DrawingSide::Top;
+    case DrawingSide::Top: return DrawingSide::Bottom;
+    case DrawingSide::Left: return DrawingSide::Right;
+    case DrawingSide::Right: return DrawingSide::Left;
+  }
+  return DrawingSide::Top;
+}
+
+// The symbol index of a symbol text ("0".."9", "A".."Z"), or -2.
+int symbol_of(std::string_view v) {
+  if (v.size() != 1) return -2;
+  const char c = v[0];
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return -2;
+}
+
+std::string layer_text(const DXFLINE& l) {
+  return std::string(l.layer, strnlen(l.layer, sizeof l.layer));
+}
+
+// A layer name as the drawing stores it, for messages: UTF-8 as it stands,
+// Shift-JIS converted.
+std::string shown_layer(const std::string& raw) {
+  if (is_utf8(raw)) return raw;
+  try {
+    return sjis_to_utf8(raw);
+  } catch (const EncodingError&) {
+    return raw;
+  }
+}
+
+}  // namespace
+
+const LayerMapEntry* LayerMap::find(std::string_view layer) const {
+  for (const LayerMapEntry& e : entries) {
+    const std::string_view u = std::string_view(e.name).substr(0, std::min(e.name.size(), kLayerBytes));
+    if (same_name(u, layer)) return &e;
+    if (!e.name_sjis.empty()) {
+      const std::string_view s = std::string_view(e.name_sjis).substr(0, std::min(e.name_sjis.size(), kLayerBytes));
+      if (same_name(s, layer)) return &e;
+    }
+  }
+  return nullptr;
+}
+
+LayerMap parse_layer_map(std::string_view bytes) {
+  std::string text;
+  if (is_utf8(bytes)) {
+    text = std::string(bytes);
+  } else {
+    try {
+      text = sjis_to_utf8(bytes);
+    } catch (const EncodingError&) {
+      throw UserError("文字コードがUTF-8でもシフトJISでもありません。");
+    }
+  }
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+
+  LayerMap map;
+  int line_no = 0;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + pos, end - pos);
+    pos = end + 1;
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const size_t comment = line.find_first_of("#;");
+    if (comment != std::string_view::npos) line = line.substr(0, comment);
+    line = trim(line);
+    if (line.empty()) continue;
+
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
+      throw UserError(at_line(line_no) + "「=」がありません。「画層名 = 記号」の形で書いてください。");
+    const std::string_view name = trim(line.substr(0, eq));
+    const std::string_view value = trim(line.substr(eq + 1));
+    if (name.empty()) throw UserError(at_line(line_no) + "画層名がありません。");
+    if (value.empty()) throw UserError(at_line(line_no) + "画層「" + std::string(name) + "」の記号がありません。");
+
+    if (name[0] == '@') {
+      std::string key(name);
+      for (char& c : key) c = ascii_lower(c);
+      const std::optional<DrawingSide> side = parse_side(value);
+      if (key != "@indoor" && key != "@outdoor")
+        throw UserError(at_line(line_no) + "「" + std::string(name) + "」は使えません。@indoor と @outdoor が使えます。");
+      if (!side)
+        throw UserError(at_line(line_no) + "「" + std::string(value) +
+                        "」は辺として使えません。bottom、top、left、right（下、上、左、右）のどれかを書いてください。");
+      (key == "@indoor" ? map.indoor : map.outdoor) = *side;
+      continue;
+    }
+
+    const int symbol = value == "-" ? -1 : symbol_of(value);
+    if (symbol == -2)
+      throw UserError(at_line(line_no) + "画層「" + std::string(name) + "」の記号「" + std::string(value) +
+                      "」は材料の記号ではありません。0〜9、A〜Z のどれか（材料なしは -）を書いてください。");
+    for (const LayerMapEntry& e : map.entries)
+      if (same_name(e.name, name))
+        throw UserError(at_line(line_no) + "画層「" + std::string(name) + "」は " + std::to_string(e.line) +
+                        " 行目にもあります。");
+    LayerMapEntry e;
+    e.name = std::string(name);
+    try {
+      e.name_sjis = utf8_to_sjis(name);
+    } catch (const EncodingError&) {
+      e.name_sjis.clear();
+    }
+    e.symbol = symbol;
+    e.line = line_no;
+    map.entries.push_back(std::move(e));
+  }
+  if (map.entries.empty()) throw UserError("画層と記号の対応が1行もありません。");
+  return map;
+}
+
+LayerMap read_layer_map_file(const std::string& path) {
+  const std::string prefix = "画層の対応表「" + path + "」を読み込めません：";
+  std::string bytes;
+  try {
+    bytes = read_file_bytes(path, std::uintmax_t{1} << 20);
+  } catch (const std::exception& e) {
+    throw UserError(prefix + e.what());
+  }
+  try {
+    return parse_layer_map(bytes);
+  } catch (const UserError& e) {
+    throw UserError(prefix + e.what());
+  }
+}
+
+namespace {
+
+// The cells that one layer's lines close around: every cell gets the number
+// of its enclosed component, or -1 when it is connected to the outside of the
+// picture through sides where the layer has no wall.
+struct LayerEnclosure {
+  std::vector<int> component;        // per cell (col * rows + row)
+  std::vector<std::vector<int>> cells;  // cells of every component, ascending
+};
+
+LayerEnclosure enclosure(const CellPicture& pic) {
+  const int cols = pic.cols(), rows = pic.rows();
+  const auto index = [rows](int c, int r) { return static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r); };
+  LayerEnclosure e;
+  e.component.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), -2);
+  std::vector<std::pair<int, int>> stack;
+  for (int c0 = 0; c0 < cols; ++c0) {
+    for (int r0 = 0; r0 < rows; ++r0) {
+      if (e.component[index(c0, r0)] != -2) continue;
+      // Flood the component of (c0, r0), noting whether it reaches the outside.
+      std::vector<int> members;
+      bool outside = false;
+      e.component[index(c0, r0)] = -3;
+      stack.assign(1, {c0, r0});
+      while (!stack.empty()) {
+        const auto [c, r] = stack.back();
+        stack.pop_back();
+        members.push_back(static_cast<int>(index(c, r)));
+        if ((c == 0 && !pic.wall_x(0, r)) || (c == cols - 1 && !pic.wall_x(cols, r)) ||
+            (r == 0 && !pic.wall_y(c, 0)) || (r == rows - 1 && !pic.wall_y(c, rows)))
+          outside = true;
+        const auto visit = [&](int nc, int nr) {
+          if (e.component[index(nc, nr)] == -2) {
+            e.component[index(nc, nr)] = -3;
+            stack.push_back({nc, nr});
+          }
+        };
+        if (c > 0 && !pic.wall_x(c, r)) visit(c - 1, r);
+        if (c < cols - 1 && !pic.wall_x(c + 1, r)) visit(c + 1, r);
+        if (r > 0 && !pic.wall_y(c, r)) visit(c, r - 1);
+        if (r < rows - 1 && !pic.wall_y(c, r + 1)) visit(c, r + 1);
+      }
+      const int id = outside ? -1 : static_cast<int>(e.cells.size());
+      for (int m : members) e.component[static_cast<size_t>(m)] = id;
+      if (!outside) {
+        std::sort(members.begin(), members.end());
+        e.cells.push_back(std::move(members));
+      }
+    }
+  }
+  return e;
+}
+
+bool subset(const std::vector<int>& a, const std::vector<int>& b) {
+  return std::includes(b.begin(), b.end(), a.begin(), a.end());
+}
+
+std::string point_text(float x, float y) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%.1f, %.1f)", static_cast<double>(x), static_cast<double>(y));
+  return buf;
+}
+
+}  // namespace
+
+LayerPainting paint_by_layers(const Drawing& d, const std::vector<DXFLINE>& segments, const LayerMap& map) {
+  LayerPainting out;
+  const CellPicture& pic = d.cells;
+  const int cols = pic.cols(), rows = pic.rows();
+  const size_t n = static_cast<size_t>(cols) * static_cast<size_t>(rows);
+  out.symbol.assign(n, -1);
+  if (pic.empty()) return out;
+
+  // The layers that have lines, in the order they first appear.
+  std::vector<std::string> layers;
+  for (const DXFLINE& l : segments) {
+    const std::string name = layer_text(l);
+    if (std::find(layers.begin(), layers.end(), name) == layers.end()) layers.push_back(name);
+  }
+
+  struct Outlines {
+    std::string layer;
+    int symbol;
+    LayerEnclosure enc;
+  };
+  std::vector<Outlines> mapped;
+  for (const std::string& layer : layers) {
+    const LayerMapEntry* e = map.find(layer);
+    if (!e) {
+      out.unmapped_layers.push_back(shown_layer(layer));
+      continue;
+    }
+    if (e->symbol < 0) continue;  // lines that give no material
+    std::vector<DXFLINE> own;
+    for (DXFLINE l : segments) {
+      if (layer_text(l) != layer) continue;
+      // Each piece from its lower end, as the picture takes ranges.
+      if (l.x1 > l.x2) std::swap(l.x1, l.x2);
+      if (l.y1 > l.y2) std::swap(l.y1, l.y2);
+      own.push_back(l);
+    }
+    LayerEnclosure enc = enclosure(build_cell_picture(own, d.grid_x, d.grid_y));
+    if (enc.cells.empty())
+      throw UserError("画層「" + shown_layer(layer) +
+                      "」の線が閉じた輪郭になっていません。材料の範囲は閉じた輪郭で描いてください。");
+    mapped.push_back(Outlines{layer, e->symbol, std::move(enc)});
+  }
+
+  // Every cell: the innermost outline holding it, which every other outline
+  // holding it must hold whole.
+  std::map<std::pair<std::pair<size_t, int>, std::pair<size_t, int>>, bool> nested;
+  for (size_t k = 0; k < n; ++k) {
+    int best = -1;
+    for (size_t m = 0; m < mapped.size(); ++m) {
+      const int comp = mapped[m].enc.component[k];
+      if (comp < 0) continue;
+      if (best < 0 || mapped[m].enc.cells[static_cast<size_t>(comp)].size() <
+                          mapped[static_cast<size_t>(best)].enc.cells[static_cast<size_t>(mapped[static_cast<size_t>(best)].enc.component[k])].size())
+        best = static_cast<int>(m);
+    }
+    if (best < 0) continue;
+    const Outlines& in = mapped[static_cast<size_t>(best)];
+    const int in_comp = in.enc.component[k];
+    const std::vector<int>& inner = in.enc.cells[static_cast<size_t>(in_comp)];
+    for (size_t m = 0; m < mapped.size(); ++m) {
+      if (static_cast<int>(m) == best) continue;
+      const int comp = mapped[m].enc.component[k];
+      if (comp < 0) continue;
+      const auto key = std::make_pair(std::make_pair(static_cast<size_t>(best), in_comp), std::make_pair(m, comp));
+      auto it = nested.find(key);
+      if (it == nested.end()) it = nested.emplace(key, subset(inner, mapped[m].enc.cells[static_cast<size_t>(comp)])).first;
+      const std::vector<int>& outer = mapped[m].enc.cells[static_cast<size_t>(comp)];
+      const int c = static_cast<int>(k / static_cast<size_t>(rows)), r = static_cast<int>(k % static_cast<size_t>(rows));
+      const std::string where = point_text(0.5f * (d.grid_x[c] + d.grid_x[c + 1]), 0.5f * (d.grid_y[r] + d.grid_y[r + 1]));
+      if (outer.size() == inner.size() && it->second)
+        throw UserError("画層「" + shown_layer(in.layer) + "」と画層「" + shown_layer(mapped[m].layer) +
+                        "」の輪郭が同じ範囲を囲んでいます（" + where + " mm を含む範囲）。どちらかを消してください。");
+      if (!it->second)
+        throw UserError("画層「" + shown_layer(in.layer) + "」と画層「" + shown_layer(mapped[m].layer) +
+                        "」の輪郭が重なっています（" + where +
+                        " mm）。異なる材料の輪郭は、重ならないか、一方が他方を完全に囲むように描いてください。");
+    }
+    out.symbol[k] = in.symbol;
+  }
+
+  // The outermost ring by the side rule.
+  if (map.indoor || map.outdoor) {
+    const DrawingSide indoor = map.indoor ? *map.indoor : opposite(*map.outdoor);
+    const DrawingSide outdoor = map.outdoor ? *map.outdoor : opposite(*map.indoor);
+    for (int c = 0; c < cols; ++c) {
+      for (int r = 0; r < rows; ++r) {
+        const size_t k = static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r);
+        if (out.symbol[k] >= 0) continue;
+        std::vector<DrawingSide> sides;
+        if (r == 0) sides.push_back(DrawingSide::Bottom);
+        if (r == rows - 1) sides.push_back(DrawingSide::Top);
+        if (c == 0) sides.push_back(DrawingSide::Left);
+        if (c == cols - 1) sides.push_back(DrawingSide::Right);
+        if (sides.empty()) continue;
+        int s = kSymZ;
+        if (sides.size() == 1 && sides[0] == indoor) s = kSymV;
+        if (sides.size() == 1 && sides[0] == outdoor) s = kSymX;
+        out.symbol[k] = s;
+      }
+    }
+  }
+
+  // What is left: the regions without a material, each once.
+  std::vector<char> seen(n, 0);
+  for (int c0 = 0; c0 < cols; ++c0) {
+    for (int r0 = 0; r0 < rows; ++r0) {
+      const size_t k0 = static_cast<size_t>(c0) * static_cast<size_t>(rows) + static_cast<size_t>(r0);
+      if (out.symbol[k0] >= 0 || seen[k0]) continue;
+      UnpaintedRegion region;
+      region.col = c0;
+      region.row = r0;
+      region.x = 0.5f * (d.grid_x[c0] + d.grid_x[c0 + 1]);
+      region.y = 0.5f * (d.grid_y[r0] + d.grid_y[r0 + 1]);
+      std::vector<std::pair<int, int>> stack{{c0, r0}};
+      seen[k0] = 1;
+      while (!stack.empty()) {
+        const auto [c, r] = stack.back();
+        stack.pop_back();
+        ++region.cells;
+        const auto visit = [&](int nc, int nr) {
+          const size_t nk = static_cast<size_t>(nc) * static_cast<size_t>(rows) + static_cast<size_t>(nr);
+          if (!seen[nk] && out.symbol[nk] < 0) {
+            seen[nk] = 1;
+            stack.push_back({nc, nr});
+          }
+        };
+        if (c > 0 && !pic.wall_x(c, r)) visit(c - 1, r);
+        if (c < cols - 1 && !pic.wall_x(c + 1, r)) visit(c + 1, r);
+        if (r > 0 && !pic.wall_y(c, r)) visit(c, r - 1);
+        if (r < rows - 1 && !pic.wall_y(c, r + 1)) visit(c, r + 1);
+      }
+      out.unpainted.push_back(region);
+    }
+  }
+  return out;
+}
+
+std::string layer_painting_problems(const LayerPainting& p) {
+  std::string text;
+  if (!p.unmapped_layers.empty()) {
+    text += "対応表にない画層があります：";
+    for (size_t i = 0; i < p.unmapped_layers.size(); ++i)
+      text += (i ? "、「" : "「") + p.unmapped_layers[i] + "」";
+    text += "。対応表に加えてください（材料なしは「画層名 = -」）。";
+  }
+  if (!p.unpainted.empty()) {
+    if (!text.empty()) text += "\n";
+    text += "材料の決まらない範囲が " + std::to_string(p.unpainted.size()) + " か所あります：";
+    const size_t shown = std::min<size_t>(p.unpainted.size(), 10);
+    for (size_t i = 0; i < shown; ++i)
+      text += (i ? "、" : "") + point_text(p.unpainted[i].x, p.unpainted[i].y) + " mm";
+    if (shown < p.unpainted.size()) text += " ほか";
+    text += "。その範囲を囲む輪郭を対応表の画層で描いてください。";
+  }
+  return text;
+}
+
+bool apply_layer_painting(ModelState& st, Drawing& d, const LayerPainting& p) {
+  if (!model_matches(st, d.cells)) return false;
+  const int rows = d.cells.rows();
+  for (int c = 0; c < d.cells.cols(); ++c) {
+    for (int r = 0; r < rows; ++r) {
+      const int s = p.symbol[static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r)];
+      if (s < 0) continue;
+      d.cells.set_colour(c, r, st.mat_table[static_cast<size_t>(s)].colour);
+      st.model[c][r] = static_cast<int8_t>(s);
+    }
+  }
+  return true;
+}
+
+}  // namespace qz1
