@@ -153,7 +153,7 @@ bool read_cells(ModelState& st, const CellPicture& pic) {
 }
 
 bool load_drawing(ModelState& st, MainFormState& form, Drawing& d, std::string_view file_bytes,
-                  std::vector<std::string>* memo) {
+                  std::vector<std::string>* memo, const DxfReadOptions& opt, DxfReadInfo* info) {
   // read_dxf replaces the drawing data and puts the numbers of grid lines into
   // nx and ny; keep what stood there, so that a refused drawing leaves the
   // previous drawing and the counts of the existing model arrays.
@@ -164,7 +164,8 @@ bool load_drawing(ModelState& st, MainFormState& form, Drawing& d, std::string_v
   const int old_nx = st.nx;
   const int old_ny = st.ny;
 
-  if (read_dxf(st, file_bytes, memo) != 0) return false;
+  DxfReadInfo found;
+  if (read_dxf(st, file_bytes, opt, &found, memo) != 0) return false;
 
   const int kx = st.nx;
   const int ky = st.ny;
@@ -200,6 +201,7 @@ bool load_drawing(ModelState& st, MainFormState& form, Drawing& d, std::string_v
   st.yl[st.ny - 1] = 0.0f;
 
   d = std::move(nd);
+  if (info) *info = std::move(found);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dxf/dxf_read.h"
 #include "model/main_form_state.h"
 #include "model/model_state.h"
 
@@ -124,9 +125,11 @@ bool read_cells(ModelState& st, const CellPicture& pic);
 // heights from the grid lines in metres (× 0.001) with the border strips 0;
 // the main window back at the model-check step (start_unchecked_model).
 // Returns false when read_dxf failed (its message has been shown; nothing
-// changed). On success `d` holds the new drawing.
+// changed). On success `d` holds the new drawing and *info (when given) what
+// read_dxf found, the units used among it; opt goes to read_dxf.
 bool load_drawing(ModelState& st, MainFormState& form, Drawing& d, std::string_view file_bytes,
-                  std::vector<std::string>* memo = nullptr);
+                  std::vector<std::string>* memo = nullptr, const DxfReadOptions& opt = {},
+                  DxfReadInfo* info = nullptr);
 
 // Paints the region under drawing point (x, y) with st.paint_color and updates
 // the model (read_cells). The cell is found with point_ix along both

@@ -1,9 +1,11 @@
 #include "dxf/dxf_read.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
+#include "dxf/dxf_groups.h"
 #include "materials/material_file.h"
 #include "model/matrix_qz1.h"
 #include "text/convert.h"
@@ -32,17 +34,6 @@ bool read_piece(std::string_view text, size_t& pos, std::string& piece) {
   piece.assign(text.substr(pos, end - pos));
   pos = end;
   return true;
-}
-
-// A group code: optional sign and decimal digits, the whole token, within the
-// int range.
-bool parse_group_code(const std::string& tok, int& code) {
-  const char* b = tok.data();
-  const char* e = b + tok.size();
-  if (b != e && *b == '+') ++b;
-  if (b == e) return false;
-  auto [p, ec] = std::from_chars(b, e, code);
-  return ec == std::errc() && p == e;
 }
 
 // A coordinate: the whole token is a decimal number within the float range.
@@ -76,60 +67,43 @@ struct DxfReading {
 
 enum class LineResult { kStored, kDropped, kFailed };
 
-constexpr unsigned kHaveLayer = 1, kHaveX1 = 2, kHaveY1 = 4, kHaveX2 = 8, kHaveY2 = 16;
-constexpr unsigned kHaveAll = kHaveLayer | kHaveX1 | kHaveY1 | kHaveX2 | kHaveY2;
+// The conversion of drawing units to millimetres. A drawing in mm is not
+// scaled: its coordinates are read as 32-bit floats and kept as they are.
+struct UnitScale {
+  bool scaled = false;
+  double factor = 1.0;
+};
 
-// Reads the group codes of one LINE entity up to its layer and both end
-// points, then checks and stores the segment.
-LineResult read_line_entity(std::string_view text, size_t& pos, DxfReading& rd, const CoreCallbacks& cb) {
-  DXFLINE rec;
-  float xs = 0, ys = 0, xe = 0, ye = 0;
-  unsigned have = 0;
-  std::string tok, value;
-  while (have != kHaveAll) {
-    if (!scan_token(text, pos, tok)) break;
-    int code = 0;
-    if (!parse_group_code(tok, code)) continue;  // tail of a value with blanks
-    if (!scan_token(text, pos, value)) break;
-    if (code == 0) break;  // the next entity begins: this LINE is incomplete
-    bool ok = true;
-    switch (code) {
-      case 8: {
-        size_t n = std::min(value.size(), kLayerBytes);
-        std::memcpy(rec.layer, value.data(), n);
-        rec.layer[n] = '\0';
-        have |= kHaveLayer;
-        break;
-      }
-      case 10:
-        ok = parse_coordinate(value, xs);
-        have |= kHaveX1;
-        break;
-      case 20:
-        ok = parse_coordinate(value, ys);
-        have |= kHaveY1;
-        break;
-      case 11:
-        ok = parse_coordinate(value, xe);
-        have |= kHaveX2;
-        break;
-      case 21:
-        ok = parse_coordinate(value, ye);
-        have |= kHaveY2;
-        break;
-      default:
-        break;  // z, handles, colours, subclass markers: one token, skipped
-    }
-    if (!ok) {
-      cb.show(kDxfInvalidMessage);
-      return LineResult::kFailed;
-    }
-  }
-  if (have != kHaveAll) {
-    cb.show(kDxfInvalidMessage);
-    return LineResult::kFailed;
-  }
+// A coordinate of the drawing as a double (for the arithmetic of scaled
+// drawings and of blocks): the whole token a finite decimal number.
+bool parse_coordinate_double(const std::string& tok, double& v) {
+  size_t pos = 0;
+  double r = 0;
+  if (!scan_number(tok, pos, r) || pos != tok.size() || !std::isfinite(r)) return false;
+  v = r;
+  return true;
+}
 
+// A value in drawing units to millimetres as a 32-bit float; false when it
+// does not fit.
+bool units_to_mm(double v, const UnitScale& u, float& out) {
+  const double mm = u.scaled ? v * u.factor : v;
+  if (!std::isfinite(mm) || std::fabs(mm) > FLT_MAX) return false;
+  out = static_cast<float>(mm);
+  return true;
+}
+
+// A coordinate token of an entity outside any block, in mm.
+bool coordinate_mm(const std::string& tok, const UnitScale& u, float& v) {
+  if (!u.scaled) return parse_coordinate(tok, v);
+  double d = 0;
+  return parse_coordinate_double(tok, d) && units_to_mm(d, u, v);
+}
+
+// Checks and stores one segment given in mm: a slanted one is reported and
+// dropped; the others are snapped and their coordinates listed.
+LineResult add_segment(DxfReading& rd, std::string_view layer, float xs, float ys, float xe, float ye,
+                       const CoreCallbacks& cb) {
   if (xs != xe && ys != ye) {
     cb.show(std::string(kDxfSlantedMessage) + float_to_str(xs) + "  " + float_to_str(ys) + "  " + float_to_str(xe) +
             "  " + float_to_str(ye));
@@ -140,6 +114,10 @@ LineResult read_line_entity(std::string_view text, size_t& pos, DxfReading& rd, 
     return LineResult::kFailed;
   }
 
+  DXFLINE rec;
+  const size_t n = std::min(layer.size(), kLayerBytes);
+  std::memcpy(rec.layer, layer.data(), n);
+  rec.layer[n] = '\0';
   rec.x1 = snap_coord(std::min(xs, xe));
   rec.x2 = snap_coord(std::max(xs, xe));
   rec.y1 = snap_coord(std::min(ys, ye));
@@ -154,6 +132,358 @@ LineResult read_line_entity(std::string_view text, size_t& pos, DxfReading& rd, 
   }
   return LineResult::kStored;
 }
+
+constexpr unsigned kHaveLayer = 1, kHaveX1 = 2, kHaveY1 = 4, kHaveX2 = 8, kHaveY2 = 16;
+constexpr unsigned kHaveAll = kHaveLayer | kHaveX1 | kHaveY1 | kHaveX2 | kHaveY2;
+
+// Reads the group codes of one LINE entity up to its layer and both end
+// points, then checks and stores the segment.
+LineResult read_line_entity(std::string_view text, size_t& pos, DxfReading& rd, const UnitScale& u,
+                            const CoreCallbacks& cb) {
+  std::string layer;
+  float xs = 0, ys = 0, xe = 0, ye = 0;
+  unsigned have = 0;
+  std::string tok, value;
+  while (have != kHaveAll) {
+    if (!scan_token(text, pos, tok)) break;
+    int code = 0;
+    if (!dxf::parse_group_code(tok, code)) continue;  // tail of a value with blanks
+    if (!scan_token(text, pos, value)) break;
+    if (code == 0) break;  // the next entity begins: this LINE is incomplete
+    bool ok = true;
+    switch (code) {
+      case 8:
+        layer.assign(value, 0, std::min(value.size(), kLayerBytes));
+        have |= kHaveLayer;
+        break;
+      case 10:
+        ok = coordinate_mm(value, u, xs);
+        have |= kHaveX1;
+        break;
+      case 20:
+        ok = coordinate_mm(value, u, ys);
+        have |= kHaveY1;
+        break;
+      case 11:
+        ok = coordinate_mm(value, u, xe);
+        have |= kHaveX2;
+        break;
+      case 21:
+        ok = coordinate_mm(value, u, ye);
+        have |= kHaveY2;
+        break;
+      default:
+        break;  // z, handles, colours, subclass markers: one token, skipped
+    }
+    if (!ok) {
+      cb.show(kDxfInvalidMessage);
+      return LineResult::kFailed;
+    }
+  }
+  if (have != kHaveAll) {
+    cb.show(kDxfInvalidMessage);
+    return LineResult::kFailed;
+  }
+  return add_segment(rd, layer, xs, ys, xe, ye, cb);
+}
+
+// A name from the file for a message: UTF-8 as it is, else Shift-JIS
+// converted, else ASCII kept and every other byte '?'.
+bool valid_utf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size() || (len == 2 && c < 0xC2)) return false;
+    for (size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string name_text(const std::string& raw) {
+  if (valid_utf8(raw)) return raw;
+  return layer_text(raw.c_str());
+}
+
+// ---- the entities beyond LINE ----
+
+// x' = a·x + b·y + e, y' = c·x + d·y + f.
+struct Affine {
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+
+  void apply(double& x, double& y) const {
+    const double nx = a * x + b * y + e;
+    const double ny = c * x + d * y + f;
+    x = nx;
+    y = ny;
+  }
+  // This map after `inner`.
+  Affine after(const Affine& in) const {
+    Affine r;
+    r.a = a * in.a + b * in.c;
+    r.b = a * in.b + b * in.d;
+    r.c = c * in.a + d * in.c;
+    r.d = c * in.b + d * in.d;
+    r.e = a * in.e + b * in.f + e;
+    r.f = c * in.e + d * in.f + f;
+    return r;
+  }
+};
+
+// Where an entity stands: directly in the drawing, or in a block placed by
+// the INSERTs of `blocks` (outermost first) with `map` from block to drawing
+// coordinates; layer is the layer an entity on layer "0" takes.
+struct Placement {
+  bool in_block = false;
+  Affine map;
+  std::string layer;
+  std::vector<std::string> blocks;
+};
+
+constexpr int kMaxBlockDepth = 16;
+constexpr long kMaxBlockPieces = 10000;
+
+struct EntityReader {
+  DxfReading& rd;
+  const CoreCallbacks& cb;
+  const UnitScale& units;
+  const dxf::FileFrame& frame;
+  std::map<std::string, int>& ignored;
+  long block_pieces = 0;  // segments and INSERTs met inside blocks
+
+  bool fail(const std::string& m) {
+    cb.show(m);
+    return false;
+  }
+
+  std::string block_of(const Placement& p) const { return p.blocks.empty() ? std::string() : p.blocks.back(); }
+
+  // The layer a segment of entity e gets.
+  std::string layer_of(const dxf::EntityRecord& e, const Placement& p) const {
+    const std::string* l = e.find(8);
+    std::string own = l ? *l : std::string("0");
+    if (p.in_block && own == "0") return p.layer;
+    return own;
+  }
+
+  // The extrusion direction: false (after a message) when it is neither +Z
+  // nor -Z; mirrored when -Z.
+  bool extrusion(const dxf::EntityRecord& e, const Placement& p, bool& mirrored) {
+    double n[3] = {0, 0, 1};
+    const int codes[3] = {210, 220, 230};
+    for (int k = 0; k < 3; ++k) {
+      const std::string* v = e.find(codes[k]);
+      if (v && !parse_coordinate_double(*v, n[k])) return fail(kDxfInvalidMessage);
+    }
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (len > 0 && std::fabs(n[0]) / len < 1e-9 && std::fabs(n[1]) / len < 1e-9) {
+      mirrored = n[2] < 0;
+      return true;
+    }
+    std::string m = e.type + "（画層「" + name_text(layer_of(e, p)) + "」";
+    if (p.in_block) m += "、ブロック「" + name_text(block_of(p)) + "」";
+    return fail(m + "）が図面の平面にありません。XY平面に描かれた図形だけが読み込めます。");
+  }
+
+  // A point of entity coordinates (x, y tokens) in mm.
+  bool point_mm(const std::string& xt, const std::string& yt, bool mirrored, const Placement& p, float& x, float& y) {
+    if (!p.in_block) {
+      if (!coordinate_mm(xt, units, x) || !coordinate_mm(yt, units, y)) return fail(kDxfInvalidMessage);
+      if (mirrored) x = -x;
+      return true;
+    }
+    double dx = 0, dy = 0;
+    if (!parse_coordinate_double(xt, dx) || !parse_coordinate_double(yt, dy)) return fail(kDxfInvalidMessage);
+    if (mirrored) dx = -dx;
+    p.map.apply(dx, dy);
+    if (!units_to_mm(dx, units, x) || !units_to_mm(dy, units, y)) return fail(kDxfInvalidMessage);
+    return true;
+  }
+
+  bool segment(const std::string& layer, float xs, float ys, float xe, float ye, const Placement& p) {
+    if (p.in_block && ++block_pieces > kMaxBlockPieces) return fail(kDxfTooManyBlockPiecesMessage);
+    return add_segment(rd, layer, xs, ys, xe, ye, cb) != LineResult::kFailed;
+  }
+
+  struct Vertex {
+    std::string x, y;
+    double bulge = 0;
+  };
+
+  // The segments of a polyline.
+  bool polyline(const dxf::EntityRecord& e, const std::vector<Vertex>& v, bool closed, const Placement& p) {
+    bool mirrored = false;
+    if (!extrusion(e, p, mirrored)) return false;
+    const size_t n = v.size();
+    const size_t pieces = n < 2 ? 0 : (closed && n > 2 ? n : n - 1);
+    for (size_t i = 0; i < pieces; ++i) {
+      if (v[i].bulge != 0) {
+        return fail(dxf_bulge_message(e.type, layer_of(e, p), block_of(p)));
+      }
+    }
+    std::vector<float> xs(n), ys(n);
+    for (size_t i = 0; i < n; ++i)
+      if (!point_mm(v[i].x, v[i].y, mirrored, p, xs[i], ys[i])) return false;
+    const std::string layer = layer_of(e, p);
+    for (size_t i = 0; i < pieces; ++i) {
+      const size_t j = (i + 1) % n;
+      if (xs[i] == xs[j] && ys[i] == ys[j]) continue;  // a vertex repeated in place
+      if (!segment(layer, xs[i], ys[i], xs[j], ys[j], p)) return false;
+    }
+    return true;
+  }
+
+  bool flags(const dxf::EntityRecord& e, int& f) {
+    f = 0;
+    const std::string* v = e.find(70);
+    if (v && !dxf::parse_group_code(trim(*v), f)) return fail(kDxfInvalidMessage);
+    return true;
+  }
+
+  bool bulge(const std::string& value, double& b) {
+    if (!parse_coordinate_double(trim(value), b)) return fail(kDxfInvalidMessage);
+    return true;
+  }
+
+  bool lwpolyline(const dxf::EntityRecord& e, const Placement& p) {
+    std::vector<Vertex> v;
+    bool have_y = true;
+    for (const dxf::Group& g : e.groups) {
+      if (g.code == 10) {
+        if (!have_y) return fail(kDxfInvalidMessage);
+        v.push_back(Vertex{g.value, "", 0});
+        have_y = false;
+      } else if (g.code == 20 && !v.empty() && !have_y) {
+        v.back().y = g.value;
+        have_y = true;
+      } else if (g.code == 42 && !v.empty()) {
+        if (!bulge(g.value, v.back().bulge)) return false;
+      }
+    }
+    if (!have_y) return fail(kDxfInvalidMessage);
+    if (const std::string* count = e.find(90)) {
+      int k = 0;
+      if (!dxf::parse_group_code(trim(*count), k) || k != static_cast<int>(v.size())) return fail(kDxfInvalidMessage);
+    }
+    int f = 0;
+    if (!flags(e, f)) return false;
+    return polyline(e, v, (f & 1) != 0, p);
+  }
+
+  bool old_polyline(const dxf::EntityRecord& e, const Placement& p) {
+    int f = 0;
+    if (!flags(e, f)) return false;
+    if (f & (16 | 64)) {  // polygon or polyface mesh: surfaces, not lines
+      ++ignored[e.type];
+      return true;
+    }
+    std::vector<Vertex> v;
+    for (const dxf::EntityRecord& r : e.vertices) {
+      int vf = 0;
+      if (!flags(r, vf)) return false;
+      if (vf & 16) continue;  // spline control point, not on the curve
+      const std::string* x = r.find(10);
+      const std::string* y = r.find(20);
+      if (!x || !y) return fail(kDxfInvalidMessage);
+      Vertex vx{*x, *y, 0};
+      if (const std::string* b = r.find(42))
+        if (!bulge(*b, vx.bulge)) return false;
+      v.push_back(std::move(vx));
+    }
+    return polyline(e, v, (f & 1) != 0, p);
+  }
+
+  // A LINE inside a block.
+  bool block_line(const dxf::EntityRecord& e, const Placement& p) {
+    const std::string *x1 = e.find(10), *y1 = e.find(20), *x2 = e.find(11), *y2 = e.find(21);
+    if (!x1 || !y1 || !x2 || !y2) return fail(kDxfInvalidMessage);
+    float xs = 0, ys = 0, xe = 0, ye = 0;
+    if (!point_mm(*x1, *y1, false, p, xs, ys) || !point_mm(*x2, *y2, false, p, xe, ye)) return false;
+    return segment(layer_of(e, p), xs, ys, xe, ye, p);
+  }
+
+  bool number(const dxf::EntityRecord& e, int code, double fallback, double& out) {
+    out = fallback;
+    const std::string* v = e.find(code);
+    if (v && !parse_coordinate_double(trim(*v), out)) return fail(kDxfInvalidMessage);
+    return true;
+  }
+
+  bool insert(const dxf::EntityRecord& e, const Placement& p) {
+    const std::string* name_ptr = e.find(2);
+    const std::string name = name_ptr ? *name_ptr : std::string();
+    const std::string shown = "ブロック「" + name_text(name) + "」";
+    if (p.in_block && ++block_pieces > kMaxBlockPieces) return fail(kDxfTooManyBlockPiecesMessage);
+    for (const std::string& outer : p.blocks)
+      if (outer == name) return fail(shown + "が自分自身を挿入しています（循環する挿入）。このファイルは読み込めません。");
+    if (static_cast<int>(p.blocks.size()) >= kMaxBlockDepth)
+      return fail(shown + "の挿入が" + std::to_string(kMaxBlockDepth) +
+                  "段を越えて入れ子になっています。このファイルは読み込めません。");
+    const dxf::BlockDef* b = frame.block(name);
+    if (!b) return fail(shown + "が見つかりません。挿入（INSERT）されたブロックの定義がありません。");
+    if (!b->complete) return fail(kDxfInvalidMessage);
+    int bf = 0;
+    if (!flags(b->head, bf)) return false;
+    if (bf & 4) return fail(shown + "は外部参照です。外部参照は読み込めません。図面に取り込んでください。");
+
+    double cols = 1, rows = 1;
+    if (!number(e, 70, 1, cols) || !number(e, 71, 1, rows)) return false;
+    if (cols > 1 || rows > 1) return fail(shown + "が配列で挿入されています。配列の挿入は読み込めません。");
+
+    double ix = 0, iy = 0, sx = 1, sy = 1, rot = 0, bx = 0, by = 0;
+    if (!number(e, 10, 0, ix) || !number(e, 20, 0, iy) || !number(e, 41, 1, sx) || !number(e, 42, 1, sy) ||
+        !number(e, 50, 0, rot) || !number(b->head, 10, 0, bx) || !number(b->head, 20, 0, by))
+      return false;
+    if (sx == 0 || sy == 0) return fail(shown + "の挿入の尺度が0です。このファイルは読み込めません。");
+    const double quarters = rot / 90.0;
+    const double q = std::round(quarters);
+    if (std::fabs(quarters - q) > 1e-9 || std::fabs(q) > 1e9)
+      return fail(shown + "が" + float_to_str(rot) +
+                  "°回転して挿入されています。90°の倍数でない回転は読み込めません。");
+    bool mirrored = false;
+    if (!extrusion(e, p, mirrored)) return false;
+
+    static constexpr double kCos[4] = {1, 0, -1, 0};
+    static constexpr double kSin[4] = {0, 1, 0, -1};
+    const int k = static_cast<int>(std::fmod(std::fmod(q, 4.0) + 4.0, 4.0));
+    // Block point -> scaled about the base point -> turned -> moved to the
+    // insertion point -> mirrored when the INSERT is seen from below.
+    Affine t;
+    t.a = kCos[k] * sx;
+    t.b = -kSin[k] * sy;
+    t.c = kSin[k] * sx;
+    t.d = kCos[k] * sy;
+    t.e = ix - (t.a * bx + t.b * by);
+    t.f = iy - (t.c * bx + t.d * by);
+    if (mirrored) {
+      t.a = -t.a;
+      t.b = -t.b;
+      t.e = -t.e;
+    }
+
+    Placement inner;
+    inner.in_block = true;
+    inner.map = p.map.after(t);
+    inner.layer = layer_of(e, p);
+    inner.blocks = p.blocks;
+    inner.blocks.push_back(name);
+    for (const dxf::EntityRecord& sub : b->entities)
+      if (!entity(sub, inner)) return false;
+    return true;
+  }
+
+  // Any entity but a LINE of the ENTITIES section.
+  bool entity(const dxf::EntityRecord& e, const Placement& p) {
+    if (e.type == "LINE") return block_line(e, p);
+    if (e.type == "LWPOLYLINE") return lwpolyline(e, p);
+    if (e.type == "POLYLINE") return old_polyline(e, p);
+    if (e.type == "INSERT") return insert(e, p);
+    if (e.type != "SEQEND") ++ignored[e.type];
+    return true;
+  }
+};
 
 // True when the two ranges [a1, a2] and [b1, b2] overlap or touch: the one
 // that lies higher starts at or before the end of the other.
@@ -247,8 +577,77 @@ int keep_grid_coords(float* list, int count, const std::vector<DXFLINE>& table, 
   return k;
 }
 
+const char* dxf_units_name(DxfUnits u) {
+  switch (u) {
+    case DxfUnits::FromFile:
+      return "ファイルの単位";
+    case DxfUnits::Millimetre:
+      return "mm";
+    case DxfUnits::Centimetre:
+      return "cm";
+    case DxfUnits::Metre:
+      return "m";
+    case DxfUnits::Inch:
+      return "インチ";
+  }
+  return "mm";
+}
+
+double dxf_units_factor(DxfUnits u) {
+  switch (u) {
+    case DxfUnits::Centimetre:
+      return 10.0;
+    case DxfUnits::Metre:
+      return 1000.0;
+    case DxfUnits::Inch:
+      return 25.4;
+    default:
+      return 1.0;
+  }
+}
+
+std::string dxf_bulge_message(const std::string& type, const std::string& layer, const std::string& block) {
+  std::string where = "画層「" + name_text(layer) + "」";
+  if (!block.empty()) where += "、ブロック「" + name_text(block) + "」";
+  return name_text(type) + "（" + where + "）に円弧（ふくらみ）があります。円弧は読み込めません。直線で描いてください。";
+}
+
+std::string dxf_ignored_message(const std::map<std::string, int>& ignored) {
+  std::string m = kDxfIgnoredNote;
+  bool first = true;
+  for (const auto& [type, count] : ignored) {
+    if (!first) m += "、";
+    first = false;
+    m += name_text(type) + " " + std::to_string(count);
+  }
+  return m;
+}
+
+std::string dxf_unknown_units_message(const std::string& value) {
+  return kDxfUnitsNote + name_text(value) +
+         "）は読み込めません。読み込める単位は 1（インチ）、4（mm）、5（cm）、6（m）と 0（単位なし）です。"
+         "mmとして読み込みました。";
+}
+
+std::string dxf_extent_message(float width_mm, float height_mm, DxfUnits used) {
+  // The extent is a difference of snapped values: tenths of a millimetre.
+  auto tenths = [](float v) { return std::round(static_cast<double>(v) * 10.0) / 10.0; };
+  return kDxfExtentNote + strprintf("幅 %.10g mm、高さ %.10g mm（単位：%s）です。単位が正しくないかもしれません。",
+                                    tenths(width_mm), tenths(height_mm), dxf_units_name(used));
+}
+
 int read_dxf(ModelState& st, std::string_view file_bytes, std::vector<std::string>* memo) {
+  return read_dxf(st, file_bytes, DxfReadOptions{}, nullptr, memo);
+}
+
+int read_dxf(ModelState& st, std::string_view file_bytes, const DxfReadOptions& opt, DxfReadInfo* info,
+             std::vector<std::string>* memo) {
   const CoreCallbacks& cb = st.cb;
+  constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
+  if (file_bytes.substr(0, kBinarySentinel.size()) == kBinarySentinel) {
+    cb.show(kDxfBinaryMessage);
+    return kDxfFailed;
+  }
   const std::string text = from_crlf(file_bytes);
   size_t pos = 0;
 
@@ -262,17 +661,88 @@ int read_dxf(ModelState& st, std::string_view file_bytes, std::vector<std::strin
     }
   }
 
-  // Entity scan: group code and value tokens up to the end of the file.
+  // The header and the blocks, wherever they stand.
+  const dxf::FileFrame frame = dxf::scan_file_frame(text);
+  DxfReadInfo found;
+  std::vector<std::string> notes;
+  if (opt.units != DxfUnits::FromFile) {
+    found.units = opt.units;
+    found.units_source = DxfReadInfo::UnitsSource::Caller;
+  }
+  if (frame.has_insunits) found.file_insunits = frame.insunits;
+  if (opt.units == DxfUnits::FromFile && frame.has_insunits) {
+    int code = -1;
+    if (!dxf::parse_group_code(frame.insunits, code)) code = -1;
+    switch (code) {
+      case 0:
+        break;
+      case 1:
+        found.units = DxfUnits::Inch;
+        found.units_source = DxfReadInfo::UnitsSource::File;
+        break;
+      case 4:
+        found.units = DxfUnits::Millimetre;
+        found.units_source = DxfReadInfo::UnitsSource::File;
+        break;
+      case 5:
+        found.units = DxfUnits::Centimetre;
+        found.units_source = DxfReadInfo::UnitsSource::File;
+        break;
+      case 6:
+        found.units = DxfUnits::Metre;
+        found.units_source = DxfReadInfo::UnitsSource::File;
+        break;
+      default:
+        found.units_source = DxfReadInfo::UnitsSource::Unknown;
+        notes.push_back(dxf_unknown_units_message(frame.insunits));
+        break;
+    }
+  }
+  UnitScale units;
+  units.factor = dxf_units_factor(found.units);
+  units.scaled = found.units != DxfUnits::Millimetre;
+
+  // Entity scan: group code and value tokens up to the end of the file. The
+  // LINEs are taken wherever they stand; the other entities up to the end of
+  // the ENTITIES section.
   DxfReading rd;
+  EntityReader er{rd, cb, units, frame, found.ignored};
+  const Placement top;
+  bool in_entities = true;
+  bool in_block_def = false;  // a block definition after the ENTITIES section: read when placed
   std::string tok, value;
   while (scan_token(text, pos, tok)) {
     int code = 0;
-    if (!parse_group_code(tok, code)) continue;  // tail of a value with blanks
+    if (!dxf::parse_group_code(tok, code)) continue;  // tail of a value with blanks
     if (!scan_token(text, pos, value)) break;
-    if (code != 0 || value != "LINE") continue;
-    if (read_line_entity(text, pos, rd, cb) == LineResult::kFailed) return kDxfFailed;
+    if (code != 0) continue;
+    if (!in_entities && (value == "BLOCK" || value == "ENDBLK")) {
+      in_block_def = value == "BLOCK";
+      continue;
+    }
+    if (value == "LINE" && !in_block_def) {
+      if (read_line_entity(text, pos, rd, units, cb) == LineResult::kFailed) return kDxfFailed;
+      continue;
+    }
+    if (!in_entities) continue;
+    if (value == "ENDSEC" || value == "SECTION" || value == "EOF") {
+      in_entities = false;
+      continue;
+    }
+    dxf::TokenGroups src(text, pos);
+    dxf::EntityRecord e;
+    if (!dxf::read_entity(src, value, e)) {
+      if (value == "LWPOLYLINE" || value == "POLYLINE" || value == "INSERT") {
+        cb.show(kDxfInvalidMessage);
+        return kDxfFailed;
+      }
+      if (value != "SEQEND") ++found.ignored[value];
+      break;
+    }
+    if (!er.entity(e, top)) return kDxfFailed;
   }
 
+  if (info) found.segments = rd.table;
   sort_coords(rd.xs.data(), rd.nxs);
   sort_coords(rd.ys.data(), rd.nys);
   merge_lines(rd.table);
@@ -288,6 +758,18 @@ int read_dxf(ModelState& st, std::string_view file_bytes, std::vector<std::strin
   sort_coords(gx.data(), kx);
   sort_coords(gy.data(), ky);
 
+  if (!rd.table.empty()) {
+    float x0 = rd.table[0].x1, x1 = rd.table[0].x2, y0 = rd.table[0].y1, y1 = rd.table[0].y2;
+    for (const DXFLINE& l : rd.table) {
+      x0 = std::min(x0, l.x1);
+      x1 = std::max(x1, l.x2);
+      y0 = std::min(y0, l.y1);
+      y1 = std::max(y1, l.y2);
+    }
+    found.width_mm = x1 - x0;
+    found.height_mm = y1 - y0;
+  }
+
   // Everything has been read: the drawing replaces the previous one.
   st.line_table = std::move(rd.table);
   st.line_count = static_cast<int>(st.line_table.size());
@@ -295,6 +777,13 @@ int read_dxf(ModelState& st, std::string_view file_bytes, std::vector<std::strin
   st.grid_y = gy;
   st.nx = kx;
   st.ny = ky;
+
+  if (!found.ignored.empty()) notes.push_back(dxf_ignored_message(found.ignored));
+  const float side = std::max(found.width_mm, found.height_mm);
+  if ((side > 0 && side < kDxfSmallExtentMm) || side > kDxfLargeExtentMm)
+    notes.push_back(dxf_extent_message(found.width_mm, found.height_mm, found.units));
+  for (const std::string& n : notes) cb.show(n);
+  if (info) *info = std::move(found);
 
   if (debug_on) {
     if (memo) {

@@ -206,7 +206,8 @@ TEST_F(DxfReader, ValueWithBlanksIsPassedOverAsStrayTokens) {
       "  0\nTEXT\n  1\nA wall  section\n 10\n3\n  0\nLINE\n  8\nB\n 10\n0\n 20\n0\n 11\n5\n 21\n0\n"
       "  0\nEOF\n";
   ASSERT_EQ(read(text), 0);
-  EXPECT_TRUE(messages.empty());
+  // The text itself is passed over, and said so.
+  EXPECT_EQ(messages, std::vector<std::string>({"読み込めない図形を無視しました：TEXT 1"}));
   ASSERT_EQ(st.line_count, 2);
   EXPECT_STREQ(st.line_table[0].layer, "My");
   EXPECT_TRUE((Line4{0, 0, 0, 10} == st.line_table[0]));
@@ -218,7 +219,8 @@ TEST_F(DxfReader, LineValueOfAnotherGroupCodeStartsNoLine) {
   const std::string text = "  0\nSECTION\n  2\nENTITIES\n  0\nCIRCLE\n  8\nLINE\n 10\n50\n 20\n50\n 40\n3\n" +
                            test::line_entities({{0, 0, 0, 10}, {0, 0, 5, 0}}) + "  0\nEOF\n";
   ASSERT_EQ(read(text), 0);
-  EXPECT_TRUE(messages.empty());
+  // The circle is passed over, and said so.
+  EXPECT_EQ(messages, std::vector<std::string>({"読み込めない図形を無視しました：CIRCLE 1"}));
   ASSERT_EQ(st.line_count, 2);
   EXPECT_TRUE((Line4{0, 0, 0, 10} == st.line_table[0]));
 }
@@ -415,9 +417,13 @@ TEST_F(DxfReader, RandomBytesAndDamagedFilesGiveAResultOrAMessage) {
       }
     }
     ModelState s;
-    int failures_shown = 0;  // messages other than a slanted line
+    int failures_shown = 0;  // messages other than a slanted line or a note
+    int notes_shown = 0;     // what a successful reading adds at its end
     s.cb.message = [&](const std::string& m) {
-      if (m.rfind(kDxfSlantedMessage, 0) != 0) ++failures_shown;
+      if (m.rfind(kDxfIgnoredNote, 0) == 0 || m.rfind(kDxfUnitsNote, 0) == 0 || m.rfind(kDxfExtentNote, 0) == 0)
+        ++notes_shown;
+      else if (m.rfind(kDxfSlantedMessage, 0) != 0)
+        ++failures_shown;
     };
     SCOPED_TRACE("round " + std::to_string(round));
     const int r = read_dxf(s, bytes);
@@ -427,6 +433,7 @@ TEST_F(DxfReader, RandomBytesAndDamagedFilesGiveAResultOrAMessage) {
     } else {
       ASSERT_EQ(r, kDxfFailed);
       ASSERT_EQ(failures_shown, 1);
+      ASSERT_EQ(notes_shown, 0);
     }
   }
 }

@@ -56,6 +56,120 @@ std::string dxf_of(const std::vector<Seg>& segs) {
   return out;
 }
 
+std::string group(int code, const std::string& value) {
+  std::string out;
+  pair(out, code, value);
+  return out;
+}
+
+std::string lwpolyline_entity(const Poly& p) {
+  std::string out;
+  pair(out, 0, "LWPOLYLINE");
+  pair(out, 8, p.layer);
+  pair(out, 100, "AcDbPolyline");
+  pair(out, 90, std::to_string(p.points.size()));
+  pair(out, 70, p.closed ? "1" : "0");
+  for (const Vertex& v : p.points) {
+    pair(out, 10, num(v.x));
+    pair(out, 20, num(v.y));
+    if (v.bulge != 0) pair(out, 42, num(v.bulge));
+  }
+  return out;
+}
+
+std::string polyline_entity(const Poly& p) {
+  std::string out;
+  pair(out, 0, "POLYLINE");
+  pair(out, 8, p.layer);
+  pair(out, 66, "1");
+  pair(out, 10, "0");
+  pair(out, 20, "0");
+  pair(out, 30, "0");
+  pair(out, 70, p.closed ? "1" : "0");
+  for (const Vertex& v : p.points) {
+    pair(out, 0, "VERTEX");
+    pair(out, 8, p.layer);
+    pair(out, 10, num(v.x));
+    pair(out, 20, num(v.y));
+    pair(out, 30, "0");
+    if (v.bulge != 0) pair(out, 42, num(v.bulge));
+  }
+  pair(out, 0, "SEQEND");
+  pair(out, 8, p.layer);
+  return out;
+}
+
+std::string insert_entity(const Insert& i) {
+  std::string out;
+  pair(out, 0, "INSERT");
+  pair(out, 8, i.layer);
+  pair(out, 2, i.block);
+  pair(out, 10, num(i.x));
+  pair(out, 20, num(i.y));
+  pair(out, 30, "0");
+  if (i.sx != 1) pair(out, 41, num(i.sx));
+  if (i.sy != 1) pair(out, 42, num(i.sy));
+  if (i.rotation != 0) pair(out, 50, num(i.rotation));
+  return out;
+}
+
+std::string other_entity(const std::string& type, const std::string& layer) {
+  std::string out;
+  pair(out, 0, type);
+  pair(out, 8, layer);
+  pair(out, 10, "50");
+  pair(out, 20, "50");
+  pair(out, 40, "3");
+  return out;
+}
+
+std::string blocks_section(const std::vector<Block>& blocks) {
+  std::string out;
+  pair(out, 0, "SECTION");
+  pair(out, 2, "BLOCKS");
+  for (const Block& b : blocks) {
+    pair(out, 0, "BLOCK");
+    pair(out, 8, "0");
+    pair(out, 2, b.name);
+    pair(out, 70, std::to_string(b.flags));
+    pair(out, 10, num(b.base_x));
+    pair(out, 20, num(b.base_y));
+    pair(out, 30, "0");
+    pair(out, 3, b.name);
+    out += b.entities;
+    pair(out, 0, "ENDBLK");
+    pair(out, 8, "0");
+  }
+  pair(out, 0, "ENDSEC");
+  return out;
+}
+
+std::string header_section(const std::string& units) {
+  std::string out;
+  pair(out, 0, "SECTION");
+  pair(out, 2, "HEADER");
+  pair(out, 9, "$ACADVER");
+  pair(out, 1, "AC1015");
+  if (!units.empty()) {
+    pair(out, 9, "$INSUNITS");
+    pair(out, 70, units);
+  }
+  pair(out, 9, "$MEASUREMENT");
+  pair(out, 70, "1");
+  pair(out, 0, "ENDSEC");
+  return out;
+}
+
+std::string drawing_file(const std::string& entities, const std::string& before) {
+  std::string out = before;
+  pair(out, 0, "SECTION");
+  pair(out, 2, "ENTITIES");
+  out += entities;
+  pair(out, 0, "ENDSEC");
+  pair(out, 0, "EOF");
+  return out;
+}
+
 std::vector<Seg> layout_segments(const DrawingLayout& lay) {
   const int kx = static_cast<int>(lay.x_lines.size());
   const int ky = static_cast<int>(lay.y_lines.size());
