@@ -134,16 +134,10 @@ TEST_F(LargeModelLayout, ATallerWindowGivesTheGridsTheirFullHeightAgain) {
 
 class ResultsPageScroll : public UiTest {
  protected:
-  void calculate_file(const std::string& path) {
-    TForm_QZ1& w = main_window();
-    dialogs.answer_open(path);
-    trigger(w.N1);
-    click(w.BitBtn2);
-    click(w.BitBtn3);
-    click(w.BitBtn5);
-    ASSERT_EQ(messages(), std::vector<std::string>{});
-    ASSERT_TRUE(st().converged);
-    trigger(w.result_disp);
+  // Calculates the model file and shows its results page.
+  void show_results_of(const std::string& path) {
+    ASSERT_NO_FATAL_FAILURE(calculate_file(path));
+    trigger(main_window().result_disp);
     ASSERT_EQ(Form_output->disp_mode, kDisplayResultsPage);
     QApplication::processEvents();
     Form_output->repaint();  // the bar is fitted while the page paints
@@ -164,7 +158,7 @@ class ResultsPageScroll : public UiTest {
 };
 
 TEST_F(ResultsPageScroll, APageOfHundredsOfSectionsScrollsDownToItsLastLines) {
-  ASSERT_NO_FATAL_FAILURE(calculate_file(std::string(QZ1_TEST_DATA_DIR) + "/model/many_sections.qz1"));
+  ASSERT_NO_FATAL_FAILURE(show_results_of(std::string(QZ1_TEST_DATA_DIR) + "/model/many_sections.qz1"));
   QScrollBar* bar = Form_output->PageScroll;
   ASSERT_TRUE(bar->isVisible());
   // The room above the buttons' row, which the page shows at one time.
@@ -185,15 +179,12 @@ TEST_F(ResultsPageScroll, APageOfHundredsOfSectionsScrollsDownToItsLastLines) {
 }
 
 TEST_F(ResultsPageScroll, APageThatFitsHasNoBarAndAModelThatFitsAfterwardsDropsIt) {
-  ASSERT_NO_FATAL_FAILURE(calculate_example("t_junction.qz1"));
-  trigger(main_window().result_disp);
-  Form_output->repaint();
-  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(show_results_of(std::string(QZ1_EXAMPLES_DIR) + "/t_junction.qz1"));
   EXPECT_FALSE(Form_output->PageScroll->isVisible());
 
-  ASSERT_NO_FATAL_FAILURE(calculate_file(std::string(QZ1_TEST_DATA_DIR) + "/model/many_sections.qz1"));
+  ASSERT_NO_FATAL_FAILURE(show_results_of(std::string(QZ1_TEST_DATA_DIR) + "/model/many_sections.qz1"));
   ASSERT_TRUE(Form_output->PageScroll->isVisible());
-  ASSERT_NO_FATAL_FAILURE(calculate_file(std::string(QZ1_EXAMPLES_DIR) + "/t_junction.qz1"));
+  ASSERT_NO_FATAL_FAILURE(show_results_of(std::string(QZ1_EXAMPLES_DIR) + "/t_junction.qz1"));
   EXPECT_FALSE(Form_output->PageScroll->isVisible());
 }
 

@@ -178,8 +178,12 @@ void UiTest::average_plain_wall() {
 }
 
 void UiTest::calculate_example(const std::string& file) {
+  calculate_file(std::string(QZ1_EXAMPLES_DIR) + "/" + file);
+}
+
+void UiTest::calculate_file(const std::string& path) {
   TForm_QZ1& w = main_window();
-  dialogs.answer_open(std::string(QZ1_EXAMPLES_DIR) + "/" + file);
+  dialogs.answer_open(path);
   trigger(w.N1);
   click(w.BitBtn2);
   click(w.BitBtn3);

@@ -88,6 +88,8 @@ class UiTest : public ::testing::Test {
   // Opens an example model through the menu and runs the check, the average
   // transmittance and the thermal-bridge calculation with its settings.
   void calculate_example(const std::string& file);
+  // The same for a model file anywhere.
+  void calculate_file(const std::string& path);
 
   std::vector<std::string> messages() const { return dialogs.message_texts(); }
 
