@@ -2,13 +2,17 @@
 
 #include "cli/coldest_point.h"
 #include "cli/page_output.h"
+#include "dxf/drawing_convert.h"
+#include "dxf/layer_map.h"
 #include "indicators/average_transmittance.h"
 #include "indicators/results_report.h"
 #include "materials/material_file.h"
 #include "materials/material_table.h"
 #include "model/model_check.h"
+#include "model/errors.h"
 #include "model/model_file.h"
 #include "solver/calc_driver.h"
+#include "text/sjis.h"
 
 namespace qz1::cli {
 
@@ -29,8 +33,34 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
 
   // The model file fills the model arrays, the three input grids, the pitch,
   // representative-section and model-type fields and the material rows.
-  run.stage = "reading the model file";
-  open_model_file(st, form, o.model_path);
+  if (o.dxf_path.empty()) {
+    run.stage = "reading the model file";
+    open_model_file(st, form, o.model_path);
+  } else {
+    // A drawing carries no materials: the default material file's, unless
+    // --materials names others (read below).
+    if (o.materials_path.empty()) {
+      run.stage = "reading the default material file";
+      const std::string defaults = find_default_material_file();
+      if (defaults.empty())
+        throw UserError("既定の材料ファイル（material.mdf）が見つかりません。--materials で材料ファイルを指定してください。");
+      read_material_file(st, defaults);
+    }
+    run.stage = "reading the layer map";
+    const LayerMap map = read_layer_map_file(o.layers_path);
+    run.stage = "reading the drawing";
+    std::string bytes;
+    try {
+      bytes = read_file_bytes(o.dxf_path);
+    } catch (const std::exception& e) {
+      throw UserError(std::string("図面「") + o.dxf_path + "」を読み込めません：" + e.what());
+    }
+    run.stage = "converting the drawing";
+    DxfReadOptions ro;
+    ro.units = o.dxf_units;
+    run.drawing = convert_drawing(st, form, bytes, map, ro).info;
+    run.from_drawing = true;
+  }
   if (!o.materials_path.empty()) {
     run.stage = "reading the material file";
     read_material_file(st, o.materials_path);
@@ -45,6 +75,11 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
   model_check(st, form);
   run.stage = "average transmittance";
   average_transmittance_step(st, form);
+  if (!o.save_model_path.empty()) {
+    run.stage = "writing the model file";
+    for (const std::string& m : save_model_file(st, o.save_model_path)) st.cb.message(m);
+    run.model_saved = true;
+  }
   run.stage = "calculation";
   st.refine = o.refine;
   st.solver = o.solver;

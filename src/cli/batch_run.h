@@ -9,6 +9,7 @@
 
 #include "cli/options.h"
 #include "cli/probe.h"
+#include "dxf/dxf_read.h"
 #include "indicators/condensation.h"
 #include "indicators/psi.h"
 #include "model/main_form_state.h"
@@ -41,6 +42,11 @@ struct BatchRun {
   RefinementStudy study;             // the steps of --refine auto (empty otherwise)
   // What the run was doing last, for error messages ("model check", ...).
   std::string stage;
+  // The model came from a drawing (--dxf): what its reading found, the units
+  // used among it.
+  bool from_drawing = false;
+  DxfReadInfo drawing;
+  bool model_saved = false;  // --save-model was written
 };
 
 // What the run tells its caller while it goes.
@@ -49,7 +55,9 @@ struct RunHooks {
   std::function<void(int)> progress;                // solver progress 0..100
 };
 
-// Opens the model file into run.st / run.form, applies --materials, the
+// Opens the model file into run.st / run.form (or converts the drawing of
+// --dxf with its layer map, and writes it with --save-model after the average
+// transmittance), applies --materials, the
 // temperatures and the field overrides, then runs the model check, the
 // average-transmittance step and the calculation. After a converged
 // calculation it finds the coldest surface point, evaluates the probes and

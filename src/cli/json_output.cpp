@@ -218,6 +218,14 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
   JsonWriter w;
   w.begin_object();
   w.key("model_file").value(st.model_file_name);
+  if (run.from_drawing) {
+    w.key("drawing");
+    w.begin_object();
+    w.key("file").value(o.dxf_path);
+    w.key("layers").value(o.layers_path);
+    w.key("units").value(dxf_units_name(run.drawing.units));
+    w.end_object();
+  }
   w.key("wall_type").value(st.wall_type);
   w.key("wall_type_text").value(wall_type_words(st.wall_type));
   w.key("sections");

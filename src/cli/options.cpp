@@ -18,7 +18,8 @@ namespace {
 const char* const kValueOptions[] = {"--materials",   "--t-in",       "--t-out",  "--pitch",
                                      "--rep-section", "--model-type", "--report", "--probe",
                                      "--page", "--page-size", "--contour-step", "--rh",
-                                     "--rsi-check", "--csv", "--refine", "--solver"};
+                                     "--rsi-check", "--csv", "--refine", "--solver",
+                                     "--dxf", "--layers", "--units", "--save-model"};
 
 bool takes_value(const std::string& name) {
   for (const char* o : kValueOptions)
@@ -158,6 +159,15 @@ void parse_refine(const std::string& text, BatchOptions& o) {
   o.refine_auto = false;
 }
 
+DxfUnits parse_units(const std::string& text) {
+  const std::string t = upper_case(text);
+  if (t == "MM") return DxfUnits::Millimetre;
+  if (t == "CM") return DxfUnits::Centimetre;
+  if (t == "M") return DxfUnits::Metre;
+  if (t == "IN" || t == "INCH") return DxfUnits::Inch;
+  throw UsageError("--units: '" + text + "' is not one of mm, cm, m, in");
+}
+
 }  // namespace
 
 bool has_extension(const std::string& path, const char* ext) {
@@ -169,6 +179,7 @@ bool has_extension(const std::string& path, const char* ext) {
 BatchOptions parse_options(const std::vector<std::string>& args) {
   BatchOptions o;
   std::string contour_step_text;  // as given, when given
+  bool units_given = false;
   std::vector<std::string> positional;
   bool options_end = false;
   for (size_t k = 0; k < args.size(); ++k) {
@@ -258,12 +269,41 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
     } else if (name == "--csv") {
       if (value.empty()) throw UsageError("--csv needs a file name");
       o.csv_path = value;
+    } else if (name == "--dxf") {
+      if (value.empty()) throw UsageError("--dxf needs a file name");
+      o.dxf_path = value;
+    } else if (name == "--layers") {
+      if (value.empty()) throw UsageError("--layers needs a file name");
+      o.layers_path = value;
+    } else if (name == "--units") {
+      o.dxf_units = parse_units(value);
+      units_given = true;
+    } else if (name == "--save-model") {
+      if (value.empty()) throw UsageError("--save-model needs a file name");
+      o.save_model_path = value;
     }
   }
   if (o.help) return o;
-  if (positional.empty()) throw UsageError("no model file given (usage: qz1-batch MODEL.qz1 [options], see --help)");
-  if (positional.size() > 1) throw UsageError("more than one model file given: '" + positional[1] + "' (see --help)");
-  o.model_path = positional[0];
+  if (!o.dxf_path.empty()) {
+    // A drawing instead of a model file: it needs its materials, and the
+    // conditions a model file would carry.
+    if (!positional.empty())
+      throw UsageError("give either a model file or --dxf, not both ('" + positional[0] + "' and '" + o.dxf_path + "')");
+    if (o.layers_path.empty())
+      throw UsageError("--dxf needs --layers MAP.txt: the mapping of the drawing's layers to material symbols");
+    if (!o.pitch)
+      throw UsageError("--dxf needs --pitch: a drawing carries no thermal-bridge pitch");
+    if (!o.rep_section) o.rep_section = "1";
+    if (!o.model_type) o.model_type = "1";
+  } else {
+    if (!o.layers_path.empty()) throw UsageError("--layers only goes with --dxf");
+    if (units_given) throw UsageError("--units only goes with --dxf");
+    if (positional.empty())
+      throw UsageError("no model file given (usage: qz1-batch MODEL.qz1 [options] or qz1-batch --dxf DRAWING.dxf "
+                       "--layers MAP.txt --pitch P [options], see --help)");
+    if (positional.size() > 1) throw UsageError("more than one model file given: '" + positional[1] + "' (see --help)");
+    o.model_path = positional[0];
+  }
 
   // Every indicator divides by the temperature difference, so equal
   // temperatures cannot give a result.
@@ -279,11 +319,27 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
 
 std::string help_text() {
   return "Usage: qz1-batch MODEL.qz1 [options]\n"
+         "       qz1-batch --dxf DRAWING.dxf --layers MAP.txt --pitch P [options]\n"
          "\n"
          "Runs the thermal-bridge calculation of a model file without windows: the\n"
          "model check, the average transmittance and the two-dimensional heat-flow\n"
          "calculation, then prints the section U-values, the wall type, KA, K, βl, β,\n"
          "the heat balance and the calculation log.\n"
+         "\n"
+         "Drawings:\n"
+         "  --dxf FILE.dxf        make the model from a DXF drawing instead of a model\n"
+         "                        file: every region takes the material of the closed\n"
+         "                        outline of a layer that holds it (the innermost one)\n"
+         "  --layers MAP.txt      the layers' materials, one 'LAYER = SYMBOL' a line\n"
+         "                        (UTF-8 or Shift-JIS; '-' for a layer without\n"
+         "                        material; '@indoor = bottom' makes the outermost\n"
+         "                        strips V, X and Z); see docs/drawings.md\n"
+         "  --units U             the drawing's units: mm, cm, m or in (default: the\n"
+         "                        file's $INSUNITS; mm when it has none)\n"
+         "  --save-model F.qz1    also write the model made from the drawing\n"
+         "  With --dxf, --pitch is needed; --rep-section and --model-type default\n"
+         "  to 1. Every layer of the drawing must be in the map, and every region\n"
+         "  must get a material.\n"
          "\n"
          "Options:\n"
          "  --materials FILE.mdf  use the materials of FILE instead of those stored in\n"

@@ -2,6 +2,7 @@
 // before anything is read.
 #pragma once
 
+#include "dxf/dxf_read.h"
 #include "model/solver_choice.h"
 
 #include <optional>
@@ -65,6 +66,14 @@ struct BatchOptions {
   double refine_tolerance = 0.01;
   // The solver of the node system (--solver auto|iccg|hypre).
   SolverChoice solver = SolverChoice::Auto;
+  // A drawing converted into the model instead of a model file: its regions
+  // take the materials of the layers' closed outlines (--layers), its units
+  // are those of the file unless --units says otherwise, and --save-model
+  // writes the model it gives.
+  std::string dxf_path;     // empty: a model file is read
+  std::string layers_path;
+  DxfUnits dxf_units = DxfUnits::FromFile;
+  std::string save_model_path;  // empty: the model is not saved
 };
 
 // Parses argv[1..argc-1].

@@ -68,6 +68,10 @@ void check_extension(const NamedPath& out, bool force) {
     if (!force && !has_extension(out.path, ".csv"))
       throw UsageError("--csv: '" + out.path +
                        "' does not end in .csv (the table of results); use --force to append to it under this name");
+  } else if (out.option == "--save-model") {
+    if (!force && !has_extension(out.path, ".qz1"))
+      throw UsageError("--save-model: '" + out.path +
+                       "' does not end in .qz1 (a model file); use --force to write it under this name");
   } else if (!has_extension(out.path, ".png") && !has_extension(out.path, ".pdf")) {
     throw UsageError(out.option + ": '" + out.path +
                      "' must end in .png (the window's layout) or .pdf (the printed page)");
@@ -81,8 +85,11 @@ void check_output_paths(const BatchOptions& o) {
   if (!o.report_path.empty()) outputs.push_back({"--report", o.report_path});
   for (const PageRequest& p : o.pages) outputs.push_back({"--page", p.path});
   if (!o.csv_path.empty()) outputs.push_back({"--csv", o.csv_path});
+  if (!o.save_model_path.empty()) outputs.push_back({"--save-model", o.save_model_path});
   const std::vector<NamedPath> inputs = {{"the model file", o.model_path},
-                                         {"the material file (--materials)", o.materials_path}};
+                                         {"the material file (--materials)", o.materials_path},
+                                         {"the drawing (--dxf)", o.dxf_path},
+                                         {"the layer map (--layers)", o.layers_path}};
 
   for (const NamedPath& out : outputs) {
     refuse_folder(out);

@@ -131,7 +131,13 @@ std::string wall_type_words(int wall_type) {
 std::string text_results(const BatchRun& run, const BatchOptions& o) {
   const ModelState& st = run.st;
   std::string out;
-  out += "model file: " + st.model_file_name + "\n";
+  if (run.from_drawing) {
+    out += "drawing: " + o.dxf_path + " (layers " + o.layers_path + ", units " +
+           dxf_units_name(run.drawing.units) + ")\n";
+    if (run.model_saved) out += "model file written: " + o.save_model_path + "\n";
+  } else {
+    out += "model file: " + st.model_file_name + "\n";
+  }
   out += strprintf("wall type: %d (%s)\n", st.wall_type, wall_type_words(st.wall_type).c_str());
   out += "section U-values [W/(m²K)] (index, section number, type, U):\n";
   section_lines(out, "column", st.sc_x, "#0.000");
