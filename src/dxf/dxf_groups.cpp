@@ -15,6 +15,20 @@ bool parse_group_code(std::string_view tok, int& code) {
   return ec == std::errc() && p == e;
 }
 
+void name_to_line_end(std::string_view text, size_t& pos, std::string& value) {
+  size_t start = pos - value.size();
+  // Only spaces and tabs between the line's start and the token.
+  size_t b = start;
+  while (b > 0 && (text[b - 1] == ' ' || text[b - 1] == '\t')) --b;
+  if (b > 0 && text[b - 1] != '\n') return;
+  size_t end = text.find('\n', pos);
+  if (end == std::string_view::npos) end = text.size();
+  size_t e = end;
+  while (e > start && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r')) --e;
+  value.assign(text.substr(start, e - start));
+  pos = end;
+}
+
 bool TokenGroups::next(Group& g) {
   std::string tok;
   for (;;) {
@@ -23,6 +37,7 @@ bool TokenGroups::next(Group& g) {
     int code = 0;
     if (!parse_group_code(tok, code)) continue;  // tail of a value with blanks
     if (!scan_token(text_, pos_, g.value)) return false;
+    if (code == 8 || code == 2) name_to_line_end(text_, pos_, g.value);
     g.code = code;
     last_ = start;
     return true;

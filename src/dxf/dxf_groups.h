@@ -21,6 +21,13 @@ struct Group {
 // int range.
 bool parse_group_code(std::string_view tok, int& code);
 
+// A name value (layer, block) that may hold blanks: when the value token just
+// scanned ended at `pos` and starts its line (the file keeps codes and values
+// on lines of their own), the value becomes the rest of that line without its
+// trailing blanks and CR, and pos moves to the line's end. In text with
+// several groups on a line the token stays as it is.
+void name_to_line_end(std::string_view text, size_t& pos, std::string& value);
+
 // The pairs of the ENTITIES section as the line reader has always read them:
 // blank-separated tokens, group code and value in turn. A token that stands
 // where a group code is expected but is no integer (the tail of a value with

@@ -153,6 +153,7 @@ LineResult read_line_entity(std::string_view text, size_t& pos, DxfReading& rd, 
     bool ok = true;
     switch (code) {
       case 8:
+        dxf::name_to_line_end(text, pos, value);
         layer.assign(value, 0, std::min(value.size(), kLayerBytes));
         have |= kHaveLayer;
         break;

@@ -184,7 +184,9 @@ int keep_grid_coords(float* list, int count, const std::vector<DXFLINE>& table, 
 //   - more than kDxfCoordLimit distinct x or y coordinates:
 //     kDxfTooManyNodesMessage.
 // A token that stands where a group code is expected but is no integer (the
-// tail of a value with blanks) is passed over. A LINE starts only at the value
+// tail of a value with blanks) is passed over; a layer or block name that
+// starts a line of its own is the whole rest of that line, blanks included
+// (dxf::name_to_line_end). A LINE starts only at the value
 // "LINE" of group code 0; LINEs are read up to the end of the file (but for
 // those of block definitions, which count where the blocks are placed), other
 // entities only up to the end of the ENTITIES section.

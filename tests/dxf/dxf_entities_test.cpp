@@ -3,6 +3,7 @@
 // previous drawing alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,31 @@ std::vector<RefusalCase> refusal_cases() {
                kDxfInvalidMessage});
   c.push_back({"binary_file", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "  0\nSECTION\n  2\nENTITIES\n", kDxfBinaryMessage});
   return c;
+}
+
+// ---- layer names with blanks ----
+
+TEST_F(DxfEntities, LayerNamesWithBlanksAreKeptWholeInALineStructuredFile) {
+  const std::string text = test::drawing_file(
+      test::line_entities({{0, 0, 100, 0, "A WALL"}, {0, 0, 0, 50, "A WALL"}}) +
+      test::lwpolyline_entity(Poly{{{0, 50}, {100, 50}, {100, 0}}, false, "B  INSULATION  XPS"}) +
+      test::insert_entity(Insert{"MY BLOCK", 200, 0}),
+      test::blocks_section({Block{"MY BLOCK", 0, 0, test::line_entities({{0, 0, 0, 50, "C DIV"}})}}));
+  ASSERT_EQ(read(text), 0) << (messages.empty() ? "" : messages.front());
+  std::vector<std::string> layers;
+  for (const DXFLINE& l : st.line_table) layers.push_back(l.layer);
+  EXPECT_NE(std::find(layers.begin(), layers.end(), "A WALL"), layers.end());
+  EXPECT_NE(std::find(layers.begin(), layers.end(), "B  INSULATION  XPS"), layers.end());
+  EXPECT_NE(std::find(layers.begin(), layers.end(), "C DIV"), layers.end()) << "the block's name with a blank was found";
+}
+
+TEST_F(DxfEntities, GroupsRunTogetherOnOneLineReadAsBefore) {
+  // Codes and values separated by blanks only: the layer is one token, the
+  // rest of the line still holds the coordinates.
+  ASSERT_EQ(read("0\nSECTION\n2\nENTITIES\n0 LINE 8 WALL 10 0 20 0 11 100 21 0\n0\nENDSEC\n0\nEOF\n"), 0);
+  ASSERT_EQ(st.line_count, 1);
+  EXPECT_EQ(std::string(st.line_table[0].layer), "WALL");
+  EXPECT_EQ(st.line_table[0].x2, 100.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DxfRefusal, ::testing::ValuesIn(refusal_cases()),

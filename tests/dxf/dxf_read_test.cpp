@@ -198,9 +198,10 @@ INSTANTIATE_TEST_SUITE_P(Files, DxfSectionSearch, ::testing::ValuesIn(kSearchCas
 
 // ---- the token scan ----
 
-TEST_F(DxfReader, ValueWithBlanksIsPassedOverAsStrayTokens) {
-  // A layer name with a blank: the second word stands where a group code is
-  // expected and is passed over.
+TEST_F(DxfReader, ValuesWithBlanks) {
+  // A layer name with a blank on a line of its own is kept whole; the words
+  // of another value with blanks (the text's) stand where a group code is
+  // expected and are passed over.
   const std::string text =
       "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nMy Layer\n 10\n0\n 20\n0\n 11\n0\n 21\n10\n"
       "  0\nTEXT\n  1\nA wall  section\n 10\n3\n  0\nLINE\n  8\nB\n 10\n0\n 20\n0\n 11\n5\n 21\n0\n"
@@ -209,7 +210,7 @@ TEST_F(DxfReader, ValueWithBlanksIsPassedOverAsStrayTokens) {
   // The text itself is passed over, and said so.
   EXPECT_EQ(messages, std::vector<std::string>({"読み込めない図形を無視しました：TEXT 1"}));
   ASSERT_EQ(st.line_count, 2);
-  EXPECT_STREQ(st.line_table[0].layer, "My");
+  EXPECT_STREQ(st.line_table[0].layer, "My Layer");
   EXPECT_TRUE((Line4{0, 0, 0, 10} == st.line_table[0]));
   EXPECT_TRUE((Line4{0, 0, 5, 0} == st.line_table[1]));
 }
