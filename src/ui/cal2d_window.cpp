@@ -1,6 +1,7 @@
 #include "ui/cal2d_window.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "dxf/layer_map.h"
 #include "text/sjis.h"
 #include "ui/Zoom.h"
 #include "model/symbols.h"
@@ -19,6 +21,7 @@
 #include "ui/colour_swatch.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
+#include "ui/layer_map_dialog.h"
 #include "ui/mat_window.h"
 #include "ui/memo_windows.h"
 #include "ui/psi_window.h"
@@ -84,6 +87,22 @@ QIcon convert_icon() {
   p.setPen(Qt::NoPen);
   p.drawPolygon(QPolygon(
       {QPoint(10, 8), QPoint(14, 8), QPoint(14, 5), QPoint(20, 11), QPoint(14, 17), QPoint(14, 14), QPoint(10, 14)}));
+  return QIcon(pm);
+}
+
+QIcon layers_icon() {
+  // Three stacked sheets, the top one coloured like a material.
+  QPixmap pm(kIconSize, kIconSize);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QColor(40, 40, 40));
+  const QColor sheets[] = {QColor(200, 200, 200), QColor(255, 200, 120), QColor(0, 130, 255)};
+  for (int i = 0; i < 3; ++i) {
+    const int y = 14 - 5 * i;
+    p.setBrush(sheets[i]);
+    p.drawPolygon(QPolygon({QPoint(1, y + 3), QPoint(11, y - 2), QPoint(21, y + 3), QPoint(11, y + 8)}));
+  }
   return QIcon(pm);
 }
 
@@ -190,11 +209,15 @@ TForm_cal2d::TForm_cal2d(AppContext& ctx) : QMainWindow(nullptr), ctx_(ctx) {
   file->setToolTipsVisible(true);
   convert = file->addAction("QZ1モデルに変換");
   convert->setObjectName("convert");
+  layers = file->addAction("画層から材料…");
+  layers->setObjectName("layers");
+  layers->setEnabled(false);
   Exit = file->addAction("閉じる");
   Exit->setObjectName("Exit");
   Exit->setToolTip("フォームを閉じる");
   Exit->setStatusTip("フォームを閉じる");
   connect(convert, &QAction::triggered, this, [this] { handle([this] { make_model(); }); });
+  connect(layers, &QAction::triggered, this, [this] { handle([this] { layers_to_materials(); }); });
   connect(Exit, &QAction::triggered, this, [this] { ExitClick(); });
 
   auto* client = new QWidget(this);
@@ -212,11 +235,33 @@ TForm_cal2d::TForm_cal2d(AppContext& ctx) : QMainWindow(nullptr), ctx_(ctx) {
   connect(SpeedButton6, &QToolButton::clicked, this, [this] { handle([this] { zoom_in(); }); });
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { handle([this] { make_model(); }); });
 
+  layers_button = speed_button(SpeedBar, "layers_button", 79, layers_icon(), "画層から材料…");
+  layers_button->setEnabled(false);
+  connect(layers_button, &QToolButton::clicked, this, [this] { handle([this] { layers_to_materials(); }); });
+
+  // The units the next drawing is read in, at the right end of the bar.
+  constexpr int kUnitsBoxWidth = 100;
+  constexpr int kUnitsCaptionWidth = 28;
+  const int units_left = kClientWidth - 4 - kUnitsBoxWidth;
+  auto* units_caption = new QLabel("単位", SpeedBar);
+  units_caption->setGeometry(units_left - kUnitsCaptionWidth, 6, kUnitsCaptionWidth - 2, 21);
+  units_caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  units_box = new QComboBox(SpeedBar);
+  units_box->setObjectName("units_box");
+  units_box->setGeometry(units_left, 5, kUnitsBoxWidth, 23);
+  units_box->setToolTip("図面の座標の単位（ファイルの単位：$INSUNITS のとおり、なければ mm）");
+  const std::pair<const char*, DxfUnits> units[] = {{"ファイルの単位", DxfUnits::FromFile},
+                                                     {"mm", DxfUnits::Millimetre},
+                                                     {"cm", DxfUnits::Centimetre},
+                                                     {"m", DxfUnits::Metre},
+                                                     {"インチ", DxfUnits::Inch}};
+  for (const auto& [text, u] : units) units_box->addItem(text, static_cast<int>(u));
+
   SText = new QLabel(SpeedBar);
   SText->setObjectName("SText");
   SText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   SText->setLineWidth(1);
-  SText->setGeometry(86, 6, kClientWidth - 86 - 4, 21);
+  SText->setGeometry(111, 6, units_left - kUnitsCaptionWidth - 4 - 111, 21);
   SText->setTextFormat(Qt::PlainText);
   SText->setIndent(2);
 
@@ -237,11 +282,15 @@ TForm_cal2d::TForm_cal2d(AppContext& ctx) : QMainWindow(nullptr), ctx_(ctx) {
     handle([this, x, y, button] { Image1MouseDown(button, x, y); });
   });
 
-  // Below the drawing, the material a click paints with.
+  // Below the drawing, the units of the drawing on show and the material a
+  // click paints with.
+  units_label = new QLabel;
+  units_label->setObjectName("units_label");
   paint_material = new PaintMaterialSwatch;
   paint_material->setObjectName("paint_material_swatch");
   auto* caption = new QLabel("塗る材料:");
   statusBar()->setSizeGripEnabled(false);
+  statusBar()->addWidget(units_label);
   statusBar()->addPermanentWidget(caption);
   statusBar()->addPermanentWidget(paint_material, 1);
   show_paint_material();
@@ -307,9 +356,12 @@ void TForm_cal2d::read_drawing(const std::string& path) {
   const QString previous_path = SText->text();
   SText->setText(QString::fromStdString(path));
   std::vector<std::string> memo;
+  DxfReadInfo info;
   bool loaded = false;
   try {
-    loaded = load_drawing(ctx_.st, ctx_.form, drawing_, bytes, &memo);
+    DxfReadOptions options;
+    options.units = read_units();
+    loaded = load_drawing(ctx_.st, ctx_.form, drawing_, bytes, &memo, options, &info);
   } catch (...) {
     SText->setText(previous_path);
     SpeedButton6->setEnabled(true);
@@ -325,10 +377,63 @@ void TForm_cal2d::read_drawing(const std::string& path) {
   }
   // The main window holds the drawing's model now, which has no model file.
   ctx_.st.model_file_name.clear();
+  read_info_ = std::move(info);
+  units_label->setText(QString::fromStdString(units_label_text(read_info_)));
+  layers_button->setEnabled(true);
+  layers->setEnabled(true);
   draw_picture();
   if (Form_zoom && Form_zoom->isVisible()) Form_zoom->draw_view();
   if (drawing_.grid_x.front() < 0.0f || drawing_.grid_y.front() < 0.0f)
     ctx_.dialogs.message(this, kNegativeCoordinateMessage);
+}
+
+DxfUnits TForm_cal2d::read_units() const {
+  return static_cast<DxfUnits>(units_box->currentData().toInt());
+}
+
+std::unique_ptr<LayerMapDialog> TForm_cal2d::make_layer_dialog() {
+  if (!drawing_.loaded()) return nullptr;
+  return std::make_unique<LayerMapDialog>(ctx_, drawing_layers(read_info_.segments), this);
+}
+
+void TForm_cal2d::layers_to_materials() {
+  std::unique_ptr<LayerMapDialog> dialog = make_layer_dialog();
+  if (!dialog) return;
+  if (dialog->exec() != QDialog::Accepted) return;
+  apply_layer_choices(*dialog);
+}
+
+void TForm_cal2d::apply_layer_choices(const LayerMapDialog& dialog) {
+  handle([this, &dialog] {
+    if (!drawing_.loaded()) return;
+    // Refused outlines throw here, before the picture or the model change.
+    const LayerPainting painting = paint_by_layers(drawing_, read_info_.segments, dialog.layer_map());
+    apply_layer_painting(ctx_.st, drawing_, painting);
+    draw_picture();
+    repaint_regions();
+    if (Form_zoom && Form_zoom->isVisible()) Form_zoom->draw_view();
+    std::string problems = layer_painting_problems(painting);
+    if (!painting.unpainted.empty()) problems += "\n" + std::string(kUnpaintedRegionsHint);
+    if (!problems.empty()) ctx_.dialogs.message(this, problems);
+  });
+}
+
+std::string units_label_text(const DxfReadInfo& info) {
+  const char* source = "指定なし";
+  switch (info.units_source) {
+    case DxfReadInfo::UnitsSource::File:
+      source = "ファイル";
+      break;
+    case DxfReadInfo::UnitsSource::Caller:
+      source = "指定";
+      break;
+    case DxfReadInfo::UnitsSource::Unknown:
+      source = "ファイルの単位は不明";
+      break;
+    case DxfReadInfo::UnitsSource::Unitless:
+      break;
+  }
+  return std::string("単位：") + dxf_units_name(info.units) + "（" + source + "）";
 }
 
 void TForm_cal2d::draw_picture() {

@@ -10,11 +10,14 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "dxf/drawing_model.h"
+#include "dxf/dxf_read.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QScrollArea;
 class QToolButton;
@@ -22,7 +25,12 @@ class QToolButton;
 namespace qz1::ui {
 
 struct AppContext;
+class LayerMapDialog;
 class PaintMaterialSwatch;
+
+// The units label after a reading: "単位：m（ファイル）", "単位：mm（指定）",
+// "単位：mm（指定なし）" ...
+std::string units_label_text(const DxfReadInfo& info);
 
 // Shown when a click would paint while no material has been picked (the paint
 // colour is black, the colour of the drawing's lines).
@@ -34,6 +42,10 @@ inline constexpr const char* kPickMaterialMessage =
 // in this window.
 inline constexpr const char* kNegativeCoordinateMessage =
     "図面に負の座標があります。原点より左と下の部分は表示されず、塗ることもできません。";
+
+// Follows the list of the regions the layers left without material.
+inline constexpr const char* kUnpaintedRegionsHint =
+    "白いままの範囲は、材料テーブルで材料を選んでクリックで塗ってから「QZ1モデルに変換」してください。";
 
 // A picture shown at its natural size that reports mouse presses in its own
 // pixel coordinates.
@@ -117,6 +129,22 @@ class TForm_cal2d : public QMainWindow {
   // the cells), or "（未選択）" while none is picked.
   void show_paint_material();
 
+  // 画層から材料…: the dialog of the layers of the drawing read last; OK
+  // paints the drawing by its layers (apply_layer_choices).
+  void layers_to_materials();
+  // The dialog for the drawing read last, not shown (for layers_to_materials
+  // and the tests). Null before a drawing.
+  std::unique_ptr<LayerMapDialog> make_layer_dialog();
+  // Paints the drawing with the dialog's choices: the picture and the model,
+  // then a message for the layers not mapped and the regions left white. A
+  // refused painting (overlapping outlines ...) is shown and changes nothing.
+  void apply_layer_choices(const LayerMapDialog& dialog);
+
+  // The units the next reading takes (the 単位 box).
+  DxfUnits read_units() const;
+  // What the reading of the drawing on show found (segments with layers).
+  const DxfReadInfo& read_info() const { return read_info_; }
+
   const Drawing& drawing() const { return drawing_; }
   // Pixels per drawing unit of the visible drawing (0 before a drawing).
   float draw_scale() const { return draw_scale_; }
@@ -124,6 +152,7 @@ class TForm_cal2d : public QMainWindow {
 
   // ---- controls ----
   QAction* convert;  // QZ1モデルに変換
+  QAction* layers;   // 画層から材料…
   QAction* Exit;     // 閉じる
   QWidget* SpeedBar;
   QToolButton* SpeedButton5;  // 材料テーブル
@@ -133,6 +162,9 @@ class TForm_cal2d : public QMainWindow {
   QScrollArea* ScrollBox1;
   PictureBox* Image1;
   PaintMaterialSwatch* paint_material;
+  QComboBox* units_box;        // 単位: ファイルの単位, mm, cm, m, インチ
+  QLabel* units_label;         // the units of the drawing on show
+  QToolButton* layers_button;  // 画層から材料…
 
  private:
   // Runs a handler at the handler boundary of this window.
@@ -146,6 +178,7 @@ class TForm_cal2d : public QMainWindow {
 
   AppContext& ctx_;
   Drawing drawing_;
+  DxfReadInfo read_info_;
   float draw_scale_ = 0.0f;
 };
 

@@ -1,0 +1,239 @@
+#include "ui/layer_map_dialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "model/symbols.h"
+#include "text/sjis.h"
+#include "ui/app_context.h"
+#include "ui/dialogs.h"
+#include "ui/fonts.h"
+
+namespace qz1::ui {
+
+namespace {
+
+const char* const kMapFilter = "対応表 (*.txt)|*.txt|すべてのファイル (*.*)|*.*";
+
+struct SideItem {
+  const char* text;
+  std::optional<DrawingSide> side;
+  const char* keyword;  // in the mapping file
+};
+const SideItem kSides[] = {
+    {"なし", std::nullopt, ""},
+    {"室内側：下", DrawingSide::Bottom, "bottom"},
+    {"室内側：上", DrawingSide::Top, "top"},
+    {"室内側：左", DrawingSide::Left, "left"},
+    {"室内側：右", DrawingSide::Right, "right"},
+};
+
+bool is_utf8(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int more = 0;
+    if (c < 0x80) {
+      more = 0;
+    } else if ((c & 0xE0) == 0xC0 && c >= 0xC2) {
+      more = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      more = 2;
+    } else if ((c & 0xF8) == 0xF0 && c <= 0xF4) {
+      more = 3;
+    } else {
+      return false;
+    }
+    if (i + static_cast<size_t>(more) >= s.size()) return false;
+    for (int k = 1; k <= more; ++k)
+      if ((static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return false;
+    i += static_cast<size_t>(more) + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> drawing_layers(const std::vector<DXFLINE>& segments) {
+  std::vector<std::string> names;
+  for (const DXFLINE& s : segments) {
+    std::string name(s.layer, strnlen(s.layer, sizeof s.layer));
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::string layer_display_name(const std::string& raw) {
+  if (is_utf8(raw)) return raw;
+  try {
+    return sjis_to_utf8(raw);
+  } catch (const EncodingError&) {
+    std::string shown = raw;
+    for (char& c : shown)
+      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    return shown;
+  }
+}
+
+LayerMapDialog::LayerMapDialog(AppContext& ctx, std::vector<std::string> layers, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), layers_(std::move(layers)) {
+  setObjectName("LayerMapDialog");
+  setWindowTitle("画層から材料");
+  setFont(ui_font(12));
+
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(new QLabel("画層ごとに、その閉じた輪郭が囲む範囲の材料を選んでください。"));
+
+  table = new QTableWidget(static_cast<int>(layers_.size()), 2, this);
+  table->setObjectName("layer_table");
+  table->setHorizontalHeaderLabels({"画層", "材料"});
+  table->verticalHeader()->setVisible(false);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionMode(QAbstractItemView::NoSelection);
+  for (size_t i = 0; i < layers_.size(); ++i) {
+    const int row = static_cast<int>(i);
+    table->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(layer_display_name(layers_[i]))));
+    auto* box = new QComboBox;
+    box->addItem("未指定", kLayerUnassigned);
+    box->addItem("材料なし", -1);
+    for (int k = 0; k < kSymbolCount; ++k) {
+      const MaterialRowText& r = ctx_.st.mat_rows[static_cast<size_t>(k)];
+      std::string text(1, standard_symbol(k));
+      if (!r.name.empty()) text += " " + r.name;
+      box->addItem(QString::fromStdString(text), k);
+    }
+    table->setCellWidget(row, 1, box);
+    material_boxes.push_back(box);
+  }
+  table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  top->addWidget(table, 1);
+
+  auto* side_row = new QHBoxLayout;
+  side_row->addWidget(new QLabel("輪郭の外の外周："));
+  side_box = new QComboBox;
+  side_box->setObjectName("side_box");
+  for (const SideItem& s : kSides) side_box->addItem(s.text);
+  side_row->addWidget(side_box, 1);
+  top->addLayout(side_row);
+
+  auto* file_row = new QHBoxLayout;
+  load_button = new QPushButton("対応表を読み込む…");
+  load_button->setObjectName("load_button");
+  save_button = new QPushButton("対応表を保存…");
+  save_button->setObjectName("save_button");
+  file_row->addWidget(load_button);
+  file_row->addWidget(save_button);
+  file_row->addStretch(1);
+  top->addLayout(file_row);
+
+  auto* buttons = new QDialogButtonBox;
+  ok_button = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+  cancel_button = buttons->addButton("キャンセル", QDialogButtonBox::RejectRole);
+  top->addWidget(buttons);
+
+  connect(load_button, &QPushButton::clicked, this, [this] { load_map(); });
+  connect(save_button, &QPushButton::clicked, this, [this] { save_map(); });
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  resize(420, 420);
+}
+
+int LayerMapDialog::choice(int i) const {
+  return material_boxes.at(static_cast<size_t>(i))->currentData().toInt();
+}
+
+void LayerMapDialog::set_choice(int i, int symbol) {
+  QComboBox* box = material_boxes.at(static_cast<size_t>(i));
+  const int at = box->findData(symbol);
+  box->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+std::optional<DrawingSide> LayerMapDialog::indoor() const {
+  const int i = side_box->currentIndex();
+  if (i < 0 || i >= static_cast<int>(std::size(kSides))) return std::nullopt;
+  return kSides[i].side;
+}
+
+void LayerMapDialog::set_indoor(std::optional<DrawingSide> side) {
+  for (size_t i = 0; i < std::size(kSides); ++i)
+    if (kSides[i].side == side) side_box->setCurrentIndex(static_cast<int>(i));
+}
+
+LayerMap LayerMapDialog::layer_map() const {
+  LayerMap map;
+  for (size_t i = 0; i < layers_.size(); ++i) {
+    const int symbol = choice(static_cast<int>(i));
+    if (symbol == kLayerUnassigned) continue;
+    LayerMapEntry e;
+    e.name = layer_display_name(layers_[i]);
+    if (e.name != layers_[i]) {
+      e.name_sjis = layers_[i];  // the drawing's own Shift-JIS bytes
+    } else {
+      try {
+        e.name_sjis = utf8_to_sjis(e.name);
+      } catch (const EncodingError&) {
+        e.name_sjis.clear();
+      }
+    }
+    e.symbol = symbol;
+    e.line = static_cast<int>(i) + 1;
+    map.entries.push_back(std::move(e));
+  }
+  map.indoor = indoor();
+  return map;
+}
+
+void LayerMapDialog::set_from_map(const LayerMap& map) {
+  for (size_t i = 0; i < layers_.size(); ++i) {
+    const LayerMapEntry* e = map.find(layers_[i]);
+    set_choice(static_cast<int>(i), e ? e->symbol : kLayerUnassigned);
+  }
+  set_indoor(map.indoor);
+}
+
+std::string LayerMapDialog::map_text() const {
+  std::string text = "# 画層と材料の記号の対応（- は材料なし）\n";
+  for (size_t i = 0; i < layers_.size(); ++i) {
+    const int symbol = choice(static_cast<int>(i));
+    if (symbol == kLayerUnassigned) continue;
+    text += layer_display_name(layers_[i]) + " = " + (symbol < 0 ? std::string("-") : std::string(1, standard_symbol(symbol))) + "\n";
+  }
+  const int side = side_box->currentIndex();
+  if (side > 0 && side < static_cast<int>(std::size(kSides)))
+    text += std::string("@indoor = ") + kSides[side].keyword + "\n";
+  return text;
+}
+
+void LayerMapDialog::load_map() {
+  run_handler(ctx_, this, [this] {
+    FileRequest request;
+    request.filter = kMapFilter;
+    const std::optional<std::string> path = ctx_.dialogs.open_file(this, request);
+    if (!path) return;
+    set_from_map(read_layer_map_file(*path));
+  });
+}
+
+void LayerMapDialog::save_map() {
+  run_handler(ctx_, this, [this] {
+    FileRequest request;
+    request.filter = kMapFilter;
+    request.default_ext = "txt";
+    request.confirm_overwrite = true;
+    const std::optional<std::string> path = ctx_.dialogs.save_file(this, request);
+    if (!path) return;
+    write_file_atomic(*path, map_text());
+  });
+}
+
+}  // namespace qz1::ui
