@@ -291,6 +291,7 @@ TForm_cal2d::TForm_cal2d(AppContext& ctx) : QMainWindow(nullptr), ctx_(ctx) {
   auto* caption = new QLabel("塗る材料:");
   statusBar()->setSizeGripEnabled(false);
   statusBar()->addWidget(units_label);
+  units_label->setMinimumWidth(units_label->fontMetrics().horizontalAdvance("単位：インチ（指定なし）") + 4);
   statusBar()->addPermanentWidget(caption);
   statusBar()->addPermanentWidget(paint_material, 1);
   show_paint_material();
@@ -428,7 +429,7 @@ std::string units_label_text(const DxfReadInfo& info) {
       source = "指定";
       break;
     case DxfReadInfo::UnitsSource::Unknown:
-      source = "ファイルの単位は不明";
+      source = "不明な単位";
       break;
     case DxfReadInfo::UnitsSource::Unitless:
       break;
