@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "model/errors.h"
 #include "model/symbols.h"
 #include "text/sjis.h"
 #include "ui/app_context.h"
@@ -206,7 +207,14 @@ std::string LayerMapDialog::map_text() const {
   for (size_t i = 0; i < layers_.size(); ++i) {
     const int symbol = choice(static_cast<int>(i));
     if (symbol == kLayerUnassigned) continue;
-    text += layer_display_name(layers_[i]) + " = " + (symbol < 0 ? std::string("-") : std::string(1, standard_symbol(symbol))) + "\n";
+    const std::string name = layer_display_name(layers_[i]);
+    // The file's own characters in a name would read back as something else.
+    if (name.find_first_of("=#;") != std::string::npos || name.front() == '@' || name.front() == ' ' ||
+        name.back() == ' ')
+      throw UserError("画層「" + name +
+                      "」は対応表に書けません（名前に = # ; があるか、@ や空白で始まるか、空白で終わります）。"
+                      "この画層を未指定にするか、図面の画層名を変えてください。");
+    text += name + " = " + (symbol < 0 ? std::string("-") : std::string(1, standard_symbol(symbol))) + "\n";
   }
   const int side = side_box->currentIndex();
   if (side > 0 && side < static_cast<int>(std::size(kSides)))

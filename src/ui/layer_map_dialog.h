@@ -50,7 +50,8 @@ class LayerMapDialog : public QDialog {
   // Takes the choices for the drawing's layers found in `map` and its side
   // rule; layers the map does not name become unassigned.
   void set_from_map(const LayerMap& map);
-  // The mapping file of the present choices (UTF-8, LF line ends).
+  // The mapping file of the present choices (UTF-8, LF line ends). Throws
+  // UserError for an assigned layer whose name the file cannot hold.
   std::string map_text() const;
 
   // 対応表を読み込む… / 対応表を保存…: through the file dialogs of the

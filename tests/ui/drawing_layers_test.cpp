@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -310,6 +311,34 @@ TEST_F(DrawingLayers, SavedChoicesReadBackAsTheSameMap) {
   ASSERT_TRUE(again);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(again->choice(i), chosen[i]);
   EXPECT_EQ(again->side_box->currentText(), "室内側：左");
+}
+
+TEST_F(DrawingLayers, ALayerNameTheFileCannotHoldIsRefusedWhenSaved) {
+  std::string dxf = overlapping_squares_dxf();
+  dxf.replace(dxf.find("8\nB\n"), 4, "8\nB=2\n");
+  ASSERT_NO_FATAL_FAILURE(open(write("odd.dxf", dxf)));
+  std::unique_ptr<LayerMapDialog> d = layer_dialog();
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->layers(), (std::vector<std::string>{"A", "B=2"}));
+  d->set_choice(0, symbol_index('1'));
+  d->set_choice(1, symbol_index('2'));
+  const std::string path = dir.path() + "/odd.txt";
+  dialogs.answer_save(path);
+  push(d->save_button);
+  const Messages m = messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_NE(m[0].find("画層「B=2」"), std::string::npos) << m[0];
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  // Left unassigned, the layer is not written and the rest is saved.
+  d->set_choice(1, kLayerUnassigned);
+  dialogs.clear_messages();
+  dialogs.answer_save(path);
+  push(d->save_button);
+  EXPECT_EQ(messages(), Messages{});
+  const LayerMap map = parse_layer_map(read_file_bytes(path));
+  ASSERT_EQ(map.entries.size(), 1u);
+  EXPECT_EQ(map.entries[0].name, "A");
 }
 
 // ---- applying the choices -----------------------------------------------------------
