@@ -209,10 +209,10 @@ std::string LayerMapDialog::map_text() const {
     if (symbol == kLayerUnassigned) continue;
     const std::string name = layer_display_name(layers_[i]);
     // The file's own characters in a name would read back as something else.
-    if (name.find_first_of("=#;") != std::string::npos || name.front() == '@' || name.front() == ' ' ||
-        name.back() == ' ')
+    if (name.empty() || name.find_first_of("=#;") != std::string::npos || name.front() == '@' ||
+        name.front() == ' ' || name.back() == ' ')
       throw UserError("画層「" + name +
-                      "」は対応表に書けません（名前に = # ; があるか、@ や空白で始まるか、空白で終わります）。"
+                      "」は対応表に書けません（名前が空か、名前に = # ; があるか、@ や空白で始まるか、空白で終わります）。"
                       "この画層を未指定にするか、図面の画層名を変えてください。");
     text += name + " = " + (symbol < 0 ? std::string("-") : std::string(1, standard_symbol(symbol))) + "\n";
   }
