@@ -88,7 +88,7 @@ std::string now_text() {
 const char* family_name(Family f) { return f == Family::Uniform ? "uniform" : "graded"; }
 
 struct Context {
-  std::vector<const ModelSpec*> models, crossover;
+  std::vector<const ModelCase*> models, crossover;
   std::map<std::string, MemoryProbe> memory;  // "mode:model"
   std::string load_start;
   double library_start_cpu = 0, library_start_real = 0;
@@ -110,7 +110,7 @@ void print_accuracy_table(const Context& c) {
   std::printf(
       "| model | nodes | solver | CPU [s] | real [s] | runs | iterations | true residual | max \\|x − x_direct\\| |\n");
   std::printf("|---|---:|---|---:|---:|---:|---:|---:|---:|\n");
-  for (const ModelSpec* m : c.models) {
+  for (const ModelCase* m : c.models) {
     for (const auto& [key, label] : kSolverRows) {
       const Row* r = result(key, m->name);
       if (!r) continue;
@@ -142,7 +142,7 @@ void print_accuracy_table(const Context& c) {
   std::printf("\nCHOLMOD's steps [CPU s] and its factor:\n\n");
   std::printf("| model | nodes | analyse | factorise | solve | ordering | nonzeros of L per node |\n");
   std::printf("|---|---:|---:|---:|---:|---|---:|\n");
-  for (const ModelSpec* m : c.models) {
+  for (const ModelCase* m : c.models) {
     const Row* r = result("direct", m->name);
     if (!r || r->failed) continue;
     std::printf("| %s | %d | %s | %s | %s | %s | %.1f |\n", m->name.c_str(), r->nodes,
@@ -171,7 +171,7 @@ void print_roads_table(const Context& c) {
       "| model | nodes | runs | today | auto (road) | hypre | auto / today | hypre / today | iterations: today, hypre "
       "| correction + estimate iterations: today, hypre |\n");
   std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---|---|\n");
-  for (const ModelSpec* m : c.models) {
+  for (const ModelCase* m : c.models) {
     const Row* t = result("whole_today", m->name);
     const Row* a = result("whole_auto", m->name);
     const Row* h = result("whole_hypre", m->name);
@@ -204,7 +204,7 @@ struct Slope {
 Slope slope_of(const Context& c, Family f, const char* key) {
   std::vector<std::pair<double, double>> pts;
   Slope s;
-  for (const ModelSpec* m : c.models) {
+  for (const ModelCase* m : c.models) {
     if (m->family != f) continue;
     const Row* r = result(key, m->name);
     if (!r) continue;
@@ -280,7 +280,7 @@ void print_phases_table(const Context& c) {
   std::printf("|---|---:|");
   for (size_t i = 0; i < std::size(kPhases); ++i) std::printf("---:|");
   std::printf("---:|---:|---:|---|\n");
-  for (const ModelSpec* m : c.models) {
+  for (const ModelCase* m : c.models) {
     const Row* r = result("phases", m->name);
     if (!r || r->failed) continue;
     std::printf("| %s | %d |", m->name.c_str(), r->nodes);
@@ -311,7 +311,7 @@ std::string crossover_estimate(const std::vector<std::pair<double, double>>& pts
 void print_crossover_table(const Context& c, std::string& estimate) {
   std::vector<std::pair<double, double>> pts;
   bool header = false;
-  for (const ModelSpec* m : c.crossover) {
+  for (const ModelCase* m : c.crossover) {
     const Row* t = result("cross_today", m->name);
     const Row* h = result("cross_hypre", m->name);
     if (!t || !h || t->failed) continue;
@@ -345,7 +345,7 @@ void print_memory_table(const Context& c) {
       "| iccg_solve | HypreSystem | CHOLMOD |\n");
   std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
   long library = 0;
-  for (const ModelSpec* m : c.models) {
+  for (const ModelCase* m : c.models) {
     long nodes = 0;
     std::string cells;
     for (const char* mode : kMemoryModes) {
@@ -373,7 +373,7 @@ void print_bandwidth_table(const Context& c) {
   if (copy) std::printf("copy (memcpy of 256 MiB, read + write, CPU time): %.2f GB/s\n\n", copy_bw);
   std::printf("| model | nodes | iterations | bytes moved / CPU s [GB/s] | of copy |\n");
   std::printf("|---|---:|---:|---:|---:|\n");
-  for (const ModelSpec* m : c.models) {
+  for (const ModelCase* m : c.models) {
     const Row* r = result("iccg_solve", m->name);
     if (!r || r->failed) continue;
     const double bw = r->extra.at("GB_per_s");
@@ -393,7 +393,7 @@ void print_targets(const Context& c, const std::string& crossover) {
     for (Family f : {Family::Uniform, Family::Graded}) {
       Verdict d;
       d.target = std::string(text) + ", " + family_name(f);
-      for (const ModelSpec* m : c.models) {
+      for (const ModelCase* m : c.models) {
         if (m->family != f || m->nominal_nodes != nominal_nodes) continue;
         const double r = ratio_of(result("whole_auto", m->name));
         if (r < 0) continue;
@@ -428,7 +428,7 @@ void print_targets(const Context& c, const std::string& crossover) {
     if (std::string(mode) == "hypre_later") d.target += ", not the first calculation of the process";
     double worst = -1;
     std::string where;
-    for (const ModelSpec* m : c.models)
+    for (const ModelCase* m : c.models)
       if (const MemoryProbe* p = probe(c, mode, m->name))
         if (p->bytes_per_node() > worst) worst = p->bytes_per_node(), where = m->name;
     if (worst >= 0) {
@@ -444,7 +444,7 @@ void print_targets(const Context& c, const std::string& crossover) {
     double worst = -1;
     std::string where;
     std::vector<std::string> unsolved;
-    for (const ModelSpec* m : c.models) {
+    for (const ModelCase* m : c.models) {
       const Row* r = result(key, m->name);
       if (!r) continue;
       if (r->failed || r->stopped) {
@@ -543,10 +543,10 @@ int main(int argc, char** argv) {
   c.load_start = load_average();
   // A size class counts when its nominal count is at most 5 % above the limit
   // (the uniform wall of 158 cells has 100 489 nodes, its class 10^5).
-  for (const ModelSpec& s : model_specs())
+  for (const ModelCase& s : model_cases())
     if (s.nominal_nodes <= max_nodes * 1.05) c.models.push_back(&s);
   if (crossover)
-    for (const ModelSpec& s : crossover_specs())
+    for (const ModelCase& s : crossover_cases())
       if (s.nominal_nodes <= max_nodes * 1.05) c.crossover.push_back(&s);
   register_benchmarks(c.models, c.crossover);
   benchmark::Initialize(&n, args.data());
@@ -571,7 +571,7 @@ int main(int argc, char** argv) {
                                                         {"hypre_solve", "hypre_solve"},
                                                         {"direct", "direct"}};
   if (memory) {
-    for (const ModelSpec* m : c.models)
+    for (const ModelCase* m : c.models)
       for (const auto& [mode, bench] : probes) {
         if (!result(bench, m->name)) continue;
         // The ICCG's peak is reached by its first iteration, and its bytes

@@ -175,35 +175,35 @@ std::unique_ptr<ModelState> make_graded_model(int refine) {
   return make_model(w, refine);
 }
 
-std::unique_ptr<ModelState> ModelSpec::build() const {
+std::unique_ptr<ModelState> ModelCase::build() const {
   return family == Family::Uniform ? make_wall_model(inner, refine) : make_graded_model(refine);
 }
 
-const std::vector<ModelSpec>& model_specs() {
-  static const std::vector<ModelSpec> specs = {
+const std::vector<ModelCase>& model_cases() {
+  static const std::vector<ModelCase> cases = {
       {"uniform-50", Family::Uniform, 50, 1, 1e4},     {"uniform-158", Family::Uniform, 158, 1, 1e5},
       {"uniform-497", Family::Uniform, 497, 1, 1e6},   {"uniform-433r2", Family::Uniform, 433, 2, 3e6},
       {"graded-r1", Family::Graded, 0, 1, 1e4},        {"graded-r3", Family::Graded, 0, 3, 1e5},
       {"graded-r9", Family::Graded, 0, 9, 1e6},        {"graded-r16", Family::Graded, 0, 16, 3e6},
   };
-  return specs;
+  return cases;
 }
 
-const std::vector<ModelSpec>& crossover_specs() {
-  static const std::vector<ModelSpec> specs = [] {
-    std::vector<ModelSpec> v;
+const std::vector<ModelCase>& crossover_cases() {
+  static const std::vector<ModelCase> cases = [] {
+    std::vector<ModelCase> v;
     for (int inner : {5, 10, 15, 20, 30, 40, 50, 60, 80, 100, 120}) {
       const double nodes = (2.0 * inner + 1) * (2.0 * inner + 1);
       v.push_back({"uniform-" + std::to_string(inner), Family::Uniform, inner, 1, nodes});
     }
     return v;
   }();
-  return specs;
+  return cases;
 }
 
-const ModelSpec* find_spec(const std::string& name) {
-  for (const auto* list : {&model_specs(), &crossover_specs()})
-    for (const ModelSpec& s : *list)
+const ModelCase* find_case(const std::string& name) {
+  for (const auto* list : {&model_cases(), &crossover_cases()})
+    for (const ModelCase& s : *list)
       if (s.name == name) return &s;
   return nullptr;
 }

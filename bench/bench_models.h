@@ -46,7 +46,7 @@ std::unique_ptr<ModelState> make_graded_model(int refine);
 
 // The models the benchmarks run on.
 enum class Family { Uniform, Graded };
-struct ModelSpec {
+struct ModelCase {
   std::string name;  // "uniform-497", "uniform-433r2", "graded-r10"
   Family family = Family::Uniform;
   int inner = 0;  // uniform family: inner count
@@ -58,12 +58,12 @@ struct ModelSpec {
 // The two model families, each at about 10^4, 10^5, 10^6 and 3·10^6 nodes:
 // the uniform wall of make_wall_model and the graded wall of
 // make_graded_model.
-const std::vector<ModelSpec>& model_specs();
+const std::vector<ModelCase>& model_cases();
 // Uniform walls from 121 to 58 081 nodes for the crossover of the two
 // solvers.
-const std::vector<ModelSpec>& crossover_specs();
-// The spec of that name among both lists, or null.
-const ModelSpec* find_spec(const std::string& name);
+const std::vector<ModelCase>& crossover_cases();
+// The model case of that name among both lists, or null.
+const ModelCase* find_case(const std::string& name);
 
 // The node system of a model: mesh, node numbering and assembly as runQZ2D
 // does them, kept for repeated solves (the boundary values `ft` are

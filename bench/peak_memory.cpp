@@ -54,18 +54,18 @@ bool reset_peak_rss() {
 }
 
 int run_memory_probe_child(const std::string& mode, const std::string& model) {
-  const ModelSpec* spec = find_spec(model);
-  if (!spec) {
+  const ModelCase* mc = find_case(model);
+  if (!mc) {
     std::fprintf(stderr, "unknown model '%s'\n", model.c_str());
     return 2;
   }
-  std::unique_ptr<ModelState> st = spec->build();
+  std::unique_ptr<ModelState> st = mc->build();
   const bool whole = mode == "today" || mode == "hypre_road" || mode == "hypre_later";
   BenchSystem sys;
   ConservingSystem cons;
   if (!whole) sys = assemble_bench_system(*st);
   // The node count of a whole calculation, for the ICCG's cap.
-  const int whole_nodes = whole ? assemble_bench_system(*spec->build()).n : 0;
+  const int whole_nodes = whole ? assemble_bench_system(*mc->build()).n : 0;
   if (mode == "direct") {
     cons = conserving_system(sys);
     sys = BenchSystem{};

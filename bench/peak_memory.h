@@ -41,7 +41,7 @@ struct MemoryProbe {
 inline const char* const kMemoryModes[] = {"today", "hypre_road", "hypre_later", "iccg", "hypre_solve", "direct"};
 
 // Runs this executable again with --qz1_memory_probe=MODE:MODEL (a model name
-// of model_specs) and reads the line the child prints. MPI's variables of
+// of model_cases) and reads the line the child prints. MPI's variables of
 // this process are not passed on, so that the child starts MPI on its own.
 MemoryProbe measure_in_child(const std::string& mode, const std::string& model);
 

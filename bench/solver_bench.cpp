@@ -88,20 +88,20 @@ struct Prepared {
 
 std::unique_ptr<Prepared> g_prepared;
 
-Prepared& prepared(const ModelSpec& spec) {
-  if (!g_prepared || g_prepared->name != spec.name) {
+Prepared& prepared(const ModelCase& mc) {
+  if (!g_prepared || g_prepared->name != mc.name) {
     g_prepared.reset();  // the previous model's arrays go first
     g_prepared = std::make_unique<Prepared>();
-    g_prepared->name = spec.name;
-    g_prepared->whole = spec.build();
+    g_prepared->name = mc.name;
+    g_prepared->whole = mc.build();
   }
   return *g_prepared;
 }
 
-Prepared& with_system(const ModelSpec& spec) {
-  Prepared& p = prepared(spec);
+Prepared& with_system(const ModelCase& mc) {
+  Prepared& p = prepared(mc);
   if (!p.has_system) {
-    p.mesh = spec.build();
+    p.mesh = mc.build();
     p.sys = assemble_bench_system(*p.mesh);
     p.cons = conserving_system(p.sys);
     p.has_system = true;
@@ -110,11 +110,11 @@ Prepared& with_system(const ModelSpec& spec) {
 }
 
 // The direct solution, computed here when the direct benchmark has not run.
-Prepared& with_reference(const ModelSpec& spec) {
-  Prepared& p = with_system(spec);
+Prepared& with_reference(const ModelCase& mc) {
+  Prepared& p = with_system(mc);
   if (!p.has_reference) {
     DirectOutcome d = direct_solve(p.cons, p.reference);
-    if (!d.ok) throw std::runtime_error(spec.name + ": the direct solve failed: " + d.error);
+    if (!d.ok) throw std::runtime_error(mc.name + ": the direct solve failed: " + d.error);
     p.has_reference = true;
   }
   return p;
@@ -150,9 +150,9 @@ void put_medians(Row& row, const std::map<std::string, std::vector<double>>& fig
   for (const auto& [k, v] : figures) row.extra[k] = median(v);
 }
 
-void BM_Direct(benchmark::State& state, const ModelSpec* spec) {
-  Prepared& p = with_system(*spec);
-  Row& row = fresh_row("direct", spec->name);
+void BM_Direct(benchmark::State& state, const ModelCase* mc) {
+  Prepared& p = with_system(*mc);
+  Row& row = fresh_row("direct", mc->name);
   row.nodes = p.sys.n;
   std::vector<double> x;
   std::map<std::string, std::vector<double>> fig;
@@ -186,9 +186,9 @@ void BM_Direct(benchmark::State& state, const ModelSpec* spec) {
   put_accuracy(state, row.accuracy);
 }
 
-void BM_IccgSolve(benchmark::State& state, const ModelSpec* spec) {
-  Prepared& p = with_reference(*spec);
-  Row& row = fresh_row("iccg_solve", spec->name);
+void BM_IccgSolve(benchmark::State& state, const ModelCase* mc) {
+  Prepared& p = with_reference(*mc);
+  Row& row = fresh_row("iccg_solve", mc->name);
   BenchSystem& s = p.sys;
   row.nodes = s.n;
   Array1D<float> x;
@@ -227,9 +227,9 @@ void BM_IccgSolve(benchmark::State& state, const ModelSpec* spec) {
 
 // hypre alone: the conserving system and BoomerAMG's hierarchy built from the
 // node system, then the calculation's solve.
-void BM_HypreSolve(benchmark::State& state, const ModelSpec* spec) {
-  Prepared& p = with_reference(*spec);
-  Row& row = fresh_row("hypre_solve", spec->name);
+void BM_HypreSolve(benchmark::State& state, const ModelCase* mc) {
+  Prepared& p = with_reference(*mc);
+  Row& row = fresh_row("hypre_solve", mc->name);
   BenchSystem& s = p.sys;
   row.nodes = s.n;
   if (!hypre_available()) return fail(state, row, "hypre cannot start");
@@ -260,9 +260,9 @@ void BM_HypreSolve(benchmark::State& state, const ModelSpec* spec) {
 // Eigen's IC-CG in double on the conserving system, the incomplete factor in
 // the mesh's own node order (Eigen's default AMD order needs several times
 // the time on these meshes), stopped at ‖r‖/‖b‖ ≤ 1e-9.
-void BM_EigenIcCg(benchmark::State& state, const ModelSpec* spec) {
-  Prepared& p = with_reference(*spec);
-  Row& row = fresh_row("eigen_iccg", spec->name);
+void BM_EigenIcCg(benchmark::State& state, const ModelCase* mc) {
+  Prepared& p = with_reference(*mc);
+  Row& row = fresh_row("eigen_iccg", mc->name);
   row.nodes = p.sys.n;
   const Eigen::SparseMatrix<double> a = eigen_matrix(p.cons);
   const Eigen::VectorXd b = eigen_rhs(p.cons);
@@ -307,11 +307,11 @@ const Road kRoads[3] = {{"whole_today", SolverChoice::Iccg, CalcOptions{false}},
 // The whole calculation (runQZ2D) on each road, the roads run one right after
 // the other in rotating order, so that all see the same load of a shared
 // machine; their ratios come from these runs.
-void BM_Whole(benchmark::State& state, const ModelSpec* spec) {
-  Prepared& p = with_reference(*spec);
+void BM_Whole(benchmark::State& state, const ModelCase* mc) {
+  Prepared& p = with_reference(*mc);
   ModelState& st = *p.whole;
   Row* rows[3];
-  for (int k = 0; k < 3; ++k) rows[k] = &fresh_row(kRoads[k].row, spec->name);
+  for (int k = 0; k < 3; ++k) rows[k] = &fresh_row(kRoads[k].row, mc->name);
   std::map<std::string, std::vector<double>> fig[3];
   hypre_available();  // MPI starts once per process, not in a calculation
   int count = 0;
@@ -377,10 +377,10 @@ void BM_Whole(benchmark::State& state, const ModelSpec* spec) {
 
 // The whole calculation on the hypre road taken apart: the steps of runQZ2D
 // with hypre chosen, each timed, on a model of its own.
-void BM_Phases(benchmark::State& state, const ModelSpec* spec) {
-  Row& row = fresh_row("phases", spec->name);
+void BM_Phases(benchmark::State& state, const ModelCase* mc) {
+  Row& row = fresh_row("phases", mc->name);
   if (!hypre_available()) return fail(state, row, "hypre cannot start");
-  std::unique_ptr<ModelState> model = spec->build();
+  std::unique_ptr<ModelState> model = mc->build();
   ModelState& st = *model;
   std::map<std::string, std::vector<double>> fig;
   bool ok = true;
@@ -452,11 +452,11 @@ void BM_Phases(benchmark::State& state, const ModelSpec* spec) {
 
 // Today's whole calculation against the whole calculation with hypre, in
 // alternating order, for the node count from which hypre is faster.
-void BM_Crossover(benchmark::State& state, const ModelSpec* spec) {
-  Prepared& p = prepared(*spec);
+void BM_Crossover(benchmark::State& state, const ModelCase* mc) {
+  Prepared& p = prepared(*mc);
   ModelState& st = *p.whole;
-  Row& today = fresh_row("cross_today", spec->name);
-  Row& lib = fresh_row("cross_hypre", spec->name);
+  Row& today = fresh_row("cross_today", mc->name);
+  Row& lib = fresh_row("cross_hypre", mc->name);
   hypre_available();
   bool today_first = true;
   bool ok = true;
@@ -504,15 +504,15 @@ void BM_Copy(benchmark::State& state) {
 
 }  // namespace
 
-void register_benchmarks(const std::vector<const ModelSpec*>& models, const std::vector<const ModelSpec*>& crossover) {
+void register_benchmarks(const std::vector<const ModelCase*>& models, const std::vector<const ModelCase*>& crossover) {
   benchmark::RegisterBenchmark("copy", BM_Copy)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-  for (const ModelSpec* spec : models) {
+  for (const ModelCase* mc : models) {
     // One run of a model of 10^6 nodes or more takes seconds to minutes: it
     // runs once. Smaller ones run for at least a second (the whole
     // calculations three seconds), and their medians count.
-    const bool large = spec->nominal_nodes >= 1e6;
-    auto add = [&](const char* bench, void (*fn)(benchmark::State&, const ModelSpec*), double min_time) {
-      auto* b = benchmark::RegisterBenchmark((std::string(bench) + "/" + spec->name).c_str(), fn, spec);
+    const bool large = mc->nominal_nodes >= 1e6;
+    auto add = [&](const char* bench, void (*fn)(benchmark::State&, const ModelCase*), double min_time) {
+      auto* b = benchmark::RegisterBenchmark((std::string(bench) + "/" + mc->name).c_str(), fn, mc);
       b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
       if (large)
         b->Iterations(1);
@@ -524,12 +524,12 @@ void register_benchmarks(const std::vector<const ModelSpec*>& models, const std:
     add("hypre_solve", BM_HypreSolve, 1.0);
     // Eigen's IC-CG takes minutes from 10^6 nodes on (350 s with its default
     // ordering, 70 s with the mesh's); it is kept for the two smaller sizes.
-    if (spec->nominal_nodes <= 1e5) add("eigen_iccg", BM_EigenIcCg, 1.0);
+    if (mc->nominal_nodes <= 1e5) add("eigen_iccg", BM_EigenIcCg, 1.0);
     add("whole", BM_Whole, 3.0);
     add("phases", BM_Phases, 1.0);
   }
-  for (const ModelSpec* spec : crossover) {
-    auto* b = benchmark::RegisterBenchmark(("crossover/" + spec->name).c_str(), BM_Crossover, spec);
+  for (const ModelCase* mc : crossover) {
+    auto* b = benchmark::RegisterBenchmark(("crossover/" + mc->name).c_str(), BM_Crossover, mc);
     b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(3.0);
   }
 }

@@ -38,7 +38,7 @@ double median(std::vector<double> v);
 
 // Registers the benchmarks of the given models and crossover models, and a
 // plain copy of a large buffer.
-void register_benchmarks(const std::vector<const ModelSpec*>& models, const std::vector<const ModelSpec*>& crossover);
+void register_benchmarks(const std::vector<const ModelCase*>& models, const std::vector<const ModelCase*>& crossover);
 
 // The one-minute load average, sampled at the start of every benchmark.
 void note_load();
