@@ -188,26 +188,6 @@ LineResult read_line_entity(std::string_view text, size_t& pos, DxfReading& rd, 
   return add_segment(rd, layer, xs, ys, xe, ye, cb);
 }
 
-// A name from the file for a message: UTF-8 as it is, else Shift-JIS
-// converted, else ASCII kept and every other byte '?'.
-bool valid_utf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size() || (len == 2 && c < 0xC2)) return false;
-    for (size_t k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += len;
-  }
-  return true;
-}
-
-std::string name_text(const std::string& raw) {
-  if (valid_utf8(raw)) return raw;
-  return layer_text(raw.c_str());
-}
-
 // ---- the entities beyond LINE ----
 
 // x' = a·x + b·y + e, y' = c·x + d·y + f.
@@ -283,8 +263,8 @@ struct EntityReader {
       mirrored = n[2] < 0;
       return true;
     }
-    std::string m = e.type + "（画層「" + name_text(layer_of(e, p)) + "」";
-    if (p.in_block) m += "、ブロック「" + name_text(block_of(p)) + "」";
+    std::string m = e.type + "（画層「" + dxf_name_text(layer_of(e, p)) + "」";
+    if (p.in_block) m += "、ブロック「" + dxf_name_text(block_of(p)) + "」";
     return fail(m + "）が図面の平面にありません。XY平面に描かれた図形だけが読み込めます。");
   }
 
@@ -415,7 +395,7 @@ struct EntityReader {
   bool insert(const dxf::EntityRecord& e, const Placement& p) {
     const std::string* name_ptr = e.find(2);
     const std::string name = name_ptr ? *name_ptr : std::string();
-    const std::string shown = "ブロック「" + name_text(name) + "」";
+    const std::string shown = "ブロック「" + dxf_name_text(name) + "」";
     if (p.in_block && ++block_pieces > kMaxBlockPieces) return fail(kDxfTooManyBlockPiecesMessage);
     for (const std::string& outer : p.blocks)
       if (outer == name) return fail(shown + "が自分自身を挿入しています（循環する挿入）。このファイルは読み込めません。");
@@ -608,9 +588,9 @@ double dxf_units_factor(DxfUnits u) {
 }
 
 std::string dxf_bulge_message(const std::string& type, const std::string& layer, const std::string& block) {
-  std::string where = "画層「" + name_text(layer) + "」";
-  if (!block.empty()) where += "、ブロック「" + name_text(block) + "」";
-  return name_text(type) + "（" + where + "）に円弧（ふくらみ）があります。円弧は読み込めません。直線で描いてください。";
+  std::string where = "画層「" + dxf_name_text(layer) + "」";
+  if (!block.empty()) where += "、ブロック「" + dxf_name_text(block) + "」";
+  return dxf_name_text(type) + "（" + where + "）に円弧（ふくらみ）があります。円弧は読み込めません。直線で描いてください。";
 }
 
 std::string dxf_ignored_message(const std::map<std::string, int>& ignored) {
@@ -619,13 +599,13 @@ std::string dxf_ignored_message(const std::map<std::string, int>& ignored) {
   for (const auto& [type, count] : ignored) {
     if (!first) m += "、";
     first = false;
-    m += name_text(type) + " " + std::to_string(count);
+    m += dxf_name_text(type) + " " + std::to_string(count);
   }
   return m;
 }
 
 std::string dxf_unknown_units_message(const std::string& value) {
-  return kDxfUnitsNote + name_text(value) +
+  return kDxfUnitsNote + dxf_name_text(value) +
          "）は読み込めません。読み込める単位は 1（インチ）、4（mm）、5（cm）、6（m）と 0（単位なし）です。"
          "mmとして読み込みました。";
 }
@@ -819,6 +799,11 @@ void write_dxf_debug(const ModelState& st, std::FILE* f) {
   const int ky = std::clamp(st.ny, 0, kGridCapacity);
   for (int i = 0; i < kx; ++i) std::fprintf(f, "%5d %10.5f\n", i, st.grid_x[static_cast<size_t>(i)]);
   for (int i = 0; i < ky; ++i) std::fprintf(f, "%5d %10.5f\n", i, st.grid_y[static_cast<size_t>(i)]);
+}
+
+std::string dxf_name_text(std::string_view raw) {
+  if (is_valid_utf8(raw)) return std::string(raw);
+  return layer_text(std::string(raw).c_str());
 }
 
 }  // namespace qz1

@@ -201,6 +201,11 @@ int read_dxf(ModelState& st, std::string_view file_bytes, std::vector<std::strin
 int read_dxf(ModelState& st, std::string_view file_bytes, const DxfReadOptions& opt, DxfReadInfo* info = nullptr,
              std::vector<std::string>* memo = nullptr);
 
+// A name from a drawing (layer, block, entity type, units value) as UTF-8 for
+// messages and windows: UTF-8 as it is, else converted from Shift-JIS, else
+// ASCII kept and every other byte shown as '?'.
+std::string dxf_name_text(std::string_view raw);
+
 // The diagnostic lines of the drawing data: per segment its index, layer (as
 // UTF-8) and x1, y1, x2, y2 in the general number form, separated by two
 // blanks.

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "dxf/dxf_read.h"
 #include "model/errors.h"
 #include "model/symbols.h"
 #include "text/sjis.h"
@@ -15,24 +16,6 @@ namespace qz1 {
 namespace {
 
 constexpr size_t kLayerBytes = sizeof(DXFLINE::layer) - 1;
-
-bool is_utf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int more = 0;
-    if (c < 0x80) more = 0;
-    else if ((c & 0xE0) == 0xC0 && c >= 0xC2) more = 1;
-    else if ((c & 0xF0) == 0xE0) more = 2;
-    else if ((c & 0xF8) == 0xF0 && c <= 0xF4) more = 3;
-    else return false;
-    if (more > 0 && i + static_cast<size_t>(more) >= s.size()) return false;
-    for (int k = 1; k <= more; ++k)
-      if ((static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return false;
-    i += static_cast<size_t>(more) + 1;
-  }
-  return true;
-}
 
 char ascii_lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -101,17 +84,6 @@ std::string layer_text(const DXFLINE& l) {
   return std::string(l.layer, strnlen(l.layer, sizeof l.layer));
 }
 
-// A layer name as the drawing stores it, for messages: UTF-8 as it stands,
-// Shift-JIS converted.
-std::string shown_layer(const std::string& raw) {
-  if (is_utf8(raw)) return raw;
-  try {
-    return sjis_to_utf8(raw);
-  } catch (const EncodingError&) {
-    return raw;
-  }
-}
-
 }  // namespace
 
 const LayerMapEntry* LayerMap::find(std::string_view layer) const {
@@ -128,7 +100,7 @@ const LayerMapEntry* LayerMap::find(std::string_view layer) const {
 
 LayerMap parse_layer_map(std::string_view bytes) {
   std::string text;
-  if (is_utf8(bytes)) {
+  if (is_valid_utf8(bytes)) {
     text = std::string(bytes);
   } else {
     try {
@@ -278,6 +250,15 @@ std::string point_text(float x, float y) {
 
 }  // namespace
 
+std::vector<std::string> drawing_layers(const std::vector<DXFLINE>& segments) {
+  std::vector<std::string> names;
+  for (const DXFLINE& l : segments) {
+    std::string name = layer_text(l);
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
 LayerPainting paint_by_layers(const Drawing& d, const std::vector<DXFLINE>& segments, const LayerMap& map) {
   LayerPainting out;
   const CellPicture& pic = d.cells;
@@ -286,12 +267,7 @@ LayerPainting paint_by_layers(const Drawing& d, const std::vector<DXFLINE>& segm
   out.symbol.assign(n, -1);
   if (pic.empty()) return out;
 
-  // The layers that have lines, in the order they first appear.
-  std::vector<std::string> layers;
-  for (const DXFLINE& l : segments) {
-    const std::string name = layer_text(l);
-    if (std::find(layers.begin(), layers.end(), name) == layers.end()) layers.push_back(name);
-  }
+  const std::vector<std::string> layers = drawing_layers(segments);
 
   struct Outlines {
     std::string layer;
@@ -302,7 +278,7 @@ LayerPainting paint_by_layers(const Drawing& d, const std::vector<DXFLINE>& segm
   for (const std::string& layer : layers) {
     const LayerMapEntry* e = map.find(layer);
     if (!e) {
-      out.unmapped_layers.push_back(shown_layer(layer));
+      out.unmapped_layers.push_back(dxf_name_text(layer));
       continue;
     }
     if (e->symbol < 0) continue;  // lines that give no material
@@ -316,7 +292,7 @@ LayerPainting paint_by_layers(const Drawing& d, const std::vector<DXFLINE>& segm
     }
     LayerEnclosure enc = enclosure(build_cell_picture(own, d.grid_x, d.grid_y));
     if (enc.cells.empty())
-      throw UserError("画層「" + shown_layer(layer) +
+      throw UserError("画層「" + dxf_name_text(layer) +
                       "」の線が閉じた輪郭になっていません。材料の範囲は閉じた輪郭で描いてください。");
     mapped.push_back(Outlines{layer, e->symbol, std::move(enc)});
   }
@@ -348,10 +324,10 @@ LayerPainting paint_by_layers(const Drawing& d, const std::vector<DXFLINE>& segm
       const int c = static_cast<int>(k / static_cast<size_t>(rows)), r = static_cast<int>(k % static_cast<size_t>(rows));
       const std::string where = point_text(0.5f * (d.grid_x[c] + d.grid_x[c + 1]), 0.5f * (d.grid_y[r] + d.grid_y[r + 1]));
       if (outer.size() == inner.size() && it->second)
-        throw UserError("画層「" + shown_layer(in.layer) + "」と画層「" + shown_layer(mapped[m].layer) +
+        throw UserError("画層「" + dxf_name_text(in.layer) + "」と画層「" + dxf_name_text(mapped[m].layer) +
                         "」の輪郭が同じ範囲を囲んでいます（" + where + " mm を含む範囲）。どちらかを消してください。");
       if (!it->second)
-        throw UserError("画層「" + shown_layer(in.layer) + "」と画層「" + shown_layer(mapped[m].layer) +
+        throw UserError("画層「" + dxf_name_text(in.layer) + "」と画層「" + dxf_name_text(mapped[m].layer) +
                         "」の輪郭が重なっています（" + where +
                         " mm）。異なる材料の輪郭は、重ならないか、一方が他方を完全に囲むように描いてください。");
     }

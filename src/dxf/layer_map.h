@@ -55,6 +55,10 @@ LayerMap parse_layer_map(std::string_view bytes);
 // cannot be read), then parse_layer_map; messages name the file.
 LayerMap read_layer_map_file(const std::string& path);
 
+// The distinct layer names of the segments as the drawing stores them, in
+// the order they first appear.
+std::vector<std::string> drawing_layers(const std::vector<DXFLINE>& segments);
+
 // A region of the drawing's cell picture that no mapped outline holds.
 struct UnpaintedRegion {
   int col = 0, row = 0;  // one of its cells

@@ -24,6 +24,10 @@ std::string utf8_to_sjis(std::string_view utf8);
 // Shift-JIS (CP932) -> UTF-8. Throws EncodingError on an invalid sequence.
 std::string sjis_to_utf8(std::string_view sjis);
 
+// Whether the bytes are well-formed UTF-8 (no overlong two-byte forms, no
+// sequence cut off at the end).
+bool is_valid_utf8(std::string_view s);
+
 // LF -> CR LF (the text-mode line ends of the files).
 std::string to_crlf(std::string_view text);
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "dxf/dxf_read.h"
 #include "model/errors.h"
 #include "model/symbols.h"
 #include "text/sjis.h"
@@ -38,51 +39,10 @@ const SideItem kSides[] = {
     {"室内側：右", DrawingSide::Right, "right"},
 };
 
-bool is_utf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int more = 0;
-    if (c < 0x80) {
-      more = 0;
-    } else if ((c & 0xE0) == 0xC0 && c >= 0xC2) {
-      more = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      more = 2;
-    } else if ((c & 0xF8) == 0xF0 && c <= 0xF4) {
-      more = 3;
-    } else {
-      return false;
-    }
-    if (i + static_cast<size_t>(more) >= s.size()) return false;
-    for (int k = 1; k <= more; ++k)
-      if ((static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return false;
-    i += static_cast<size_t>(more) + 1;
-  }
-  return true;
-}
-
 }  // namespace
 
-std::vector<std::string> drawing_layers(const std::vector<DXFLINE>& segments) {
-  std::vector<std::string> names;
-  for (const DXFLINE& s : segments) {
-    std::string name(s.layer, strnlen(s.layer, sizeof s.layer));
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
-  }
-  return names;
-}
-
 std::string layer_display_name(const std::string& raw) {
-  if (is_utf8(raw)) return raw;
-  try {
-    return sjis_to_utf8(raw);
-  } catch (const EncodingError&) {
-    std::string shown = raw;
-    for (char& c : shown)
-      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-    return shown;
-  }
+  return dxf_name_text(raw);
 }
 
 LayerMapDialog::LayerMapDialog(AppContext& ctx, std::vector<std::string> layers, QWidget* parent)

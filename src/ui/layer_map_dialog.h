@@ -22,11 +22,9 @@ struct AppContext;
 // The combo box value of a layer that is not in the map.
 inline constexpr int kLayerUnassigned = -2;
 
-// The distinct layer names of the segments, in the order they first appear.
-std::vector<std::string> drawing_layers(const std::vector<DXFLINE>& segments);
-
-// A layer name as the dialog shows it: the name itself when it is UTF-8, else
-// converted from Shift-JIS, else with every byte beyond ASCII as '?'.
+// A layer name as the dialog shows it (dxf_name_text): the name itself when it
+// is UTF-8, else converted from Shift-JIS, else with every byte beyond ASCII
+// as '?'.
 std::string layer_display_name(const std::string& raw);
 
 class LayerMapDialog : public QDialog {
