@@ -25,7 +25,12 @@ done
 cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 built=$SECONDS
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+# intercept_tls_get_addr=0: Open MPI loads its components with dlopen, and the
+# leak checker of g++ 12's runtime can record a bogus dynamic-TLS range for
+# them; its end-of-process scan then crashes ("Tracer caught signal 11") after
+# every test has passed. QZ1's own thread-local data is static TLS and is still
+# scanned.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
 status=0

@@ -71,6 +71,22 @@ DrawingSide opposite(DrawingSide s) {
   return DrawingSide::Top;
 }
 
+const char* side_text(DrawingSide s) {
+  switch (s) {
+    case DrawingSide::Bottom: return "下";
+    case DrawingSide::Top: return "上";
+    case DrawingSide::Left: return "左";
+    case DrawingSide::Right: return "右";
+  }
+  return "";
+}
+
+// Indoor and outdoor on one side would give that side both V and X.
+void check_sides(const LayerMap& map, const std::string& where) {
+  if (map.indoor && map.outdoor && *map.indoor == *map.outdoor)
+    throw UserError(where + "室内側と室外側が同じ辺（" + side_text(*map.indoor) + "）です。別の辺を選んでください。");
+}
+
 // The symbol index of a symbol text ("0".."9", "A".."Z"), or -2.
 int symbol_of(std::string_view v) {
   if (v.size() != 1) return -2;
@@ -144,6 +160,7 @@ LayerMap parse_layer_map(std::string_view bytes) {
         throw UserError(at_line(line_no) + "「" + std::string(value) +
                         "」は辺として使えません。bottom、top、left、right（下、上、左、右）のどれかを書いてください。");
       (key == "@indoor" ? map.indoor : map.outdoor) = *side;
+      check_sides(map, at_line(line_no));
       continue;
     }
 
@@ -265,6 +282,7 @@ LayerPainting paint_by_layers(const Drawing& d, const std::vector<DXFLINE>& segm
   const int cols = pic.cols(), rows = pic.rows();
   const size_t n = static_cast<size_t>(cols) * static_cast<size_t>(rows);
   out.symbol.assign(n, -1);
+  check_sides(map, "");
   if (pic.empty()) return out;
 
   const std::vector<std::string> layers = drawing_layers(segments);

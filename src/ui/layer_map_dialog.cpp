@@ -38,6 +38,27 @@ const SideItem kSides[] = {
     {"室内側：左", DrawingSide::Left, "left"},
     {"室内側：右", DrawingSide::Right, "right"},
 };
+// Without a side of its own, the outdoor strip is the one opposite the indoor.
+const SideItem kOutdoorSides[] = {
+    {"室外側：室内側の反対", std::nullopt, ""},
+    {"室外側：下", DrawingSide::Bottom, "bottom"},
+    {"室外側：上", DrawingSide::Top, "top"},
+    {"室外側：左", DrawingSide::Left, "left"},
+    {"室外側：右", DrawingSide::Right, "right"},
+};
+
+template <size_t N>
+std::optional<DrawingSide> side_of(const QComboBox* box, const SideItem (&items)[N]) {
+  const int i = box->currentIndex();
+  if (i < 0 || i >= static_cast<int>(N)) return std::nullopt;
+  return items[i].side;
+}
+
+template <size_t N>
+void select_side(QComboBox* box, const SideItem (&items)[N], std::optional<DrawingSide> side) {
+  for (size_t i = 0; i < N; ++i)
+    if (items[i].side == side) box->setCurrentIndex(static_cast<int>(i));
+}
 
 }  // namespace
 
@@ -85,6 +106,10 @@ LayerMapDialog::LayerMapDialog(AppContext& ctx, std::vector<std::string> layers,
   side_box->setObjectName("side_box");
   for (const SideItem& s : kSides) side_box->addItem(s.text);
   side_row->addWidget(side_box, 1);
+  outdoor_box = new QComboBox;
+  outdoor_box->setObjectName("outdoor_box");
+  for (const SideItem& s : kOutdoorSides) outdoor_box->addItem(s.text);
+  side_row->addWidget(outdoor_box, 1);
   top->addLayout(side_row);
 
   auto* file_row = new QHBoxLayout;
@@ -120,14 +145,19 @@ void LayerMapDialog::set_choice(int i, int symbol) {
 }
 
 std::optional<DrawingSide> LayerMapDialog::indoor() const {
-  const int i = side_box->currentIndex();
-  if (i < 0 || i >= static_cast<int>(std::size(kSides))) return std::nullopt;
-  return kSides[i].side;
+  return side_of(side_box, kSides);
 }
 
 void LayerMapDialog::set_indoor(std::optional<DrawingSide> side) {
-  for (size_t i = 0; i < std::size(kSides); ++i)
-    if (kSides[i].side == side) side_box->setCurrentIndex(static_cast<int>(i));
+  select_side(side_box, kSides, side);
+}
+
+std::optional<DrawingSide> LayerMapDialog::outdoor() const {
+  return side_of(outdoor_box, kOutdoorSides);
+}
+
+void LayerMapDialog::set_outdoor(std::optional<DrawingSide> side) {
+  select_side(outdoor_box, kOutdoorSides, side);
 }
 
 LayerMap LayerMapDialog::layer_map() const {
@@ -151,6 +181,7 @@ LayerMap LayerMapDialog::layer_map() const {
     map.entries.push_back(std::move(e));
   }
   map.indoor = indoor();
+  map.outdoor = outdoor();
   return map;
 }
 
@@ -160,6 +191,7 @@ void LayerMapDialog::set_from_map(const LayerMap& map) {
     set_choice(static_cast<int>(i), e ? e->symbol : kLayerUnassigned);
   }
   set_indoor(map.indoor);
+  set_outdoor(map.outdoor);
 }
 
 std::string LayerMapDialog::map_text() const {
@@ -176,9 +208,14 @@ std::string LayerMapDialog::map_text() const {
                       "この画層を未指定にするか、図面の画層名を変えてください。");
     text += name + " = " + (symbol < 0 ? std::string("-") : std::string(1, standard_symbol(symbol))) + "\n";
   }
-  const int side = side_box->currentIndex();
-  if (side > 0 && side < static_cast<int>(std::size(kSides)))
-    text += std::string("@indoor = ") + kSides[side].keyword + "\n";
+  if (indoor() && outdoor() && *indoor() == *outdoor())
+    throw UserError("室内側と室外側が同じ辺です。別の辺を選んでください。");
+  const int in = side_box->currentIndex();
+  if (in > 0 && in < static_cast<int>(std::size(kSides)))
+    text += std::string("@indoor = ") + kSides[in].keyword + "\n";
+  const int out = outdoor_box->currentIndex();
+  if (out > 0 && out < static_cast<int>(std::size(kOutdoorSides)))
+    text += std::string("@outdoor = ") + kOutdoorSides[out].keyword + "\n";
   return text;
 }
 

@@ -42,11 +42,14 @@ class LayerMapDialog : public QDialog {
   // The side rule: the indoor side, or nothing (なし).
   std::optional<DrawingSide> indoor() const;
   void set_indoor(std::optional<DrawingSide> side);
+  // The outdoor side, or nothing (the side opposite the indoor one).
+  std::optional<DrawingSide> outdoor() const;
+  void set_outdoor(std::optional<DrawingSide> side);
 
   // The map of the present choices: unassigned layers are left out.
   LayerMap layer_map() const;
   // Takes the choices for the drawing's layers found in `map` and its side
-  // rule; layers the map does not name become unassigned.
+  // rules; layers the map does not name become unassigned.
   void set_from_map(const LayerMap& map);
   // The mapping file of the present choices (UTF-8, LF line ends). Throws
   // UserError for an assigned layer whose name the file cannot hold.
@@ -61,6 +64,7 @@ class LayerMapDialog : public QDialog {
   QTableWidget* table;                     // 画層 | 材料
   std::vector<QComboBox*> material_boxes;  // one per layer row
   QComboBox* side_box;                     // なし, 室内側：下/上/左/右
+  QComboBox* outdoor_box;                  // 室外側：室内側の反対/下/上/左/右
   QPushButton* load_button;
   QPushButton* save_button;
   QPushButton* ok_button;

@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadMapCase{"Duplicate", "Wall = 1\n# x\nWALL = 2\n", "3 行目：画層「WALL」は 1 行目にもあります"},
                       BadMapCase{"UnknownDirective", "@inside = bottom\nw = 1\n", "「@inside」は使えません"},
                       BadMapCase{"BadSide", "@indoor = north\nw = 1\n", "「north」は辺として使えません"},
+                      BadMapCase{"SameSideTwice", "w = 1\n@outdoor = 上\n@indoor = top\n",
+                                 "3 行目：室内側と室外側が同じ辺（上）です"},
                       BadMapCase{"OnlyComments", "# nothing\n\n", "対応が1行もありません"},
                       BadMapCase{"NotText", "\xFF\xFE\xFD = 1\n", "UTF-8でもシフトJISでもありません"}),
     [](const auto& info) { return std::string(info.param.name); });

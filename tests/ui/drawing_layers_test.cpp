@@ -183,16 +183,65 @@ TEST_F(DrawingLayers, ADrawingWithoutUnitsIsReadInMillimetres) {
   EXPECT_EQ(cal().units_label->text(), "単位：mm（指定なし）");
 }
 
-TEST_F(DrawingLayers, ARefusedReadingKeepsTheUnitsLabelAndLayersOfTheDrawingOnShow) {
+// Drawings the reader refuses: each gets its message, and the drawing on
+// show keeps its picture, units label, layers and model.
+struct RefusedCase {
+  const char* name;
+  std::string bytes;
+  const char* message_part;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RefusedDrawings : public DrawingLayers, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedDrawings, KeepTheDrawingOnShowAndSayWhy) {
+  const RefusedCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(open(example("t_junction_layers.dxf")));
+  std::unique_ptr<LayerMapDialog> d = dialog_with_map(example("t_junction_layers.txt"));
+  ASSERT_TRUE(d);
+  accept(*d);
+  ASSERT_EQ(messages(), Messages{});
   const size_t segments = cal().read_info().segments.size();
   ASSERT_GT(segments, 0u);
-  const std::string bad = write("bad.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
-  ASSERT_NO_FATAL_FAILURE(open(bad, "cm"));
-  EXPECT_FALSE(messages().empty());
+  const QImage before = cal().image1().copy();
+  const auto cells_before = model_cells();
+
+  ASSERT_NO_FATAL_FAILURE(open(write("bad.dxf", c.bytes), "cm"));
+  const Messages m = messages();
+  ASSERT_EQ(m.size(), 1u) << ::testing::PrintToString(m);
+  EXPECT_NE(m[0].find(c.message_part), std::string::npos) << m[0];
   EXPECT_EQ(cal().units_label->text(), "単位：m（ファイル）");
   EXPECT_EQ(cal().read_info().segments.size(), segments);
+  EXPECT_EQ(drawing_layers(cal().read_info().segments).size(), kTJunctionLayers.size());
+  EXPECT_EQ(cal().image1(), before);
+  EXPECT_EQ(model_cells(), cells_before);
 }
+
+std::string entities(const std::string& body) {
+  return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, RefusedDrawings,
+    ::testing::Values(
+        RefusedCase{"no_lines", entities(""), kDrawingTooFewLinesMessage},
+        RefusedCase{"arc_in_a_polyline",
+                    entities("0\nLWPOLYLINE\n8\n壁\n90\n2\n70\n0\n10\n0\n20\n0\n42\n0.5\n10\n100\n20\n0\n"),
+                    "円弧（ふくらみ）があります"},
+        RefusedCase{"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string(64, '\x01'),
+                    kDxfBinaryMessage},
+        RefusedCase{"truncated", "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n壁\n90\n4\n10\n0\n20\n", kDxfInvalidMessage},
+        RefusedCase{"number_that_does_not_convert",
+                    entities("0\nLINE\n8\n0\n10\nabc\n20\n0\n11\n100\n21\n0\n"), kDxfInvalidMessage},
+        RefusedCase{"rotated_block",
+                    "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n"
+                    "0\nENDBLK\n0\nENDSEC\n" +
+                        entities("0\nINSERT\n2\nB\n10\n0\n20\n0\n50\n45\n"),
+                    "90°の倍数でない回転は読み込めません"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
 
 // ---- the dialog -------------------------------------------------------------------
 
@@ -241,14 +290,19 @@ TEST_F(DrawingLayers, ReadingAMappingFileFillsTheChoices) {
     EXPECT_EQ(d->choice(static_cast<int>(i)), symbol_of(kTJunctionLayers[i].symbol)) << kTJunctionLayers[i].layer;
   EXPECT_EQ(d->material_boxes[7]->currentText(), "材料なし");
 
+  EXPECT_EQ(d->side_box->currentText(), "なし");
+  EXPECT_EQ(d->outdoor_box->currentText(), "室外側：室内側の反対");
+
   // A second file takes the layers it names and leaves the others unassigned.
-  const std::string partial = write("partial.txt", "断熱材 = 2\n@indoor = top\n");
+  const std::string partial = write("partial.txt", "断熱材 = 2\n@indoor = top\n@outdoor = left\n");
   dialogs.answer_open(partial);
   push(d->load_button);
   EXPECT_EQ(messages(), Messages{});
   for (size_t i = 0; i < kTJunctionLayers.size(); ++i)
     EXPECT_EQ(d->choice(static_cast<int>(i)), i == 4 ? 2 : kLayerUnassigned) << kTJunctionLayers[i].layer;
   EXPECT_EQ(d->side_box->currentText(), "室内側：上");
+  EXPECT_EQ(d->outdoor_box->currentText(), "室外側：左");
+  EXPECT_EQ(d->layer_map().outdoor, DrawingSide::Left);
 }
 
 TEST_F(DrawingLayers, AMappingFileThatCannotBeReadIsShownAndChangesNothing) {
@@ -287,6 +341,7 @@ TEST_F(DrawingLayers, SavedChoicesReadBackAsTheSameMap) {
                         symbol_index('D'), symbol_index('9'), kLayerUnassigned, -1};
   for (int i = 0; i < 8; ++i) d->set_choice(i, chosen[i]);
   d->side_box->setCurrentText("室内側：左");
+  d->outdoor_box->setCurrentText("室外側：上");
 
   const std::string path = dir.path() + "/saved.txt";
   dialogs.answer_save(path);
@@ -294,7 +349,7 @@ TEST_F(DrawingLayers, SavedChoicesReadBackAsTheSameMap) {
   ASSERT_EQ(messages(), Messages{});
   const LayerMap map = parse_layer_map(read_file_bytes(path));
   EXPECT_EQ(map.indoor, DrawingSide::Left);
-  EXPECT_FALSE(map.outdoor);
+  EXPECT_EQ(map.outdoor, DrawingSide::Top);
   ASSERT_EQ(map.entries.size(), 6u);
   for (int i = 0; i < 8; ++i) {
     const LayerMapEntry* e = map.find(kTJunctionLayers[static_cast<size_t>(i)].layer);
@@ -311,6 +366,32 @@ TEST_F(DrawingLayers, SavedChoicesReadBackAsTheSameMap) {
   ASSERT_TRUE(again);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(again->choice(i), chosen[i]);
   EXPECT_EQ(again->side_box->currentText(), "室内側：左");
+  EXPECT_EQ(again->outdoor_box->currentText(), "室外側：上");
+}
+
+TEST_F(DrawingLayers, IndoorAndOutdoorOnOneSideAreRefusedOnSaveAndOnOk) {
+  ASSERT_NO_FATAL_FAILURE(open(example("t_junction_layers.dxf")));
+  std::unique_ptr<LayerMapDialog> d = dialog_with_map(example("t_junction_layers.txt"));
+  ASSERT_TRUE(d);
+  d->side_box->setCurrentText("室内側：下");
+  d->outdoor_box->setCurrentText("室外側：下");
+  const std::string path = dir.path() + "/sides.txt";
+  dialogs.answer_save(path);
+  push(d->save_button);
+  Messages m = messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_NE(m[0].find("室内側と室外側が同じ辺"), std::string::npos) << m[0];
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  dialogs.clear_messages();
+  const QImage before = cal().image1().copy();
+  const auto cells_before = model_cells();
+  accept(*d);
+  m = messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_NE(m[0].find("室内側と室外側が同じ辺（下）"), std::string::npos) << m[0];
+  EXPECT_EQ(cal().image1(), before);
+  EXPECT_EQ(model_cells(), cells_before);
 }
 
 TEST_F(DrawingLayers, ALayerNameTheFileCannotHoldIsRefusedWhenSaved) {
