@@ -1,7 +1,9 @@
 // The DXF reader: any bytes give a drawing or one message and kDxfFailed with
 // nothing changed. A drawing that read is turned into a model as the
 // drawing window does it (load_drawing), and that model converts into the
-// main window's grids.
+// main window's grids. Its layers are then mapped to materials and its
+// regions painted by their outlines (paint_by_layers): a painting, or a
+// refusal with a message. The same bytes are also read as a mapping file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,13 +11,98 @@
 
 #include "dxf/drawing_model.h"
 #include "dxf/dxf_read.h"
+#include "dxf/layer_map.h"
 #include "fuzz_common.h"
 #include "model/errors.h"
 #include "model/main_form_state.h"
 #include "model/model_state.h"
+#include "model/symbols.h"
+#include "support/fixtures.h"
+
+namespace {
+
+// A mapping file's text: a map with at least one entry and symbols in range,
+// or a refusal.
+void read_as_mapping_file(std::string_view bytes) {
+  try {
+    const qz1::LayerMap map = qz1::parse_layer_map(bytes);
+    QZ1_FUZZ_CHECK(!map.entries.empty(), "a map without entries");
+    for (const qz1::LayerMapEntry& e : map.entries)
+      QZ1_FUZZ_CHECK(e.symbol >= -1 && e.symbol < qz1::kSymbolCount && e.line >= 1, "entry symbol %d line %d",
+                     e.symbol, e.line);
+    QZ1_FUZZ_CHECK(!(map.indoor && map.outdoor && *map.indoor == *map.outdoor), "indoor and outdoor on one side");
+  } catch (const qz1::UserError&) {
+  }
+}
+
+// Every layer of the drawing mapped (to a symbol or to no material, chosen
+// from its name), the side rule from the input's last byte; the painting
+// covers the picture, its symbols are in range, the unpainted regions count
+// every cell without a symbol, and the painted model converts or is refused.
+void paint_by_layers_of(std::string_view bytes) {
+  qz1::ModelState st;
+  st.cb.message = [](const std::string&) {};
+  qz1::test::set_test_materials(st);
+  qz1::MainFormState form;
+  qz1::Drawing d;
+  qz1::DxfReadInfo info;
+  try {
+    if (!qz1::load_drawing(st, form, d, bytes, nullptr, {}, &info)) return;
+  } catch (const qz1::UserError&) {
+    return;
+  }
+  qz1::LayerMap map;
+  const std::vector<std::string> layers = qz1::drawing_layers(info.segments);
+  for (size_t i = 0; i < layers.size(); ++i) {
+    unsigned h = static_cast<unsigned>(i);
+    for (unsigned char c : layers[i]) h = h * 31u + c;
+    qz1::LayerMapEntry e;
+    e.name = layers[i];
+    e.name_sjis = layers[i];
+    e.symbol = static_cast<int>(h % (qz1::kSymbolCount + 1)) - 1;
+    e.line = static_cast<int>(i) + 1;
+    map.entries.push_back(e);
+  }
+  const unsigned char last = bytes.empty() ? 0 : static_cast<unsigned char>(bytes.back());
+  if (last & 4) map.indoor = static_cast<qz1::DrawingSide>(last & 3);
+  if (last & 32) map.outdoor = static_cast<qz1::DrawingSide>((last >> 3) & 3);
+
+  qz1::LayerPainting p;
+  try {
+    p = qz1::paint_by_layers(d, info.segments, map);
+  } catch (const qz1::UserError& e) {
+    QZ1_FUZZ_CHECK(e.what()[0] != '\0', "a refusal without a message");
+    return;
+  }
+  const size_t cells = static_cast<size_t>(d.cells.cols()) * static_cast<size_t>(d.cells.rows());
+  QZ1_FUZZ_CHECK(p.symbol.size() == cells, "painting of %zu cells for %zu", p.symbol.size(), cells);
+  QZ1_FUZZ_CHECK(p.unmapped_layers.empty(), "%zu unmapped layers with every layer mapped", p.unmapped_layers.size());
+  size_t without = 0;
+  for (int s : p.symbol) {
+    QZ1_FUZZ_CHECK(s >= -1 && s < qz1::kSymbolCount, "symbol %d", s);
+    if (s < 0) ++without;
+  }
+  size_t listed = 0;
+  for (const qz1::UnpaintedRegion& r : p.unpainted) {
+    QZ1_FUZZ_CHECK(r.cells > 0 && r.col >= 0 && r.col < d.cells.cols() && r.row >= 0 && r.row < d.cells.rows(),
+                   "region at %d,%d of %d cells", r.col, r.row, r.cells);
+    listed += static_cast<size_t>(r.cells);
+  }
+  QZ1_FUZZ_CHECK(listed == without, "%zu cells listed unpainted, %zu without a symbol", listed, without);
+  QZ1_FUZZ_CHECK(qz1::layer_painting_problems(p).empty() == p.unpainted.empty(), "problems text");
+  qz1::apply_layer_painting(st, d, p);
+  try {
+    qz1::make_model(st, form, d);
+  } catch (const qz1::UserError&) {
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  read_as_mapping_file(bytes);
+  paint_by_layers_of(bytes);
   qz1::ModelState st;
   int messages = 0;
   st.cb.message = [&](const std::string&) { ++messages; };
