@@ -19,7 +19,11 @@ DrawingConversion convert_drawing(ModelState& st, MainFormState& form, std::stri
   try {
     loaded = load_drawing(st, form, out.drawing, bytes, nullptr, opt, &out.info);
   } catch (...) {
+    // Refused after the reading (too few or too many grid lines): the
+    // reader's notes, such as doubtful units, explain the refusal.
     st.cb.message = shown;
+    if (shown)
+      for (const std::string& m : said) shown(m);
     throw;
   }
   st.cb.message = shown;

@@ -760,8 +760,13 @@ int read_dxf(ModelState& st, std::string_view file_bytes, const DxfReadOptions& 
   st.ny = ky;
 
   if (!found.ignored.empty()) notes.push_back(dxf_ignored_message(found.ignored));
-  const float side = std::max(found.width_mm, found.height_mm);
-  if ((side > 0 && side < kDxfSmallExtentMm) || side > kDxfLargeExtentMm)
+  // A wall section drawn in metres and read as mm is a few mm wide and less
+  // than one mm thick: the narrower side tells. Lines along one direction
+  // only have no narrower side; their length does.
+  const float wide = std::max(found.width_mm, found.height_mm);
+  const float narrow = std::min(found.width_mm, found.height_mm);
+  const float tell = narrow > 0 ? narrow : wide;
+  if ((tell > 0 && tell < kDxfSmallExtentMm) || wide > kDxfLargeExtentMm)
     notes.push_back(dxf_extent_message(found.width_mm, found.height_mm, found.units));
   for (const std::string& n : notes) cb.show(n);
   if (info) *info = std::move(found);

@@ -78,9 +78,10 @@ struct DxfReadInfo {
   float height_mm = 0;
 };
 
-// Extents beyond which the units are probably wrong: a drawing whose larger
-// side is above 0 and below kDxfSmallExtentMm, or with a side wider than
-// kDxfLargeExtentMm, gets a warning after it has been read.
+// Extents beyond which the units are probably wrong: a drawing whose
+// narrower side (its length, for lines along one direction only) is above 0
+// and below kDxfSmallExtentMm, or with a side wider than kDxfLargeExtentMm,
+// gets a warning after it has been read.
 inline constexpr float kDxfSmallExtentMm = 1.0f;
 inline constexpr float kDxfLargeExtentMm = 100000.0f;
 

@@ -131,7 +131,7 @@ LayerMapDialog::LayerMapDialog(AppContext& ctx, std::vector<std::string> layers,
   connect(save_button, &QPushButton::clicked, this, [this] { save_map(); });
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  resize(420, 420);
+  resize(520, 440);
 }
 
 int LayerMapDialog::choice(int i) const {

@@ -102,6 +102,107 @@ INSTANTIATE_TEST_SUITE_P(
         DrawingFailure{"BadMapLine", "コンクリート 1\n", 1, "1 行目：「=」がありません"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Drawings written here, as a CAD program writes them: a frame on a layer
+// without material, concrete and insulation as closed LWPOLYLINEs, in mm.
+std::string lwpolyline(const char* layer, const std::vector<std::pair<double, double>>& points, bool closed,
+                       int bulge_at = -1) {
+  std::string s = std::string("0\nLWPOLYLINE\n8\n") + layer + "\n90\n" + std::to_string(points.size()) + "\n70\n" +
+                  (closed ? "1" : "0") + "\n";
+  for (size_t i = 0; i < points.size(); ++i) {
+    s += "10\n" + std::to_string(points[i].first) + "\n20\n" + std::to_string(points[i].second) + "\n";
+    if (static_cast<int>(i) == bulge_at) s += "42\n0.4142\n";
+  }
+  return s;
+}
+
+std::string rectangle(const char* layer, double x0, double y0, double x1, double y1, double scale = 1) {
+  return lwpolyline(layer, {{x0 * scale, y0 * scale}, {x1 * scale, y0 * scale}, {x1 * scale, y1 * scale}, {x0 * scale, y1 * scale}},
+                    true);
+}
+
+std::string drawing(const std::string& entities, const char* insunits = "4") {
+  std::string header;
+  if (insunits) header = std::string("0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n") + insunits + "\n0\nENDSEC\n";
+  return header + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+const char* const kWallMap = "FRAME = -\nCONCRETE = 1\nINSULATION = D\n@indoor = bottom\n";
+
+struct MalformedDrawing {
+  const char* name;
+  std::string dxf;
+  const char* message_part;
+};
+
+class MalformedDrawings : public ::testing::TestWithParam<MalformedDrawing> {};
+
+TEST_P(MalformedDrawings, NameTheirReasonAndWriteNothing) {
+  const MalformedDrawing& c = GetParam();
+  TempDir dir;
+  const std::string dxf = dir.file("drawing.dxf");
+  std::ofstream(dxf, std::ios::binary) << c.dxf;
+  const std::string map = dir.file("map.txt");
+  std::ofstream(map) << kWallMap;
+  const std::string saved = dir.file("out.qz1");
+  const BatchOutput a = run_batch({"--dxf", dxf, "--layers", map, "--pitch", "1", "--save-model", saved});
+  EXPECT_NE(a.status, 0);
+  EXPECT_NE(a.err.find(c.message_part), std::string::npos) << a.err;
+  EXPECT_FALSE(std::filesystem::exists(saved));
+}
+
+TEST(BatchDrawing, TheWellFormedWallOfTheMalformedTableConverts) {
+  // The same frame, concrete and insulation, drawn right: the failures below
+  // come from their one fault each.
+  TempDir dir;
+  const std::string dxf = dir.file("wall.dxf");
+  std::ofstream(dxf) << drawing(rectangle("FRAME", 0, 0, 1000, 300) + rectangle("CONCRETE", 10, 10, 990, 160) +
+                                rectangle("INSULATION", 10, 160, 990, 290));
+  const std::string map = dir.file("map.txt");
+  std::ofstream(map) << kWallMap;
+  const BatchOutput a = run_batch({"--dxf", dxf, "--layers", map, "--pitch", "1", "--save-model", dir.file("w.qz1")});
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("w.qz1")));
+}
+
+std::string many_lines(int n) {
+  std::string s = rectangle("FRAME", 0, 0, 1000, 300);
+  for (int i = 1; i <= n; ++i) {
+    const double x = i * 1000.0 / (n + 1);
+    s += "0\nLINE\n8\nFRAME\n10\n" + std::to_string(x) + "\n20\n0\n11\n" + std::to_string(x) + "\n21\n300\n";
+  }
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedDrawings,
+    ::testing::Values(
+        MalformedDrawing{"UnclosedOutline",
+                         drawing(rectangle("FRAME", 0, 0, 1000, 300) + rectangle("CONCRETE", 10, 10, 990, 160) +
+                                 lwpolyline("INSULATION", {{10, 160}, {990, 160}, {990, 290}, {10, 290}}, false)),
+                         "画層「INSULATION」の線が閉じた輪郭になっていません"},
+        MalformedDrawing{"OverlappingOutlines",
+                         drawing(rectangle("FRAME", 0, 0, 1000, 300) + rectangle("CONCRETE", 10, 10, 990, 160) +
+                                 rectangle("INSULATION", 500, 100, 990, 290)),
+                         "の輪郭が重なっています"},
+        MalformedDrawing{"Arc",
+                         drawing(rectangle("FRAME", 0, 0, 1000, 300) +
+                                 lwpolyline("CONCRETE", {{10, 10}, {990, 10}, {990, 160}, {10, 160}}, true, 1)),
+                         "円弧（ふくらみ）があります"},
+        MalformedDrawing{"Binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string(40, '\x02'),
+                         "バイナリ形式のDXFファイルは読み込めません"},
+        // Drawn in metres without $INSUNITS: taken as mm, a third of a millimetre high.
+        MalformedDrawing{"MetresWithoutUnits",
+                         drawing(rectangle("FRAME", 0, 0, 1000, 300, 0.001) + rectangle("CONCRETE", 10, 10, 990, 160, 0.001) +
+                                     rectangle("INSULATION", 10, 160, 990, 290, 0.001),
+                                 nullptr),
+                         "図面の大きさが"},
+        MalformedDrawing{"UnmappedLayer",
+                         drawing(rectangle("FRAME", 0, 0, 1000, 300) + rectangle("CONCRETE", 10, 10, 990, 160) +
+                                 rectangle("INSULATION", 10, 160, 990, 290) + rectangle("STEEL", 400, 20, 410, 150)),
+                         "対応表にない画層があります：「STEEL」"},
+        MalformedDrawing{"MoreLinesThanTheGridHolds", drawing(many_lines(520)), "500"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct OptionFailure {
   const char* name;
   std::vector<std::string> args;

@@ -215,7 +215,10 @@ std::vector<ExtentCase> extent_cases() {
       {"hundred_metres_is_the_most", "", {{0, 0, 100000, 0}, {0, 0, 0, 10}}, DxfUnits::FromFile, {}},
       {"beyond_a_hundred_metres", "", {{0, 0, 0, 100000.5}, {0, 0, 10, 0}}, DxfUnits::FromFile,
        {dxf_extent_message(10, 100000.5f, DxfUnits::Millimetre)}},
-      {"one_mm_is_the_least", "", {{0, 0, 1, 0}, {0, 0, 0, 0.5}}, DxfUnits::FromFile, {}},
+      // A wall 3 m wide and 0.3 m thick in metres: only its thickness is below 1 mm.
+      {"thin_side_below_one_mm", "", {{0, 0, 3, 0}, {0, 0, 0, 0.3}}, DxfUnits::FromFile,
+       {dxf_extent_message(3, 0.3f, DxfUnits::Millimetre)}},
+      {"one_mm_is_the_least", "", {{0, 0, 5, 0}, {0, 0, 0, 1}}, DxfUnits::FromFile, {}},
       // A single point says nothing about units.
       {"point_only", "", {{7, 7, 7, 7}}, DxfUnits::FromFile, {}},
   };
