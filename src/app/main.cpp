@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
   // The application object takes the environment's locale; the files are
   // written and read with printf/scanf formats that need the "C" decimal point.
   std::setlocale(LC_NUMERIC, "C");
+  // No display name: the platform would append it to every window caption.
+  // The application title is the message boxes' title (dialogs.cpp).
   QApplication::setApplicationName("qz1");
-  QApplication::setApplicationDisplayName(qz1::ui::kApplicationTitle);
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt's own dialogs and buttons speak Japanese like the program's windows,
   // the names of file types in the file dialog included. The program's own

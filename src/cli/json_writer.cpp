@@ -1,5 +1,6 @@
 #include "cli/json_writer.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -169,19 +170,51 @@ void JsonWriter::value(std::string_view s) {
   out_ += json_quote(s);
 }
 
+namespace {
+
+// The shortest digits that read back as the same value (std::to_chars in
+// scientific form), written as JavaScript writes numbers: positional from
+// 1e-7 up to 1e21 ("20", "0.0125", "123456789"), with an exponent outside
+// that range ("1e-7", "2.5e+21").
+template <typename T>
+std::string number_text(T v) {
+  char sci[64];
+  const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+  const std::string_view text(sci, static_cast<size_t>(r.ptr - sci));
+  const size_t e = text.find('e');
+  const bool negative = text.front() == '-';
+  std::string digits;
+  for (char c : text.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
+    if (c != '.') digits += c;
+  const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+  if (digits == "0") return "0";  // -0 too
+  std::string out = negative ? "-" : "";
+  const int k = static_cast<int>(digits.size());
+  const int n = exponent + 1;  // position of the decimal point after the first digit
+  if (k <= n && n <= 21) {
+    out += digits + std::string(static_cast<size_t>(n - k), '0');
+  } else if (0 < n && n <= 21) {
+    out += digits.substr(0, static_cast<size_t>(n)) + "." + digits.substr(static_cast<size_t>(n));
+  } else if (-6 < n && n <= 0) {
+    out += "0." + std::string(static_cast<size_t>(-n), '0') + digits;
+  } else {
+    out += digits.substr(0, 1);
+    if (k > 1) out += "." + digits.substr(1);
+    out += exponent < 0 ? "e-" : "e+";
+    out += std::to_string(exponent < 0 ? -exponent : exponent);
+  }
+  return out;
+}
+
+}  // namespace
+
 void JsonWriter::value(double v) {
   if (!std::isfinite(v)) {
     null();
     return;
   }
   before_value();
-  char buf[40];
-  // The fewest digits (up to 17) that read back as the same double.
-  for (int prec = 1; prec <= 17; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*g", prec, v);
-    if (std::strtod(buf, nullptr) == v) break;
-  }
-  out_ += buf;
+  out_ += number_text(v);
 }
 
 void JsonWriter::value(float v) {
@@ -190,12 +223,7 @@ void JsonWriter::value(float v) {
     return;
   }
   before_value();
-  char buf[40];
-  for (int prec = 1; prec <= 9; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*g", prec, static_cast<double>(v));
-    if (std::strtof(buf, nullptr) == v) break;
-  }
-  out_ += buf;
+  out_ += number_text(v);
 }
 
 void JsonWriter::value(int v) {

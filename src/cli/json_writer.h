@@ -25,8 +25,11 @@ class JsonWriter {
 
   void value(std::string_view s);
   void value(const char* s) { value(std::string_view(s)); }
-  void value(double v);  // shortest text that reads back as the same double
-  void value(float v);   // shortest text that reads back as the same float
+  // The shortest text that reads back as the same double (float), written
+  // positionally from 1e-7 up to 1e21 ("20", "0.0125") and with an exponent
+  // outside that range ("1e-7"), as JavaScript writes numbers.
+  void value(double v);
+  void value(float v);
   void value(int v);
   void value(int64_t v);
   void value(bool b);

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTranslator>
 
+#include "ui/window_set.h"
+
 namespace qz1::ui {
 
 QStringList name_filters(const std::string& filter) {
@@ -38,7 +40,7 @@ std::string with_default_extension(const std::string& path, const std::string& e
 namespace {
 
 QString app_title() {
-  return QApplication::applicationDisplayName();
+  return QString::fromUtf8(kApplicationTitle);
 }
 
 }  // namespace

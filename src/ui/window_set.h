@@ -24,7 +24,8 @@ class WindowSet {
   void show_main_window();
 };
 
-// The application title, shown by the platform beside the window captions.
+// The application title: the title of the program's message boxes. It is not
+// given to Qt as the display name, which would be appended to every caption.
 inline constexpr const char* kApplicationTitle = "QZ1 for Windows";
 
 }  // namespace qz1::ui

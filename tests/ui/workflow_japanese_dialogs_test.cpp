@@ -163,7 +163,7 @@ TEST_P(Question, ShowsTheTextWithJapaneseButtonsAndGivesTheAnswer) {
   expected.sort();
   EXPECT_EQ(buttons, expected);
   EXPECT_EQ(text.toStdString(), "モデルが変更されています。保存しますか？");
-  EXPECT_EQ(title, QApplication::applicationDisplayName());
+  EXPECT_EQ(title.toStdString(), "QZ1 for Windows");
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, Question, ::testing::ValuesIn(kQuestionCases),
