@@ -74,6 +74,12 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
   run.stage = "model check";
   model_check(st, form);
   run.stage = "average transmittance";
+  // Lengths that look typed in millimetres: refused unless --force, then noted.
+  const std::string unit_warning = unit_mistake_warning(st, form.Edit3);
+  if (!unit_warning.empty()) {
+    if (!o.force) throw UserError(unit_warning + "\n(--force calculates all the same)");
+    st.cb.message(unit_warning);
+  }
   average_transmittance_step(st, form);
   if (!o.save_model_path.empty()) {
     run.stage = "writing the model file";

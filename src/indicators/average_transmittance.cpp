@@ -1,9 +1,11 @@
 #include "indicators/average_transmittance.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "materials/material_table.h"
 #include "model/errors.h"
+#include "model/model_check.h"
 #include "text/convert.h"
 #include "text/format.h"
 
@@ -32,6 +34,45 @@ void check_pitch_length(float pitch, const std::string& shown) {
                     Focus{"Edit3"});
 }
 
+std::string unit_mistake_warning(const ModelState& st, const std::string& pitch_text) {
+  float pitch = 0;
+  try {
+    pitch = str_to_float32(pitch_text, kPitchField);
+  } catch (const ConversionError&) {
+    return "";
+  }
+  std::string lines;
+  auto metres = [](double v) { return format_pattern(v, "#0.0###") + " m"; };
+  // A pitch beyond kMaxModelSize is refused by the step itself: no question.
+  if (pitch > kPlausibleModelSize && pitch <= kMaxModelSize)
+    lines += std::string(kPitchField) + "「" + trim(pitch_text) + "」が" + float_to_str(kPlausibleModelSize) +
+             " mを超えています。\n";
+  double width = 0, height = 0;
+  int widest = -1, highest = -1;
+  for (int i = 0; i < st.nx; ++i) {
+    width += st.xl[i];
+    if (widest < 0 || st.xl[i] > st.xl[widest]) widest = i;
+  }
+  for (int j = 0; j < st.ny; ++j) {
+    height += st.yl[j];
+    if (highest < 0 || st.yl[j] > st.yl[highest]) highest = j;
+  }
+  if (width > kPlausibleModelSize)
+    lines += "モデルの幅（X方向寸法の合計）" + metres(width) + "が" + float_to_str(kPlausibleModelSize) + " mを超えています。\n";
+  if (height > kPlausibleModelSize)
+    lines += "モデルの高さ（Y方向寸法の合計）" + metres(height) + "が" + float_to_str(kPlausibleModelSize) +
+             " mを超えています。\n";
+  // The grids number the inner columns from 1 and the rows from the top.
+  if (widest > 0 && st.xl[widest] > kPlausibleCellSize)
+    lines += dimension_field(Direction::X, widest) + " " + metres(st.xl[widest]) + "が" +
+             float_to_str(kPlausibleCellSize) + " mを超えています。\n";
+  if (highest > 0 && st.yl[highest] > kPlausibleCellSize)
+    lines += dimension_field(Direction::Y, st.ny - 1 - highest) + " " + metres(st.yl[highest]) + "が" +
+             float_to_str(kPlausibleCellSize) + " mを超えています。\n";
+  if (lines.empty()) return "";
+  return lines + kLengthUnitHint;
+}
+
 IndicatorValues average_values(const ModelState& st, const SectionValues& sv) {
   if (!valid_wall_type(st.wall_type)) throw UserError(kWallTypeMessage);
   check_model_type(st.model_type);
@@ -42,7 +83,8 @@ IndicatorValues average_values(const ModelState& st, const SectionValues& sv) {
   v.ka = -1.0f;
   v.ua_1m = 0.0f;
   v.wall_len = static_cast<float>(st.model_type) * sv.model_len;
-  v.rest_len = st.pitch - v.wall_len;
+  // A pitch equal to the wall length within kPitchLengthTolerance leaves no rest.
+  v.rest_len = std::max(0.0f, st.pitch - v.wall_len);
   v.rest_1m = v.wall_len < 1.0f ? 1.0f - v.wall_len : 0.0f;
 
   // Σ u · length by wall part; the representative section is the last
@@ -128,7 +170,8 @@ void average_transmittance_step(ModelState& st, MainFormState& form) {
     restore();
     throw UserError(kModelTypeMessage, Focus{"Edit5"});
   }
-  if (static_cast<float>(st.model_type) * st.model_len > st.pitch)
+  if (static_cast<double>(static_cast<float>(st.model_type) * st.model_len) >
+      static_cast<double>(st.pitch) * (1.0 + kPitchLengthTolerance))
     throw UserError(kPitchShorterMessage, Focus{"Edit3"});
   st.rep_section = str_to_int(form.Edit4, kRepSectionField);
   if (st.rep_section <= 0 || st.rep_section > st.nx) throw UserError(kRepSectionMessage, Focus{"Edit4"});

@@ -31,9 +31,24 @@ inline constexpr const char* kEqualTemperaturesMessage =
 // shown as `shown`, focus Edit3.
 void check_pitch_length(float pitch, const std::string& shown);
 
+// Lengths of the checked model and the pitch typed in Edit3 that were most
+// likely typed in millimetres: a pitch above kPlausibleModelSize (up to
+// kMaxModelSize, beyond which the step refuses it), a model
+// wider or higher than kPlausibleModelSize, a column or row wider than
+// kPlausibleCellSize. One line for each, then kLengthUnitHint; empty when all
+// are plausible or the pitch text is no number (the step itself says so).
+// The desktop program asks whether to go on, the batch command refuses
+// unless --force.
+std::string unit_mistake_warning(const ModelState& st, const std::string& pitch_text);
+inline constexpr const char* kGoOnQuestion = "このまま計算を続けますか？";
+
+// The pitch may equal the model length up to the rounding of the 32-bit sums
+// of the widths: a relative tolerance.
+inline constexpr double kPitchLengthTolerance = 1e-6;
+
 // The average-transmittance step of the main window (BitBtn3 / SB_cal_AU):
 // pitch from Edit3 (at most kMaxModelSize), model type from Edit5, the
-// pitch-against-model check, representative section from Edit4 and its range
+// pitch-against-model check (kPitchLengthTolerance), representative section from Edit4 and its range
 // check, the indicator computation, then BitBtn3 hidden, BitBtn5 shown,
 // SB_cal_tbc enabled. Full-width digits, signs and points convert as their
 // ASCII forms. A text that is no number (ConversionError naming the field:

@@ -349,6 +349,19 @@ std::string length_limit_message(const std::string& what, float limit) {
   return what + "が上限の" + float_to_str(limit) + " mを超えています。" + kLengthUnitHint;
 }
 
+bool lengths_look_like_millimetres(const ModelState& st) {
+  double width = 0, height = 0;
+  for (int i = 0; i < st.nx; ++i) {
+    if (st.xl[i] > kPlausibleCellSize) return true;
+    width += st.xl[i];
+  }
+  for (int j = 0; j < st.ny; ++j) {
+    if (st.yl[j] > kPlausibleCellSize) return true;
+    height += st.yl[j];
+  }
+  return width > kPlausibleModelSize || height > kPlausibleModelSize;
+}
+
 void model_check(ModelState& st, MainFormState& form) {
   require_model(st);
   read_dimensions(form.StringGrid1, Direction::X, st.nx, st.xl);    // 1

@@ -23,10 +23,16 @@ inline constexpr const char* kWallTypeMessage = "計算できない壁タイプ�
 
 // Lengths are metres. A column or row wider than kMaxCellSize, a model wider
 // or higher than kMaxModelSize, and a thermal-bridge pitch longer than
-// kMaxModelSize belong to no wall cross-section; the likely cause is a length
-// typed in millimetres.
-inline constexpr float kMaxCellSize = 10.0f;   // m
-inline constexpr float kMaxModelSize = 50.0f;  // m
+// kMaxModelSize are refused: they belong to no wall cross-section, even one
+// typed in millimetres by mistake.
+inline constexpr float kMaxCellSize = 10000.0f;   // m
+inline constexpr float kMaxModelSize = 50000.0f;  // m
+// A column or row wider than kPlausibleCellSize, a model wider or higher than
+// kPlausibleModelSize, or a pitch above it were most likely typed in
+// millimetres: the user is asked before the average transmittance
+// (unit_mistake_warning).
+inline constexpr float kPlausibleCellSize = 10.0f;   // m
+inline constexpr float kPlausibleModelSize = 50.0f;  // m
 inline constexpr const char* kLengthUnitHint = "長さはメートルで入力してください（ミリメートルで入力していませんか）。";
 
 // The message for a length beyond its limit: what is too long (the field
@@ -34,6 +40,11 @@ inline constexpr const char* kLengthUnitHint = "長さはメートルで入力�
 // cause: "X方向寸法 3列目「1500」が上限の10 mを超えています。長さはメートルで
 // 入力してください（ミリメートルで入力していませんか）。"
 std::string length_limit_message(const std::string& what, float limit);
+
+// Whether the checked model's lengths (st.xl, st.yl) look typed in
+// millimetres: a column or row wider than kPlausibleCellSize, or a model wider
+// or higher than kPlausibleModelSize.
+bool lengths_look_like_millimetres(const ModelState& st);
 
 // How messages name a cell of the dimension grids: the model column or row it
 // gives the size of, counted from 1 as the grids count them: "X方向寸法 3列目"

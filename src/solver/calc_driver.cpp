@@ -104,18 +104,18 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
   const std::array<float, kSymbolCount> values = parse_material_values(st);
   require_non_negative_values(st, values);
   MeshPlan plan = plan_mesh(st, st.cb.message);
-  auto refuse_plan = [&plan](const char* message) {
+  auto refuse_plan = [&plan](const std::string& message) {
     de_alloc_float_2D(plan.cxl, kDivEntries, "cxl");
     de_alloc_float_2D(plan.cyl, kDivEntries, "cyl");
-    if (message) throw UserError(message);
+    if (!message.empty()) throw UserError(message);
   };
-  if (plan.overflow()) refuse_plan(kMeshOverflowMessage);
+  if (plan.overflow()) refuse_plan(mesh_overflow_message(st));
   // A mesh too large for the node numbering or for the memory is refused
   // before anything is released or created.
   try {
     require_mesh_fits(st, plan, st.cb.available_memory ? st.cb.available_memory() : available_memory());
   } catch (const UserError&) {
-    refuse_plan(nullptr);
+    refuse_plan("");
     throw;
   }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/errors.h"
+#include "model/model_check.h"
 
 namespace qz1 {
 
@@ -84,9 +85,16 @@ void install_mesh(ModelState& st, MeshPlan& plan) {
   alloc_char_2D(st.cnx, st.cny, st.cmodel, "cmodel");
 }
 
+std::string mesh_overflow_message(const ModelState& st) {
+  // Widths typed in millimetres are the usual cause of thin layers beside
+  // thousand-times thicker ones.
+  if (lengths_look_like_millimetres(st)) return std::string(kMeshOverflowMessage) + kLengthUnitHint;
+  return kMeshOverflowMessage;
+}
+
 int build_mesh(ModelState& st) {
   MeshPlan plan = plan_mesh(st, st.cb.message);
-  if (plan.overflow()) throw UserError(kMeshOverflowMessage);
+  if (plan.overflow()) throw UserError(mesh_overflow_message(st));
   install_mesh(st, plan);
   return 0;
 }

@@ -35,6 +35,9 @@ struct MeshPlan {
 // the capacity of the subdivision.
 inline constexpr const char* kMeshOverflowMessage =
     "自動分割の分割数が上限（100）を超えるため計算できません。薄い層と厚い層が隣り合っていないか確認してください。";
+// kMeshOverflowMessage, followed by kLengthUnitHint when the model's lengths
+// look typed in millimetres (lengths_look_like_millimetres).
+std::string mesh_overflow_message(const ModelState& st);
 
 // The message of a refinement factor below 1 or too large for the mesh's
 // column or row count (an int).

@@ -503,6 +503,9 @@ void TForm_QZ1::BitBtnClick(QObject* sender) {
   if (Form_output) Form_output->disp_mode = 7;
 
   if (sender == BitBtn3 || sender == SB_cal_AU) {
+    // Lengths that look typed in millimetres: go on only when the user says so.
+    const std::string warning = unit_mistake_warning(ctx_.st, ctx_.form.Edit3);
+    if (!warning.empty() && ctx_.dialogs.question(this, warning + "\n" + kGoOnQuestion) != Reply::Yes) return;
     average_transmittance_step(ctx_.st, ctx_.form);
     psi_model_changed();
   }

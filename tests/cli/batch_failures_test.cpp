@@ -122,15 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Texts of --pitch and --model-type that do not convert are refused
         // as usage errors (batch_options_test.cpp); the values themselves are
         // checked with the model.
-        // Widths typed in millimetres, and a material file whose rows carry
-        // other symbols than their own: refused with the row or column named.
+        // Widths typed in millimetres (refused unless --force), and a
+        // material file whose rows carry other symbols than their own:
+        // refused with the row or column named.
         FailureCase{"widths_in_millimetres",
                     [] {
-                      return model_file_bytes(with_widths(base_wall(), {500, 500}));
+                      return model_file_bytes(with_widths(base_wall(), {50, 50}));
                     },
                     {},
-                    {"qz1-batch: error (model check): X方向寸法 1列目「", "」が上限の10 mを超えています。",
-                     "ミリメートルで入力していませんか", "column width no. 1 from the left"}},
+                    {"qz1-batch: error (average transmittance): ", "X方向寸法 1列目 50.0 mが10 mを超えています。",
+                     "ミリメートルで入力していませんか", "(--force calculates all the same)"}},
         FailureCase{"material_file_with_a_symbol_out_of_place",
                     [] { return model_file_bytes(base_wall()); },
                     {"--materials", "MATERIALS_WITH_a"},

@@ -99,9 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Values that convert but fit no wall: the calculation's own limits.
         UsageCase{"pitch_1e30",
                   {"MODEL", "--pitch", "1e30"},
-                  "qz1-batch: --pitch: 熱橋ピッチ「1e30」が上限の50 mを超えています。長さはメートルで入力してください"
+                  "qz1-batch: --pitch: 熱橋ピッチ「1e30」が上限の50000 mを超えています。長さはメートルで入力してください"
                   "（ミリメートルで入力していませんか）。"},
-        UsageCase{"pitch_in_millimetres", {"MODEL", "--pitch=910"}, "--pitch: 熱橋ピッチ「910」が上限の50 m"},
+        UsageCase{"pitch_beyond_50_km", {"MODEL", "--pitch=91000"}, "--pitch: 熱橋ピッチ「91000」が上限の50000 m"},
         UsageCase{"contour_step_too_fine",
                   {"MODEL", "--contour-step", "0.001"},
                   "--contour-step: '0.001' would draw 20001 contour lines between 0 and 20 °C (at most 200); use 0.2 "

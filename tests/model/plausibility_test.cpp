@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "indicators/average_transmittance.h"
 #include "model/errors.h"
@@ -51,9 +52,9 @@ void build(ModelState& st, MainFormState& form) {
   form.Edit5 = "1";
 }
 
-// Six columns of 9 m: each one within its limit, the model not.
+// Six columns of 9 km: each one within its limit, the model not.
 void six_wide_columns(ModelState& st, MainFormState& form) {
-  build_model(st, form, {9, 9, 9, 9, 9, 9}, {0.1}, {"ZXXXXXXZ", "Z111111Z", "ZVVVVVVZ"});
+  build_model(st, form, {9000, 9000, 9000, 9000, 9000, 9000}, {0.1}, {"ZXXXXXXZ", "Z111111Z", "ZVVVVVVZ"});
 }
 
 class Plausibility : public ::testing::TestWithParam<PlausibilityCase> {
@@ -104,53 +105,54 @@ TEST_P(Plausibility, RefusesWithTheFieldNamedAndKeepsTheState) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Plausibility,
     ::testing::Values(
-        // Widths and heights of one column or row: at most 10 m.
+        // Widths and heights of one column or row: at most 10 km (beyond 10 m
+        // the user is asked, see UnitMistakeWarning).
         PlausibilityCase{"width_1e30",
                          Step::Check,
                          [](ModelState&, MainFormState& f) { f.StringGrid1.cell(2, 1) = "1e30"; },
                          {},
-                         "X方向寸法 2列目「1e30」が上限の10 mを超えています。" + kMm,
+                         "X方向寸法 2列目「1e30」が上限の10000 mを超えています。" + kMm,
                          Focus{"StringGrid1", 2, 1}},
-        PlausibilityCase{"width_in_millimetres",
+        PlausibilityCase{"width_beyond_10_km",
                          Step::Check,
-                         [](ModelState&, MainFormState& f) { f.StringGrid1.cell(1, 1) = " 300 "; },
+                         [](ModelState&, MainFormState& f) { f.StringGrid1.cell(1, 1) = " 30000 "; },
                          {},
-                         "X方向寸法 1列目「300」が上限の10 mを超えています。" + kMm,
+                         "X方向寸法 1列目「30000」が上限の10000 mを超えています。" + kMm,
                          Focus{"StringGrid1", 1, 1}},
-        PlausibilityCase{"height_just_above_10_m",
+        PlausibilityCase{"height_just_above_10_km",
                          Step::Check,
-                         [](ModelState&, MainFormState& f) { f.StringGrid2.cell(1, 1) = "10.001"; },
+                         [](ModelState&, MainFormState& f) { f.StringGrid2.cell(1, 1) = "10000.01"; },
                          {},
-                         "Y方向寸法 1行目「10.001」が上限の10 mを超えています。" + kMm,
+                         "Y方向寸法 1行目「10000.01」が上限の10000 mを超えています。" + kMm,
                          Focus{"StringGrid2", 1, 1}},
-        PlausibilityCase{"width_of_10_m",
+        PlausibilityCase{"width_in_millimetres_is_checked",
                          Step::Check,
-                         [](ModelState&, MainFormState& f) { f.StringGrid1.cell(1, 1) = "10"; },
+                         [](ModelState&, MainFormState& f) { f.StringGrid1.cell(1, 1) = "300"; },
                          {},
                          "",
                          {}},
-        // The model: at most 50 m wide and high.
-        PlausibilityCase{"model_wider_than_50_m",
+        // The model: at most 50 km wide and high.
+        PlausibilityCase{"model_wider_than_50_km",
                          Step::Check,
                          six_wide_columns,
                          {},
-                         "モデルの幅（X方向寸法の合計）54.0 mが上限の50 mを超えています。" + kMm,
+                         "モデルの幅（X方向寸法の合計）54000.0 mが上限の50000 mを超えています。" + kMm,
                          Focus{"StringGrid1"}},
-        // The pitch: at most 50 m.
+        // The pitch: at most 50 km.
         PlausibilityCase{"pitch_1e30",
                          Step::Average,
                          [](ModelState&, MainFormState& f) { f.Edit3 = "1e30"; },
                          {},
-                         "熱橋ピッチ「1e30」が上限の50 mを超えています。" + kMm,
+                         "熱橋ピッチ「1e30」が上限の50000 mを超えています。" + kMm,
                          Focus{"Edit3"}},
-        PlausibilityCase{"pitch_in_millimetres",
+        PlausibilityCase{"pitch_beyond_50_km",
                          Step::Average,
-                         [](ModelState&, MainFormState& f) { f.Edit3 = "910"; },
+                         [](ModelState&, MainFormState& f) { f.Edit3 = "91000"; },
                          {},
-                         "熱橋ピッチ「910」が上限の50 mを超えています。" + kMm,
+                         "熱橋ピッチ「91000」が上限の50000 mを超えています。" + kMm,
                          Focus{"Edit3"}},
         PlausibilityCase{
-            "pitch_of_50_m", Step::Average, [](ModelState&, MainFormState& f) { f.Edit3 = "50"; }, {}, "", {}},
+            "pitch_in_millimetres_is_calculated", Step::Average, [](ModelState&, MainFormState& f) { f.Edit3 = "910"; }, {}, "", {}},
         // Material values: conductivities up to 1e4 W/(mK), resistances up to 100 m²K/W.
         PlausibilityCase{
             "conductivity_above_1e4",
@@ -239,6 +241,93 @@ INSTANTIATE_TEST_SUITE_P(
         PlausibilityCase{
             "interval_of_200_lines", Step::Settings, [](ModelState&, MainFormState&) {}, {"-100", "99", "1"}, "", {}}),
     [](const ::testing::TestParamInfo<PlausibilityCase>& i) { return std::string(i.param.name); });
+
+// ---- lengths that look typed in millimetres -------------------------------------
+
+struct UnitWarningCase {
+  const char* name;
+  std::vector<double> widths, heights;
+  const char* pitch;
+  std::string warning;  // "" when every length is plausible
+};
+void PrintTo(const UnitWarningCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnitMistakeWarning : public ::testing::TestWithParam<UnitWarningCase> {};
+
+TEST_P(UnitMistakeWarning, NamesEveryImplausibleLengthAndTheLikelyCause) {
+  const UnitWarningCase& c = GetParam();
+  ModelState st;
+  MainFormState form;
+  set_test_materials(st);
+  std::vector<std::string> rows = {"Z", "Z", "Z"};
+  rows.resize(c.heights.size() + 2, "Z");
+  const std::string inner(c.widths.size(), '1');
+  rows.front() = "Z" + std::string(c.widths.size(), 'X') + "Z";
+  for (size_t j = 1; j + 1 < rows.size(); ++j) rows[j] = "Z" + inner + "Z";
+  rows.back() = "Z" + std::string(c.widths.size(), 'V') + "Z";
+  build_model(st, form, c.widths, c.heights, rows);
+  model_check(st, form);
+  EXPECT_EQ(unit_mistake_warning(st, c.pitch), c.warning);
+  EXPECT_EQ(lengths_look_like_millimetres(st), c.warning.find("方向寸法") != std::string::npos ||
+                                                   c.warning.find("モデルの") != std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnitMistakeWarning,
+    ::testing::Values(
+        UnitWarningCase{"metres", {0.3, 0.2}, {0.1, 0.5}, "2.9", ""},
+        UnitWarningCase{"at_the_limits", {10, 10, 10, 10, 10}, {10}, "50", ""},
+        UnitWarningCase{"pitch_in_millimetres", {0.3, 0.2}, {0.1}, " 2900 ", "熱橋ピッチ「2900」が50 mを超えています。\n" + kMm},
+        UnitWarningCase{"pitch_that_is_no_number", {0.3, 0.2}, {0.1}, "wide", ""},
+        UnitWarningCase{"pitch_the_step_refuses", {0.3, 0.2}, {0.1}, "1e30", ""},
+        // A wall drawn in millimetres: the widest column and the tallest row
+        // are named as the grids number them (rows from the top).
+        UnitWarningCase{"model_in_millimetres",
+                        {12.5, 100, 150},
+                        {50, 20},
+                        "2.9",
+                        "モデルの幅（X方向寸法の合計）262.5 mが50 mを超えています。\n"
+                        "モデルの高さ（Y方向寸法の合計）70.0 mが50 mを超えています。\n"
+                        "X方向寸法 3列目 150.0 mが10 mを超えています。\n"
+                        "Y方向寸法 1行目 50.0 mが10 mを超えています。\n" +
+                            kMm},
+        UnitWarningCase{"one_wide_column", {0.3, 12}, {0.1}, "20", "X方向寸法 2列目 12.0 mが10 mを超えています。\n" + kMm},
+        UnitWarningCase{"many_columns_together", {9, 9, 9, 9, 9, 9}, {0.1}, "60",
+                        "熱橋ピッチ「60」が50 mを超えています。\nモデルの幅（X方向寸法の合計）54.0 mが50 mを超えています。\n" + kMm}),
+    [](const ::testing::TestParamInfo<UnitWarningCase>& i) { return std::string(i.param.name); });
+
+// The plain wall with every cell halved: its widths add up in 32-bit floats
+// to 0.45500004 m, above the 0.455 m typed as the pitch. Equal up to that
+// rounding is equal; a pitch shorter by more is refused.
+TEST(PitchAgainstModelLength, EqualWithinTheRoundingOfTheSumsIsAccepted) {
+  ModelState st;
+  MainFormState form;
+  set_test_materials(st);
+  std::vector<double> halves;
+  for (double w : {0.05, 0.05, 0.05, 0.04, 0.015, 0.045, 0.015, 0.04, 0.05, 0.05, 0.05}) {
+    halves.push_back(w / 2);
+    halves.push_back(w / 2);
+  }
+  const std::string inner(halves.size(), '1');
+  build_model(st, form, halves, {0.5}, {"Z" + std::string(halves.size(), 'X') + "Z", "Z" + inner + "Z",
+                                       "Z" + std::string(halves.size(), 'V') + "Z"});
+  model_check(st, form);
+  ASSERT_GT(st.model_len, 0.455f) << "the float sum rounds up";
+  form.Edit4 = "1";
+  form.Edit5 = "1";
+  form.Edit3 = "0.455";
+  EXPECT_NO_THROW(average_transmittance_step(st, form));
+  EXPECT_EQ(st.rest_len, 0.0f);
+  form.Edit3 = "0.4549";
+  try {
+    average_transmittance_step(st, form);
+    ADD_FAILURE() << "a pitch 0.1 mm short was accepted";
+  } catch (const UserError& e) {
+    EXPECT_EQ(std::string(e.what()), kPitchShorterMessage);
+  }
+}
 
 // The settings read back what they accept, with the range ordered.
 TEST(TemperatureSettings, ReadsTheThreeFieldsInFullWidthToo) {

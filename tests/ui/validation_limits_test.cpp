@@ -87,13 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
     MainWindow, Limits,
     ::testing::Values(
         LimitCase{"Pitch1e30", Step::Average, field(&TForm_QZ1::Edit3, "1e30"),
-                  "熱橋ピッチ「1e30」が上限の50 mを超えています。" + kMm, "Edit3"},
-        LimitCase{"PitchInMillimetres", Step::Average, field(&TForm_QZ1::Edit3, "９１０"),
-                  "熱橋ピッチ「９１０」が上限の50 mを超えています。" + kMm, "Edit3"},
+                  "熱橋ピッチ「1e30」が上限の50000 mを超えています。" + kMm, "Edit3"},
+        LimitCase{"PitchBeyond50Km", Step::Average, field(&TForm_QZ1::Edit3, "９１０００"),
+                  "熱橋ピッチ「９１０００」が上限の50000 mを超えています。" + kMm, "Edit3"},
         LimitCase{"Width1e30", Step::Check, cell(&TForm_QZ1::StringGrid1, 2, 1, "1e30"),
-                  "X方向寸法 2列目「1e30」が上限の10 mを超えています。" + kMm, "StringGrid1", 2, 1},
-        LimitCase{"HeightInMillimetres", Step::Check, cell(&TForm_QZ1::StringGrid2, 1, 1, "200"),
-                  "Y方向寸法 1行目「200」が上限の10 mを超えています。" + kMm, "StringGrid2", 1, 1},
+                  "X方向寸法 2列目「1e30」が上限の10000 mを超えています。" + kMm, "StringGrid1", 2, 1},
+        LimitCase{"HeightBeyond10Km", Step::Check, cell(&TForm_QZ1::StringGrid2, 1, 1, "20000"),
+                  "Y方向寸法 1行目「20000」が上限の10000 mを超えています。" + kMm, "StringGrid2", 1, 1},
         LimitCase{"ConductivityAbove1e4", Step::Check, material_value(1, "1e30"),
                   "記号1（material1）の熱伝導率「1e30」が上限の10000 W/(mK)を超えています。物性値を確認してください。",
                   ""},
@@ -103,14 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ModelSize : public UiTest {};
 
-// Six columns of 9 m: each within its limit, together wider than 50 m. After
+// Six columns of 9 km: each within its limit, together wider than 50 km. After
 // the widths are put right the same model checks.
-TEST_F(ModelSize, ModelWiderThan50MetresIsRefusedUntilTheWidthsAreRight) {
+TEST_F(ModelSize, ModelWiderThan50KmIsRefusedUntilTheWidthsAreRight) {
   TForm_QZ1& w = main_window();
   ASSERT_TRUE(type(w.Edit1, "6"));
   ASSERT_TRUE(type(w.Edit2, "1"));
   click(w.BitBtn1);
-  for (int c = 1; c <= 6; ++c) ASSERT_TRUE(set_cell(w.StringGrid1, c, 1, "9"));
+  for (int c = 1; c <= 6; ++c) ASSERT_TRUE(set_cell(w.StringGrid1, c, 1, "9000"));
   ASSERT_TRUE(set_cell(w.StringGrid2, 1, 1, "0.2"));
   const char* rows[] = {"ZXXXXXXZ", "Z111111Z", "ZVVVVVVZ"};
   for (int j = 0; j < 3; ++j)
@@ -118,7 +118,7 @@ TEST_F(ModelSize, ModelWiderThan50MetresIsRefusedUntilTheWidthsAreRight) {
 
   click(w.BitBtn2);
   EXPECT_EQ(messages(),
-            std::vector<std::string>{"モデルの幅（X方向寸法の合計）54.0 mが上限の50 mを超えています。" + kMm});
+            std::vector<std::string>{"モデルの幅（X方向寸法の合計）54000.0 mが上限の50000 mを超えています。" + kMm});
   ASSERT_NE(w.focusWidget(), nullptr);
   EXPECT_EQ(w.focusWidget()->objectName().toStdString(), "StringGrid1");
   EXPECT_EQ(read_main_window(w).action_buttons, "BitBtn2");
@@ -130,6 +130,52 @@ TEST_F(ModelSize, ModelWiderThan50MetresIsRefusedUntilTheWidthsAreRight) {
   EXPECT_EQ(messages(), std::vector<std::string>{});
   EXPECT_EQ(read_main_window(w).action_buttons, "BitBtn3 BitBtn4");
   EXPECT_NEAR(st().model_len, 5.4f, 1e-5f);
+}
+
+// Lengths that look typed in millimetres: the average transmittance asks
+// first, naming each length and the likely cause. いいえ leaves everything
+// as it was; はい calculates with the lengths as typed.
+TEST_F(ModelSize, MillimetresAskBeforeTheAverageTransmittance) {
+  TForm_QZ1& w = main_window();
+  ASSERT_TRUE(type(w.Edit1, "2"));
+  ASSERT_TRUE(type(w.Edit2, "1"));
+  click(w.BitBtn1);
+  for (int c = 1; c <= 2; ++c) ASSERT_TRUE(set_cell(w.StringGrid1, c, 1, "455"));
+  ASSERT_TRUE(set_cell(w.StringGrid2, 1, 1, "150"));
+  const char* rows[] = {"ZXXZ", "Z11Z", "ZVVZ"};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(set_cell(w.StringGrid3, i + 1, j + 1, std::string(1, rows[j][i])));
+  click(w.BitBtn2);
+  ASSERT_EQ(messages(), std::vector<std::string>{});
+  ASSERT_TRUE(type(w.Edit3, "９１０"));
+  ASSERT_TRUE(type(w.Edit4, "1"));
+  if (w.Edit5->isVisibleTo(&w)) {
+    ASSERT_TRUE(type(w.Edit5, "1"));
+  }
+  const MainWindowView before = read_main_window(w);
+  const float ka_before = st().ka;
+
+  const std::string question = "熱橋ピッチ「９１０」が50 mを超えています。\n"
+                               "モデルの幅（X方向寸法の合計）910.0 mが50 mを超えています。\n"
+                               "モデルの高さ（Y方向寸法の合計）150.0 mが50 mを超えています。\n"
+                               "X方向寸法 1列目 455.0 mが10 mを超えています。\n"
+                               "Y方向寸法 1行目 150.0 mが10 mを超えています。\n" +
+                               kMm + "\nこのまま計算を続けますか？";
+  dialogs.answer_question(Reply::No);
+  click(w.BitBtn3);
+  ASSERT_EQ(dialogs.questions().size(), 1u);
+  EXPECT_EQ(dialogs.questions()[0].text, question);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  EXPECT_EQ(read_main_window(w), before);
+  EXPECT_EQ(st().ka, ka_before) << "no average transmittance";
+
+  dialogs.answer_question(Reply::Yes);
+  click(w.BitBtn3);
+  ASSERT_EQ(dialogs.questions().size(), 2u);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  EXPECT_FLOAT_EQ(st().pitch, 910.0f);
+  EXPECT_GT(st().ka, 0.0f);
+  EXPECT_EQ(read_main_window(w).action_buttons, "BitBtn4 BitBtn5");
 }
 
 // A refused pitch leaves the last good step as it was: the calculation that
