@@ -364,6 +364,19 @@ TEST_F(Calculation, ModelTooFineToDivideIsRefusedWithThePreviousResults) {
   EXPECT_TRUE(log.empty());
 }
 
+// The same film and insulation typed in millimetres: the message names the
+// likely cause.
+TEST_F(Calculation, ModelInMillimetresTooFineToDivideSaysSo) {
+  build_layered_wall(st, form, {0.1, 10000.0}, {'2', '8'});
+  check_and_prepare("1.0");
+  try {
+    runQZ2D(st);
+    ADD_FAILURE() << "no UserError thrown";
+  } catch (const UserError& e) {
+    EXPECT_EQ(std::string(e.what()), std::string(kMeshOverflowMessage) + kLengthUnitHint);
+  }
+}
+
 // A mesh larger than the memory can hold is refused from its subdivision,
 // before the previous results are released or anything of the new mesh is
 // created, and the message gives the figures that make it too large.
