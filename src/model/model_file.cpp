@@ -299,7 +299,9 @@ void apply_model_file(ModelState& st, MainFormState& form, const ModelFileData& 
   }
 
   st.pitch = d.pitch;
-  form.Edit3 = format_pattern(d.pitch, "###0.0#");
+  // The field shows every decimal the file keeps (six): a pitch of 0.455 m
+  // shown as "0.46" would be calculated as 0.46 m.
+  form.Edit3 = format_pattern(d.pitch, "###0.0#####");
   st.rep_section = d.rep_section;
   form.Edit4 = std::to_string(d.rep_section);
   st.model_type = d.model_type;

@@ -331,6 +331,28 @@ TEST(ModelFileReader, ZeroIndicatorValuesShowAsZeroTexts) {
   EXPECT_EQ(form.Edit5, "0");
 }
 
+// The pitch field shows every decimal the file keeps, so the reopened model
+// is calculated with the pitch it was saved with.
+TEST(ModelFileReader, PitchKeepsItsDecimalsInTheField) {
+  struct Case {
+    float pitch;
+    const char* shown;
+  };
+  for (const Case& c : {Case{0.455f, "0.455"}, Case{2.9f, "2.9"}, Case{1.8225f, "1.8225"}, Case{0.123456f, "0.123456"},
+                        Case{910.0f, "910.0"}}) {
+    ModelState st;
+    make_wall_10(st);
+    st.pitch = c.pitch;
+    test::TempDir dir;
+    save_model_file(st, dir.file("p.qz1"));
+    ModelState back;
+    MainFormState form;
+    open_model_file(back, form, dir.file("p.qz1"));
+    EXPECT_EQ(form.Edit3, c.shown);
+    EXPECT_EQ(str_to_float32(form.Edit3), c.pitch) << "the field reads back as the saved pitch";
+  }
+}
+
 TEST(ModelFileReader, FirstLineAndKeyWordsAreNotInterpreted) {
   ModelState st;
   make_wall_10(st);
