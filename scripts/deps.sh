@@ -3,12 +3,16 @@
 # Usage: scripts/deps.sh [build|run|test|bench|fuzz]...
 set -euo pipefail
 
+# libqt6svg6: Qt's SVG image and icon plugins, which draw the program's icon.
 pkgs=(build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl1-mesa-dev libhypre-dev
-      fonts-ipafont-gothic qt6-translations-l10n)
+      fonts-ipafont-gothic qt6-translations-l10n libqt6svg6)
 for what in "$@"; do
   case "$what" in
     run) pkgs+=(xauth xvfb) ;;
-    test) pkgs+=(xvfb libeigen3-dev) ;;
+    # The install test checks the desktop entry (desktop-file-utils), the
+    # file types (libxml2-utils, shared-mime-info) and the manual pages
+    # (groff-base) with them.
+    test) pkgs+=(xvfb libeigen3-dev desktop-file-utils libxml2-utils shared-mime-info groff-base) ;;
     bench) pkgs+=(libbenchmark-dev libeigen3-dev libsuitesparse-dev) ;;
     fuzz) pkgs+=(clang libclang-rt-14-dev libeigen3-dev) ;;
   esac

@@ -184,11 +184,30 @@ void read_material_file(ModelState& st, const std::string& path) {
   apply_material_records(st, rec);
 }
 
+std::string installed_material_file(const std::string& exe_folder) {
+#ifdef QZ1_BINDIR_TO_DATADIR
+  if (exe_folder.empty()) return "";
+  // /proc/self/exe names the program's real folder (no symbolic links), so
+  // "bin/.." can be taken away lexically; a message about the file then
+  // names the plain path.
+  const std::filesystem::path p =
+      std::filesystem::path(exe_folder) / QZ1_BINDIR_TO_DATADIR / "qz1" / "material.mdf";
+  return p.lexically_normal().string();
+#else
+  (void)exe_folder;
+  return "";
+#endif
+}
+
 std::vector<std::string> default_material_candidates() {
   std::vector<std::string> c;
   c.push_back("material.mdf");
   std::string exe = executable_folder();
   if (!exe.empty()) c.push_back(exe + "/material.mdf");
+  // The data folder of the installation the program runs from, wherever it
+  // was installed to; the configured one below is where it was meant to go.
+  const std::string installed = installed_material_file(exe);
+  if (!installed.empty()) c.push_back(installed);
 #ifdef QZ1_DATA_DIR
   c.push_back(std::string(QZ1_DATA_DIR) + "/material.mdf");
 #endif

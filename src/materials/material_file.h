@@ -65,10 +65,17 @@ void apply_material_records(ModelState& st, const MaterialRecords& rec);
 void read_material_file(ModelState& st, const std::string& path);
 
 // The places where the default material file "material.mdf" is looked for, in
-// order: the working directory, the folder of the executable, the installed
-// data folder, and the source tree's data folder (for running from a build
-// tree).
+// order: the working directory, the folder of the executable, the data folder
+// of the installation the executable belongs to (installed_material_file),
+// the data folder chosen when the program was configured, and the source
+// tree's data folder (for running from a build tree).
 std::vector<std::string> default_material_candidates();
+
+// The default material file of an installation whose programs are in
+// exe_folder: <exe_folder>/<bindir to datadir>/qz1/material.mdf with the
+// relative step of the configured install layout ("../share" by default),
+// normalised. "" for an empty folder.
+std::string installed_material_file(const std::string& exe_folder);
 
 // The first candidate that exists as a regular file, or "" when none does.
 std::string find_default_material_file(const std::vector<std::string>& candidates);
