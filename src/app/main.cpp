@@ -7,6 +7,7 @@
 
 #include "model/matrix_qz1.h"
 #include "ui/app_context.h"
+#include "ui/app_icon.h"
 #include "ui/dialogs.h"
 #include "ui/window_set.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   // No display name: the platform would append it to every window caption.
   // The application title is the message boxes' title (dialogs.cpp).
   QApplication::setApplicationName("qz1");
+  qz1::ui::set_application_icon(app);
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt's own dialogs and buttons speak Japanese like the program's windows,
   // the names of file types in the file dialog included. The program's own
