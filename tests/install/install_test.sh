@@ -104,11 +104,13 @@ dxf_args=(--dxf "$src/examples/t_junction_layers.dxf" --layers "$src/examples/t_
 run dxf "$batch" "${dxf_args[@]}"
 expect_results dxf
 # The same drawing computed by the build tree's program (which reads the
-# material file beside it) gives the same results.
+# material file beside it) gives the same results; only the log's clock
+# times (計算開始時刻, 計算終了時刻) may differ.
 run dxf_build "$build/qz1-batch" "${dxf_args[@]}"
-if [ "$(cat "$tmp/dxf.rc")" = 0 ] && ! cmp -s "$tmp/dxf.out" "$tmp/dxf_build.out"; then
+if [ "$(cat "$tmp/dxf.rc")" = 0 ] &&
+   ! diff <(grep -v '時刻' "$tmp/dxf_build.out") <(grep -v '時刻' "$tmp/dxf.out") >"$tmp/dxf.diff"; then
   fail "the installed qz1-batch computes the drawing differently from the build tree's"
-  diff "$tmp/dxf_build.out" "$tmp/dxf.out" | head -n 20 >&2
+  head -n 20 "$tmp/dxf.diff" >&2
 fi
 
 # The material file read is the installation's own, not a fallback to the
@@ -134,6 +136,10 @@ if grep -qi 'version' "$src/src/app/main.cpp"; then
   [ "$rc" = 0 ] || fail "qz1 --version: status $rc ($(head -c 300 "$tmp/gui_version.err"))"
   grep -qx "qz1 $version" "$tmp/gui_version.out" ||
     fail "qz1 --version printed '$(head -c 200 "$tmp/gui_version.out")', not 'qz1 $version'"
+  run gui_help env QT_QPA_PLATFORM=offscreen "$root/$bindir/qz1" --help
+  rc="$(cat "$tmp/gui_help.rc")"
+  [ "$rc" = 0 ] || fail "qz1 --help: status $rc ($(head -c 300 "$tmp/gui_help.err"))"
+  gui_help="$tmp/gui_help.out"
 else
   note "qz1 has no --version yet: checked only that it is installed"
 fi
@@ -185,11 +191,17 @@ if command -v groff >/dev/null; then
   for page in qz1.1 qz1-batch.1; do
     grep -q "^\.TH .*\"QZ1 $version\"" "$root/$mandir/man1/$page" || fail "$page does not name version $version"
   done
-  # Every option of qz1-batch --help is described on its page.
+  # Every option of a program's --help is described on its page.
   "$batch" --help >"$tmp/help.txt" 2>&1 || fail "qz1-batch --help: status $?"
-  groff -k -man -rLL=300n -rHY=0 -Tascii -P-c -P-b -P-u "$root/$mandir/man1/qz1-batch.1" 2>/dev/null >"$tmp/qz1-batch.txt"
-  for opt in $(grep -o -- '--[a-z][a-z-]*' "$tmp/help.txt" | sort -u); do
-    grep -q -- "$opt" "$tmp/qz1-batch.txt" || fail "qz1-batch.1 does not describe $opt (in qz1-batch --help)"
+  pages=("qz1-batch:$tmp/help.txt")
+  [ -n "${gui_help:-}" ] && pages+=("qz1:$gui_help")
+  for entry in "${pages[@]}"; do
+    name="${entry%%:*}"
+    help="${entry#*:}"
+    groff -k -man -rLL=300n -rHY=0 -Tascii -P-c -P-b -P-u "$root/$mandir/man1/$name.1" 2>/dev/null >"$tmp/$name.txt"
+    for opt in $(grep -o -- '--[a-z][a-z-]*' "$help" | sort -u); do
+      grep -q -- "$opt" "$tmp/$name.txt" || fail "$name.1 does not describe $opt (in $name --help)"
+    done
   done
 else
   note "groff is missing: the manual pages are not checked"
