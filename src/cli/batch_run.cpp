@@ -1,5 +1,7 @@
 #include "cli/batch_run.h"
 
+#include <cstdio>
+
 #include "cli/coldest_point.h"
 #include "cli/page_output.h"
 #include "dxf/drawing_convert.h"
@@ -15,6 +17,21 @@
 #include "text/sjis.h"
 
 namespace qz1::cli {
+
+std::string read_standard_input() {
+  std::string bytes;
+  char buf[65536];
+  size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) {
+    // A model file is a few hundred kilobytes at most.
+    if (bytes.size() + n > kMaxStandardInput)
+      throw UserError("標準入力のモデルが大きすぎます（" + std::to_string(kMaxStandardInput / (1024 * 1024)) +
+                      " MB まで）。");
+    bytes.append(buf, n);
+  }
+  if (std::ferror(stdin)) throw UserError("標準入力からモデルを読み込めません。");
+  return bytes;
+}
 
 void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
   ModelState& st = run.st;
@@ -33,7 +50,11 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
 
   // The model file fills the model arrays, the three input grids, the pitch,
   // representative-section and model-type fields and the material rows.
-  if (o.dxf_path.empty()) {
+  if (o.dxf_path.empty() && o.model_path == kStandardStream) {
+    run.stage = "reading the model from standard input";
+    const std::string bytes = read_standard_input();
+    apply_model_file(st, form, parse_model_file(bytes, kStandardInputName), kStandardInputName);
+  } else if (o.dxf_path.empty()) {
     run.stage = "reading the model file";
     open_model_file(st, form, o.model_path);
   } else {
@@ -105,7 +126,7 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
   run.stage = "results";
   run.coldest = find_coldest_point(st);
   for (const ProbePoint& p : o.probes) run.probes.push_back(probe_temperature(st, p.x, p.y));
-  if (!o.report_path.empty()) {
+  if (!o.report_path.empty() && o.report_path != kStandardStream) {
     run.stage = "writing the report";
     save_results_report(st, o.report_path);
     run.report_written = true;

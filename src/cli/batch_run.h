@@ -67,4 +67,11 @@ struct RunHooks {
 // run.st.converged tells whether the solver converged.
 void run_batch(BatchRun& run, const BatchOptions& options, const RunHooks& hooks);
 
+// The model file "-" is read from standard input, up to kMaxStandardInput
+// bytes (UserError beyond, or when the read fails); the results name it
+// kStandardInputName.
+inline constexpr size_t kMaxStandardInput = 64u * 1024u * 1024u;
+inline constexpr const char* kStandardInputName = "(標準入力)";
+std::string read_standard_input();
+
 }  // namespace qz1::cli

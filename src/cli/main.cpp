@@ -18,6 +18,7 @@
 #include "cli/output_paths.h"
 #include "cli/progress_bar.h"
 #include "cli/results_output.h"
+#include "indicators/results_report.h"
 #include "model/errors.h"
 #include "model/matrix_qz1.h"
 #include "text/convert.h"
@@ -85,8 +86,8 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "qz1-batch: %s\n", e.what());
     return kExitUsage;
   }
-  if (options.help) {
-    if (int err = write_stdout(help_text())) {
+  if (options.help || options.version) {
+    if (int err = write_stdout(options.help ? help_text() : version_text())) {
       print_error("", std::string("the help could not be written to standard output (") + std::strerror(err) + ")");
       return kExitFailure;
     }
@@ -148,7 +149,7 @@ int run(const std::vector<std::string>& args) {
   }
   // The table gets a line for every run that reached the calculation, a
   // failed one included (its status column says so).
-  if (!options.csv_path.empty() && batch->calculated) {
+  if (!options.csv_path.empty() && options.csv_path != kStandardStream && batch->calculated) {
     batch->stage = "appending to the table";
     try {
       append_csv_row(options.csv_path, csv_row(*batch));
@@ -160,7 +161,11 @@ int run(const std::vector<std::string>& args) {
   batch->stage = "writing the results";
   std::string out;
   try {
-    out = options.json ? json_results(*batch, options) : text_results(*batch, options);
+    if (options.json) out = json_results(*batch, options);
+    else if (options.report_path == kStandardStream) out = batch->st.converged ? results_report_bytes(batch->st) : "";
+    else if (options.csv_path == kStandardStream)
+      out = batch->calculated ? csv_header() + "\r\n" + csv_row(*batch) + "\r\n" : "";
+    else out = text_results(*batch, options);
   } catch (const std::bad_alloc&) {
     out_of_memory_exit();
   }

@@ -196,6 +196,10 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
       o.help = true;
       continue;
     }
+    if (a == "--version") {
+      o.version = true;
+      continue;
+    }
     if (a == "--json") {
       o.json = true;
       continue;
@@ -283,7 +287,16 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
       o.save_model_path = value;
     }
   }
-  if (o.help) return o;
+  if (o.help || o.version) return o;
+  // One document on standard output.
+  const int to_stdout = (o.json ? 1 : 0) + (o.report_path == kStandardStream ? 1 : 0) + (o.csv_path == kStandardStream ? 1 : 0);
+  if (to_stdout > 1)
+    throw UsageError("only one of --json, --report - and --csv - can write to standard output");
+  if (o.materials_path == kStandardStream)
+    throw UsageError("--materials: '-' (standard input) is only for the model file; give the material file's name");
+  if (o.dxf_path == kStandardStream || o.layers_path == kStandardStream)
+    throw UsageError(std::string(o.dxf_path == kStandardStream ? "--dxf" : "--layers") +
+                     ": '-' (standard input) is only for the model file; give the file's name");
   if (!o.dxf_path.empty()) {
     // A drawing instead of a model file: it needs its materials, and the
     // conditions a model file would carry.
@@ -317,8 +330,14 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
   return o;
 }
 
+std::string version_text() {
+  return std::string("qz1-batch ") + QZ1_VERSION +
+         "\nThe batch command of QZ1: two-dimensional heat flow and thermal-bridge indicators.\n"
+         "Licence: MIT.\n";
+}
+
 std::string help_text() {
-  return "Usage: qz1-batch MODEL.qz1 [options]\n"
+  return "Usage: qz1-batch MODEL.qz1 [options]   (MODEL '-': read the model from standard input)\n"
          "       qz1-batch --dxf DRAWING.dxf --layers MAP.txt --pitch P [options]\n"
          "\n"
          "Runs the thermal-bridge calculation of a model file without windows: the\n"
@@ -353,7 +372,8 @@ std::string help_text() {
          "                        file's)\n"
          "  --model-type N        how often the modelled wall occurs in one pitch\n"
          "                        (default: the model file's)\n"
-         "  --report FILE.out     write the results report to FILE\n"
+         "  --report FILE.out     write the results report to FILE ('-': to standard\n"
+         "                        output, in place of the text results)\n"
          "  --force               calculate lengths that look typed in millimetres (a pitch or\n"
          "                        model above 50 m, a column or row above 10 m), and accept\n"
          "                        output names without their usual extension\n"
@@ -387,14 +407,17 @@ std::string help_text() {
          "                        in 64 bits on every mesh)\n"
          "  --csv FILE.csv        append one line of results to FILE (the header is\n"
          "                        written when the file is new), for studies of many\n"
-         "                        models\n"
+         "                        models ('-': the header and the line to standard\n"
+         "                        output, in place of the text results)\n"
          "  -h, --help            show this help and exit\n"
+         "  --version             show the version and exit\n"
          "\n"
          "An option's value may also follow an equals sign: --t-in=22.5.\n"
          "ψ, L2D and the temperature factor are always computed; see docs/indicators.md\n"
          "for the length conventions.\n"
          "No output (--report, --page, --csv) may name the model file, the material file,\n"
-         "a folder, or the same file as another output.\n"
+         "a folder, or the same file as another output. Only one of --json, --report -\n"
+         "and --csv - can write to standard output.\n"
          "\n"
          "Messages of the calculation (for example the subdivision warning) go to\n"
          "stderr; when stderr is a terminal a progress bar shows the solver's\n"

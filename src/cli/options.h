@@ -32,8 +32,13 @@ struct PageRequest {
   bool pdf = false;  // the path ends in .pdf (any case); else a PNG
 };
 
+// "-" for the model file reads standard input; for --report and --csv it
+// writes standard output (as --json does), in place of the text results.
+inline constexpr const char* kStandardStream = "-";
+
 struct BatchOptions {
   bool help = false;
+  bool version = false;
   std::string model_path;
   std::string materials_path;  // empty: keep the model file's materials
   std::optional<float> t_in;
@@ -97,6 +102,8 @@ bool has_extension(const std::string& path, const char* ext);
 
 // The --help text.
 std::string help_text();
+// "qz1-batch VERSION" and the licence, for --version.
+std::string version_text();
 
 // Exit statuses of the command.
 inline constexpr int kExitOk = 0;

@@ -91,6 +91,14 @@ void check_output_paths(const BatchOptions& o) {
                                          {"the drawing (--dxf)", o.dxf_path},
                                          {"the layer map (--layers)", o.layers_path}};
 
+  // Standard output is no file: nothing to check, and only the text outputs
+  // can go there.
+  std::erase_if(outputs, [](const NamedPath& out) {
+    if (out.path != kStandardStream) return false;
+    if (out.option == "--page" || out.option == "--save-model")
+      throw UsageError(out.option + ": '-' (standard output) is only for --report and --csv; give a file name");
+    return true;
+  });
   for (const NamedPath& out : outputs) {
     refuse_folder(out);
     refuse_input(out, inputs);

@@ -5,6 +5,7 @@
 #if QZ1_BATCH_PAGES
 #include <QApplication>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 
 #include "ui/results/results_page.h"
@@ -24,6 +25,12 @@ void ensure_application() {
   static int argc = 1;
   static char name[] = "qz1-batch";
   static char* argv[] = {name, nullptr};
+  // Qt's notes on its own set-up (no XDG_RUNTIME_DIR, fonts, the offscreen
+  // platform) are not the user's business: only its errors reach stderr.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+      std::fprintf(stderr, "qz1-batch: Qt: %s\n", text.toLocal8Bit().constData());
+  });
   // Kept until the process ends: destroying it among the static destructors
   // would run after Qt's own clean-up.
   new QApplication(argc, argv);

@@ -4,14 +4,22 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
+#include <QUrl>
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "indicators/average_transmittance.h"
 #include "indicators/results_report.h"
@@ -213,6 +221,20 @@ void TForm_QZ1::build_fields() {
   BitBtn3 = make_button(Panel2, "BitBtn3", action, "平均熱貫流率");
   BitBtn5 = make_button(Panel2, "BitBtn5", action, "熱橋係数の計算");
   BitBtn4 = make_button(Panel2, "BitBtn4", QRect(310, 16, 90, 21), "モデルの表示");
+  // The steps of the calculation by key, in their order: check, average
+  // transmittance, calculation. A key presses its button where the button is
+  // shown and enabled. (Shortcuts of the window's own: a button's shortcut
+  // is reset whenever its text is set.)
+  const std::pair<int, QPushButton*> keys[] = {{Qt::Key_F7, BitBtn2}, {Qt::Key_F8, BitBtn3}, {Qt::Key_F9, BitBtn5}};
+  for (const auto& [key, button] : keys) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, this, [this, b = button] {
+      if (b->isVisibleTo(this) && b->isEnabled()) b->click();
+    });
+  }
+  BitBtn2->setToolTip("モデルのチェック (F7)");
+  BitBtn3->setToolTip("平均熱貫流率 (F8)");
+  BitBtn5->setToolTip("熱橋係数の計算 (F9)");
   // The captions fill the 90-pixel buttons; the style's wide padding would cut them.
   for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5}) b->setStyleSheet("padding: 0px 2px;");
 
@@ -255,11 +277,24 @@ void TForm_QZ1::build_menu() {
   result_psi = add(file, "result_psi", "ψ・結露判定");
   file->addSeparator();
   Exit1 = add(file, "Exit1", "終了");
+  // The platform's usual keys for the file commands.
+  N2->setShortcut(QKeySequence::New);
+  N1->setShortcut(QKeySequence::Open);
+  Save1->setShortcut(QKeySequence::Save);
+  Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   QMenu* window = menuBar()->addMenu("ウインドウ");
   window->setFont(font());
   set_tem = add(window, "set_tem", "温度条件");
   N9 = add(window, "N9", "物性値テーブル");
+
+  QMenu* help = menuBar()->addMenu("ヘルプ");
+  help->setFont(font());
+  docs1 = add(help, "docs1", "ドキュメント");
+  docs1->setShortcut(QKeySequence::HelpContents);
+  about1 = add(help, "about1", "QZ1について");
+  connect(docs1, &QAction::triggered, this, [this] { handle([this] { show_documentation(); }); });
+  connect(about1, &QAction::triggered, this, [this] { handle([this] { ctx_.dialogs.message(this, about_text()); }); });
 
   connect(N2, &QAction::triggered, this, [this] { handle([this] { New_model(); }); });
   connect(N1, &QAction::triggered, this, [this] { handle([this] { Open_model(); }); });
@@ -451,6 +486,41 @@ void TForm_QZ1::Open_model() {
   open_model_file(ctx_.st, ctx_.form, *path);
   mark_entries_saved(ctx_.st, ctx_.form);
   psi_model_changed();
+}
+
+std::string about_text() {
+  return std::string("QZ1 ") + QZ1_VERSION +
+         "\n壁の断面の二次元定常熱流と熱橋係数（KA、K、βl、β、ψ）の計算\n"
+         "ライセンス：MIT License\nCopyright (c) 2026 The QZ1 developers";
+}
+
+std::string documentation_file() {
+  std::vector<std::string> candidates;
+  const QString exe = QCoreApplication::applicationDirPath();
+  if (!exe.isEmpty())
+    candidates.push_back(exe.toStdString() + "/" + QZ1_BINDIR_TO_DATADIR + "/doc/qz1/README.md");
+#ifdef QZ1_SOURCE_DATA_DIR
+  candidates.push_back(std::string(QZ1_SOURCE_DATA_DIR) + "/../README.md");
+#endif
+  for (const std::string& c : candidates)
+    if (QFileInfo(QString::fromStdString(c)).isFile()) return QFileInfo(QString::fromStdString(c)).canonicalFilePath().toStdString();
+  return "";
+}
+
+void TForm_QZ1::show_documentation() {
+  const std::string file = documentation_file();
+  if (file.empty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file))))
+    ctx_.dialogs.message(this, "ドキュメントを開けません。" +
+                                   (file.empty() ? std::string("インストール先に見つかりません。")
+                                                 : "「" + file + "」を開くアプリケーションがありません。"));
+}
+
+void TForm_QZ1::open_model_path(const std::string& path) {
+  handle([this, &path] {
+    open_model_file(ctx_.st, ctx_.form, path);
+    mark_entries_saved(ctx_.st, ctx_.form);
+    psi_model_changed();
+  });
 }
 
 void TForm_QZ1::DXF1Click() {

@@ -41,6 +41,13 @@ class TForm_QZ1 : public QMainWindow {
   // ---- commands ----
   void New_model();
   void Open_model();
+  // Opens the model file at `path` without asking (the file named on the
+  // command line at start-up); a file that cannot be read gets the usual
+  // message and leaves the model as it was.
+  void open_model_path(const std::string& path);
+  // ヘルプ > ドキュメント: the documentation's start page in the desktop's
+  // viewer, or a message when there is none.
+  void show_documentation();
   void DXF1Click();
   void Save_model();
   void BitBtn1Click();
@@ -94,6 +101,8 @@ class TForm_QZ1 : public QMainWindow {
   QAction* Exit1;        // 終了
   QAction* set_tem;      // 温度条件
   QAction* N9;           // 物性値テーブル
+  QAction* docs1;        // ヘルプ > ドキュメント
+  QAction* about1;       // ヘルプ > QZ1について
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -131,5 +140,12 @@ class TForm_QZ1 : public QMainWindow {
 };
 
 extern TForm_QZ1* Form_QZ1;
+
+// ヘルプ > QZ1について: name, version, what it computes, licence.
+std::string about_text();
+// The documentation's start page: README.md of the installed documentation
+// folder (<bindir>/<QZ1_BINDIR_TO_DATADIR>/doc/qz1), else the source tree's;
+// empty when neither is there.
+std::string documentation_file();
 
 }  // namespace qz1::ui

@@ -1,8 +1,12 @@
-// The batch command's conventions on the command line: lengths that look
-// typed in millimetres are refused unless --force, and a pitch equal to the
-// model length is accepted up to the rounding of the sums.
+// The batch command's conventions on the command line: --version, "-" for
+// standard input and output, Qt's own notes kept off stderr, lengths that
+// look typed in millimetres refused unless --force, and a pitch equal to the
+// model length accepted up to the rounding of the sums.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,8 +15,104 @@
 #include "cli/json_value.h"
 #include "cli/model_files.h"
 
+#ifndef QZ1_BATCH_PAGES
+#define QZ1_BATCH_PAGES 0
+#endif
+
 namespace qz1::test {
 namespace {
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// ---- standard input and output ------------------------------------------------
+
+struct StreamCase {
+  const char* name;
+  std::vector<std::string> args;  // EXAMPLE stands for examples/plain_wall.qz1
+  bool model_on_stdin;
+  int status;
+  const char* out_starts;  // stdout begins with this
+  const char* err_part;    // stderr holds this ("" : stderr is empty)
+};
+void PrintTo(const StreamCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StandardStreams : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(StandardStreams, GiveTheirOutputAndStatus) {
+  const StreamCase& c = GetParam();
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) args.push_back(a == "EXAMPLE" ? example("plain_wall.qz1") : a);
+  RunSetup setup;
+  if (c.model_on_stdin) setup.stdin_file = example("plain_wall.qz1");
+  const BatchOutput r = run_batch(args, setup);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_EQ(r.out.rfind(c.out_starts, 0), 0u) << r.out.substr(0, 200);
+  if (*c.err_part) EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+  else EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, StandardStreams,
+    ::testing::Values(
+        StreamCase{"version", {"--version"}, false, 0, "qz1-batch 1.", ""},
+        StreamCase{"model_from_stdin", {"-"}, true, 0, "", ""},
+        StreamCase{"model_from_empty_stdin", {"-"}, false, 1, "", "error (reading the model from standard input)"},
+        StreamCase{"csv_to_stdout", {"EXAMPLE", "--csv", "-"}, false, 0, "model_file,wall_type,", ""},
+        StreamCase{"json_from_stdin", {"-", "--json"}, true, 0, "{", ""},
+        StreamCase{"two_documents_on_stdout", {"EXAMPLE", "--json", "--report", "-"}, false, 2, "",
+                   "only one of --json, --report - and --csv - can write to standard output"},
+        StreamCase{"page_to_stdout", {"EXAMPLE", "--page", "-"}, false, 2, "",
+                   "--page: '-' (standard output) is only for --report and --csv"},
+        StreamCase{"materials_from_stdin", {"-", "--materials", "-"}, true, 2, "",
+                   "--materials: '-' (standard input) is only for the model file"}),
+    [](const ::testing::TestParamInfo<StreamCase>& i) { return std::string(i.param.name); });
+
+TEST(StandardStreams, TheModelFromStdinGivesTheFilesResults) {
+  RunSetup setup;
+  setup.stdin_file = example("plain_wall.qz1");
+  const JsonValue piped = parse_json(run_batch({"-", "--json"}, setup).out);
+  const JsonValue read = run_json({example("plain_wall.qz1")});
+  for (const char* key : {"ka", "k_eff", "beta_l", "l2d"}) EXPECT_EQ(piped[key].number(), read[key].number()) << key;
+}
+
+TEST(StandardStreams, TheReportOnStdoutIsTheReportFile) {
+  TempDir dir;
+  const std::string path = dir.file("r.out");
+  const BatchOutput to_file = run_batch({example("plain_wall.qz1"), "--report", path});
+  ASSERT_EQ(to_file.status, 0) << to_file.err;
+  const BatchOutput to_stdout = run_batch({example("plain_wall.qz1"), "--report", "-"});
+  ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
+  EXPECT_FALSE(std::filesystem::exists("-"));
+  EXPECT_EQ(to_stdout.out, file_bytes(path));
+  EXPECT_NE(to_stdout.out.find("\r\n"), std::string::npos) << "the file's own CR LF line ends";
+}
+
+TEST(StandardStreams, TheCsvOnStdoutHasTheHeaderAndOneLine) {
+  const BatchOutput r = run_batch({example("plain_wall.qz1"), "--csv", "-"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const size_t first = r.out.find("\r\n");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(r.out.find("\r\n", first + 2), r.out.size() - 2) << r.out;
+  EXPECT_NE(r.out.find("plain_wall.qz1"), std::string::npos) << r.out;
+}
+
+// Drawing a page starts Qt on the offscreen platform; its notes on that
+// (no XDG_RUNTIME_DIR and the like) do not reach the user.
+TEST(QtNotes, StayOffStderrWhenAPageIsDrawn) {
+  if (!QZ1_BATCH_PAGES) GTEST_SKIP() << "built without the desktop program's drawings";
+  TempDir dir;
+  const BatchOutput r = run_batch({example("plain_wall.qz1"), "--page", dir.file("p.png")});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(std::filesystem::exists(dir.file("p.png")));
+}
 
 const std::string kMillimetreHint = "ミリメートルで入力していませんか";
 

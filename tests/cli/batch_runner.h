@@ -16,9 +16,11 @@ struct BatchOutput {
 struct RunSetup {
   std::string stdout_file;         // non-empty: stdout goes to this file (out stays "")
   unsigned long memory_limit_kib = 0;  // non-zero: address-space limit (ulimit -v)
+  std::string stdin_file;          // non-empty: stdin comes from this file (else /dev/null)
 };
 
-// Runs QZ1_BATCH_EXE with `args` (stdin from /dev/null). A process that is
+// Runs QZ1_BATCH_EXE with `args` (stdin from /dev/null unless the setup
+// names a file). A process that is
 // still running after a generous guard time is killed and reported with
 // status -1, so a hang fails the test instead of blocking the suite.
 BatchOutput run_batch(const std::vector<std::string>& args, const RunSetup& setup = {});

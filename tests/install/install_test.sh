@@ -63,7 +63,8 @@ for f in "$datadir/qz1/material.mdf" \
          "$datadir/icons/hicolor/scalable/apps/qz1.svg" \
          "$datadir/mime/packages/qz1.xml" \
          "$mandir/man1/qz1.1" "$mandir/man1/qz1-batch.1" \
-         "$datadir/doc/qz1/LICENSE" "$datadir/doc/qz1/CHANGELOG.md"; do
+         "$datadir/doc/qz1/LICENSE" "$datadir/doc/qz1/CHANGELOG.md" \
+         "$datadir/doc/qz1/README.md" "$datadir/doc/qz1/docs/batch.md" "$datadir/doc/qz1/docs/file-formats.md"; do
   [ -f "$root/$f" ] || fail "$prefix/$f is not installed"
 done
 cmp -s "$src/data/material.mdf" "$root/$datadir/qz1/material.mdf" ||

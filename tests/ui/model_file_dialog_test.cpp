@@ -137,6 +137,34 @@ TEST_P(BadModelFile, IsReportedAndTheModelStays) {
   EXPECT_EQ(w.Edit1->text(), "2");
 }
 
+// The file named on the command line at start-up: opened without a dialog
+// or a question; a bad one gets the same message and leaves the new model.
+TEST_P(BadModelFile, NamedAtStartUpIsReportedAndTheNewModelStays) {
+  const BadFileCase& c = GetParam();
+  TForm_QZ1& w = main_window();
+  const std::string path = dir.file(c.file);
+  if (c.content) qz1::test::write_bytes(path, c.content);
+  const MainWindowView before = read_main_window(w);
+  w.open_model_path(path);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find(c.file), std::string::npos) << messages()[0];
+  EXPECT_EQ(read_main_window(w), before);
+  EXPECT_FALSE(st().model_alloc);
+  EXPECT_TRUE(dialogs.requests().empty()) << "no file dialog";
+}
+
+TEST_F(ModelFileDialogs, FileNamedAtStartUpOpensWithoutADialog) {
+  TForm_QZ1& w = main_window();
+  w.open_model_path(std::string(QZ1_EXAMPLES_DIR) + "/plain_wall.qz1");
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  EXPECT_TRUE(dialogs.requests().empty());
+  EXPECT_TRUE(dialogs.questions().empty());
+  EXPECT_EQ(read_main_window(w), opened_view());
+  EXPECT_EQ(st().model_file_name, std::string(QZ1_EXAMPLES_DIR) + "/plain_wall.qz1");
+  click(w.BitBtn2);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Open, BadModelFile,
     ::testing::Values(BadFileCase{"Missing", "missing.qz1", nullptr},

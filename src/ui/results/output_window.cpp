@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QKeySequence>
 #include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -105,6 +106,7 @@ TForm_output::TForm_output(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_
   setAttribute(Qt::WA_OpaquePaintEvent);
 
   Button1 = new QPushButton("印刷", this);
+  Button1->setShortcut(QKeySequence::Print);
   Button1->setObjectName("Button1");
   Button1->setGeometry(kButtonLeft, kButtonTop, kButtonWidth, kButtonHeight);
   connect(Button1, &QPushButton::clicked, this, [this] { run_handler(ctx_, this, [this] { Button1Click(); }); });
