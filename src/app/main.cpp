@@ -12,7 +12,7 @@
 #include "model/matrix_qz1.h"
 #include "ui/app_context.h"
 #include "ui/app_icon.h"
-#include "ui/M_edit.h"
+#include "ui/main_window.h"
 #include "ui/dialogs.h"
 #include "ui/window_set.h"
 

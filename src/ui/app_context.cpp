@@ -5,9 +5,9 @@
 #include <QWidget>
 
 #include "model/errors.h"
-#include "ui/M_edit.h"
-#include "ui/cal2d_window.h"
-#include "ui/mat_window.h"
+#include "ui/main_window.h"
+#include "ui/drawing_window.h"
+#include "ui/material_window.h"
 #include "ui/progress_window.h"
 #include "ui/text_grid_view.h"
 

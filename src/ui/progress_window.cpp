@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/M_edit.h"
+#include "ui/main_window.h"
 #include "ui/app_context.h"
 #include "ui/fonts.h"
 

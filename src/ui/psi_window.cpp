@@ -19,12 +19,12 @@
 #include "model/errors.h"
 #include "text/convert.h"
 #include "text/format.h"
-#include "ui/M_edit.h"
+#include "ui/main_window.h"
 #include "ui/app_context.h"
 #include "ui/fonts.h"
 #include "ui/results/canvas.h"
 #include "ui/results/model_figure.h"
-#include "ui/results/output_window.h"
+#include "ui/results/results_window.h"
 #include "ui/results/stale_results.h"
 
 namespace qz1::ui {

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ui/M_edit.h"
+#include "ui/main_window.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {

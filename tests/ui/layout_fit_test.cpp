@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "results_fixtures.h"
-#include "ui/M_edit.h"
+#include "ui/main_window.h"
 #include "ui/results/display_modes.h"
-#include "ui/results/output_window.h"
+#include "ui/results/results_window.h"
 #include "ui/text_grid_view.h"
 #include "ui/ui_fixture.h"
 

@@ -7,8 +7,8 @@
 
 #include "indicators/average_transmittance.h"
 #include "model/model_check.h"
-#include "ui/M_edit.h"
-#include "ui/results/output_window.h"
+#include "ui/main_window.h"
+#include "ui/results/results_window.h"
 #include "ui/text_grid_view.h"
 #include "ui/ui_fixture.h"
 

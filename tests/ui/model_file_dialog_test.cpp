@@ -9,9 +9,9 @@
 #include "model/model_file.h"
 #include "support/files.h"
 #include "text/sjis.h"
-#include "ui/M_edit.h"
-#include "ui/mat_window.h"
-#include "ui/results/output_window.h"
+#include "ui/main_window.h"
+#include "ui/material_window.h"
+#include "ui/results/results_window.h"
 #include "ui/text_grid_view.h"
 #include "ui/ui_fixture.h"
 

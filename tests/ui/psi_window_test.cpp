@@ -21,11 +21,11 @@
 #include "indicators/condensation.h"
 #include "indicators/psi.h"
 #include "text/format.h"
-#include "ui/M_edit.h"
-#include "ui/Set_tem.h"
+#include "ui/main_window.h"
+#include "ui/settings_window.h"
 #include "ui/psi_window.h"
 #include "ui/results/model_figure.h"
-#include "ui/results/output_window.h"
+#include "ui/results/results_window.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "model/model_state.h"
-#include "ui/M_edit.h"
+#include "ui/main_window.h"
 #include "ui/text_grid_view.h"
 #include "ui/ui_fixture.h"
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "dxf/zoom_view.h"
-#include "ui/M_edit.h"
-#include "ui/Zoom.h"
-#include "ui/cal2d_window.h"
+#include "ui/main_window.h"
+#include "ui/zoom_window.h"
+#include "ui/drawing_window.h"
 #include "ui/colour_swatch.h"
-#include "ui/mat_window.h"
+#include "ui/material_window.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {

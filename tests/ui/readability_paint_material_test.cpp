@@ -7,9 +7,9 @@
 #include <string>
 
 #include "model/symbols.h"
-#include "ui/cal2d_window.h"
+#include "ui/drawing_window.h"
 #include "ui/colour_swatch.h"
-#include "ui/mat_window.h"
+#include "ui/material_window.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {

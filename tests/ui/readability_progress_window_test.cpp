@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/M_edit.h"
+#include "ui/main_window.h"
 #include "ui/progress_window.h"
 #include "ui/ui_fixture.h"
 

@@ -4,9 +4,9 @@
 #include <QPushButton>
 
 #include "model/temperature_limits.h"
-#include "ui/M_edit.h"
-#include "ui/Set_tem.h"
-#include "ui/results/output_window.h"
+#include "ui/main_window.h"
+#include "ui/settings_window.h"
+#include "ui/results/results_window.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {

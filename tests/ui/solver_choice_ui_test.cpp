@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/M_edit.h"
-#include "ui/Set_tem.h"
+#include "ui/main_window.h"
+#include "ui/settings_window.h"
 #include "ui/progress_window.h"
-#include "ui/results/output_window.h"
+#include "ui/results/results_window.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {

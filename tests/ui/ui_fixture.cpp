@@ -11,7 +11,7 @@
 
 #include "materials/material_file.h"
 #include "support/fixtures.h"
-#include "ui/M_edit.h"
+#include "ui/main_window.h"
 #include "ui/text_grid_view.h"
 
 namespace qz1::ui::test {

@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "model/model_check.h"
-#include "ui/M_edit.h"
-#include "ui/Set_tem.h"
-#include "ui/mat_window.h"
-#include "ui/results/output_window.h"
+#include "ui/main_window.h"
+#include "ui/settings_window.h"
+#include "ui/material_window.h"
+#include "ui/results/results_window.h"
 #include "ui/text_grid_view.h"
 #include "ui/ui_fixture.h"
 

@@ -10,8 +10,8 @@
 #include "materials/material_file.h"
 #include "support/files.h"
 #include "text/sjis.h"
-#include "ui/M_edit.h"
-#include "ui/mat_window.h"
+#include "ui/main_window.h"
+#include "ui/material_window.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {

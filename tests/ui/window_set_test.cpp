@@ -12,15 +12,15 @@
 #include <QToolButton>
 
 #include "model/errors.h"
-#include "ui/M_edit.h"
-#include "ui/Set_tem.h"
-#include "ui/Zoom.h"
-#include "ui/cal2d_window.h"
+#include "ui/main_window.h"
+#include "ui/settings_window.h"
+#include "ui/zoom_window.h"
+#include "ui/drawing_window.h"
 #include "ui/fonts.h"
-#include "ui/mat_window.h"
+#include "ui/material_window.h"
 #include "ui/memo_windows.h"
 #include "ui/progress_window.h"
-#include "ui/results/output_window.h"
+#include "ui/results/results_window.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/M_edit.h"
-#include "ui/cal2d_window.h"
-#include "ui/results/output_window.h"
+#include "ui/main_window.h"
+#include "ui/drawing_window.h"
+#include "ui/results/results_window.h"
 #include "ui/text_grid_view.h"
 #include "ui/ui_fixture.h"
 

@@ -13,9 +13,9 @@
 
 #include "model/model_file.h"
 #include "model/workflow.h"
-#include "ui/M_edit.h"
-#include "ui/cal2d_window.h"
-#include "ui/mat_window.h"
+#include "ui/main_window.h"
+#include "ui/drawing_window.h"
+#include "ui/material_window.h"
 #include "ui/text_grid_view.h"
 #include "ui/ui_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "ui/mat_window.h"
+#include "ui/material_window.h"
 
 #include <QAction>
 #include <QLabel>
@@ -11,7 +11,7 @@
 #include "materials/material_table.h"
 #include "model/errors.h"
 #include "ui/app_context.h"
-#include "ui/cal2d_window.h"
+#include "ui/drawing_window.h"
 #include "ui/colour_swatch.h"
 #include "ui/fonts.h"
 

@@ -1,4 +1,4 @@
-#include "ui/Set_tem.h"
+#include "ui/settings_window.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -13,7 +13,7 @@
 #include "text/format.h"
 #include "ui/app_context.h"
 #include "ui/fonts.h"
-#include "ui/results/output_window.h"
+#include "ui/results/results_window.h"
 
 namespace qz1::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/M_edit.h"
+#include "ui/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,14 +30,14 @@
 #include "model/workflow.h"
 #include "solver/calc_driver.h"
 #include "solver/refinement_study.h"
-#include "ui/Set_tem.h"
+#include "ui/settings_window.h"
 #include "ui/app_context.h"
-#include "ui/cal2d_window.h"
+#include "ui/drawing_window.h"
 #include "ui/fonts.h"
-#include "ui/mat_window.h"
+#include "ui/material_window.h"
 #include "ui/progress_window.h"
 #include "ui/psi_window.h"
-#include "ui/results/output_window.h"
+#include "ui/results/results_window.h"
 #include "ui/results/stale_results.h"
 #include "ui/text_grid_view.h"
 #include "ui/tool_icons.h"

@@ -1,4 +1,4 @@
-#include "ui/cal2d_window.h"
+#include "ui/drawing_window.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -15,14 +15,14 @@
 
 #include "dxf/layer_map.h"
 #include "text/sjis.h"
-#include "ui/Zoom.h"
+#include "ui/zoom_window.h"
 #include "model/symbols.h"
 #include "ui/app_context.h"
 #include "ui/colour_swatch.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
 #include "ui/layer_map_dialog.h"
-#include "ui/mat_window.h"
+#include "ui/material_window.h"
 #include "ui/memo_windows.h"
 #include "ui/psi_window.h"
 #include "ui/results/canvas.h"

@@ -1,4 +1,4 @@
-#include "ui/results/output_window.h"
+#include "ui/results/results_window.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "ui/Zoom.h"
+#include "ui/zoom_window.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -10,9 +10,9 @@
 #include <limits>
 #include <vector>
 
-#include "ui/M_edit.h"
+#include "ui/main_window.h"
 #include "ui/app_context.h"
-#include "ui/cal2d_window.h"
+#include "ui/drawing_window.h"
 #include "ui/fonts.h"
 #include "ui/results/canvas.h"
 
