@@ -1,6 +1,11 @@
 // qz1-batch: runs the thermal-bridge calculation of a model file without
 // windows and prints the results as text or JSON.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/batch_run.h"
@@ -23,6 +29,8 @@
 #include "model/matrix_qz1.h"
 #include "text/convert.h"
 #include "text/sjis.h"
+
+extern char** environ;
 
 namespace {
 
@@ -72,6 +80,155 @@ int write_stdout(const std::string& text) {
   return errno != 0 ? errno : EIO;
 }
 
+// The pretty-printed JSON document on one line: its line breaks and the
+// indentation after them go (a string in it holds no raw line break).
+std::string one_line(const std::string& json) {
+  std::string out;
+  out.reserve(json.size());
+  for (size_t i = 0; i < json.size(); ++i) {
+    if (json[i] != '\n') {
+      out += json[i];
+      continue;
+    }
+    while (i + 1 < json.size() && json[i + 1] == ' ') ++i;
+  }
+  return out + "\n";
+}
+
+// ---- several models ----------------------------------------------------------
+
+std::string read_and_remove(const std::string& path) {
+  std::string bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[65536];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+  }
+  std::remove(path.c_str());
+  return bytes;
+}
+
+std::string temporary_file() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/qz1-batch-XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return "";
+  close(fd);
+  return path;
+}
+
+struct ModelRun {
+  std::string model;
+  std::vector<std::string> args;
+  std::string out_file, err_file;
+  pid_t pid = -1;
+  int status = kExitFailure;
+  std::string out, err;
+};
+
+// Starts the model's own run of this program with its stdout and stderr in
+// temporary files. False (with run.err) when it cannot be started.
+bool start_model_run(ModelRun& run, const std::string& program) {
+  run.out_file = temporary_file();
+  run.err_file = temporary_file();
+  if (run.out_file.empty() || run.err_file.empty()) {
+    run.err = std::string("qz1-batch: error: no temporary file for the run (") + std::strerror(errno) + ")\n";
+    return false;
+  }
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, run.out_file.c_str(), O_WRONLY | O_TRUNC, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, run.err_file.c_str(), O_WRONLY | O_TRUNC, 0);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (std::string& a : run.args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int rc = posix_spawn(&run.pid, program.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) {
+    run.err = std::string("qz1-batch: error: the run could not be started (") + std::strerror(rc) + ")\n";
+    read_and_remove(run.out_file);
+    read_and_remove(run.err_file);
+    return false;
+  }
+  return true;
+}
+
+// Every model in a process of its own, `jobs` at a time; then their outputs
+// in the order of the models, and the highest exit status.
+int run_study(const std::vector<std::string>& args, const BatchOptions& o) {
+  // The arguments common to every model: all but the model files and --jobs.
+  std::vector<std::string> common;
+  bool has_end = false;
+  for (size_t k = 0; k < args.size(); ++k) {
+    if (std::find(o.model_args.begin(), o.model_args.end(), k) != o.model_args.end()) continue;
+    if (std::find(o.jobs_args.begin(), o.jobs_args.end(), k) != o.jobs_args.end()) continue;
+    if (args[k] == "--") has_end = true;
+    common.push_back(args[k]);
+  }
+  if (!has_end) common.push_back("--");
+
+  std::vector<ModelRun> runs(o.model_paths.size());
+  for (size_t i = 0; i < runs.size(); ++i) {
+    runs[i].model = o.model_paths[i];
+    const std::string name = model_name(runs[i].model);
+    for (const std::string& a : common) runs[i].args.push_back(with_model_name(a, name));
+    runs[i].args.push_back(runs[i].model);
+  }
+  const std::string program = "/proc/self/exe";
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  const size_t jobs = o.jobs > 0 ? static_cast<size_t>(o.jobs) : processors;
+
+  size_t next = 0, running = 0;
+  while (next < runs.size() || running > 0) {
+    while (next < runs.size() && running < jobs) {
+      ModelRun& r = runs[next++];
+      if (start_model_run(r, program)) ++running;
+    }
+    if (running == 0) continue;
+    int wstatus = 0;
+    const pid_t pid = waitpid(-1, &wstatus, 0);
+    if (pid < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (ModelRun& r : runs) {
+      if (r.pid != pid) continue;
+      r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : kExitFailure;
+      if (WIFSIGNALED(wstatus))
+        r.err += std::string("qz1-batch: error: the run ended on signal ") + std::to_string(WTERMSIG(wstatus)) + "\n";
+      r.out = read_and_remove(r.out_file);
+      r.err = read_and_remove(r.err_file) + r.err;
+      r.pid = -1;
+      --running;
+    }
+  }
+
+  int status = kExitOk;
+  std::string out;
+  for (const ModelRun& r : runs) {
+    if (!o.json) out += "== " + r.model + " ==\n";
+    out += r.out;
+    // Each message line names its model.
+    size_t pos = 0;
+    while (pos < r.err.size()) {
+      size_t end = r.err.find('\n', pos);
+      if (end == std::string::npos) end = r.err.size();
+      std::fprintf(stderr, "%s: %s\n", r.model.c_str(), r.err.substr(pos, end - pos).c_str());
+      pos = end + 1;
+    }
+    status = std::max(status, r.status);
+  }
+  if (int err = write_stdout(out)) {
+    print_error("writing the results",
+                std::string("the results could not be written to standard output (") + std::strerror(err) + ")");
+    return std::max(status, kExitFailure);
+  }
+  return status;
+}
+
 int run(const std::vector<std::string>& args) {
   auto batch = std::make_unique<BatchRun>();
   g_stage = &batch->stage;
@@ -81,11 +238,13 @@ int run(const std::vector<std::string>& args) {
   BatchOptions options;
   try {
     options = parse_options(args);
-    if (!options.help) check_output_paths(options);
+    // Several models: each run checks its own outputs.
+    if (!options.help && !options.version && options.model_paths.empty()) check_output_paths(options);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "qz1-batch: %s\n", e.what());
     return kExitUsage;
   }
+  if (!options.help && !options.version && !options.model_paths.empty()) return run_study(args, options);
   if (options.help || options.version) {
     if (int err = write_stdout(options.help ? help_text() : version_text())) {
       print_error("", std::string("the help could not be written to standard output (") + std::strerror(err) + ")");
@@ -161,7 +320,7 @@ int run(const std::vector<std::string>& args) {
   batch->stage = "writing the results";
   std::string out;
   try {
-    if (options.json) out = json_results(*batch, options);
+    if (options.json) out = options.json_lines ? one_line(json_results(*batch, options)) : json_results(*batch, options);
     else if (options.report_path == kStandardStream) out = batch->st.converged ? results_report_bytes(batch->st) : "";
     else if (options.csv_path == kStandardStream)
       out = batch->calculated ? csv_header() + "\r\n" + csv_row(*batch) + "\r\n" : "";

@@ -19,7 +19,7 @@ const char* const kValueOptions[] = {"--materials",   "--t-in",       "--t-out",
                                      "--rep-section", "--model-type", "--report", "--probe",
                                      "--page", "--page-size", "--contour-step", "--rh",
                                      "--rsi-check", "--csv", "--refine", "--solver",
-                                     "--dxf", "--layers", "--units", "--save-model"};
+                                     "--dxf", "--layers", "--units", "--save-model", "--jobs"};
 
 bool takes_value(const std::string& name) {
   for (const char* o : kValueOptions)
@@ -186,6 +186,7 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
     const std::string& a = args[k];
     if (options_end || a.size() < 2 || a[0] != '-') {
       positional.push_back(a);
+      o.model_args.push_back(k);
       continue;
     }
     if (a == "--") {
@@ -202,6 +203,11 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
     }
     if (a == "--json") {
       o.json = true;
+      continue;
+    }
+    if (a == "--json-lines") {
+      o.json = true;
+      o.json_lines = true;
       continue;
     }
     if (a == "--force") {
@@ -222,9 +228,11 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
       has_value = true;
     }
     if (!takes_value(name)) throw UsageError("unknown option '" + name + "' (see --help)");
+    if (name == "--jobs") o.jobs_args.push_back(k);
     if (!has_value) {
       if (k + 1 >= args.size()) throw UsageError(name + " needs a value (see --help)");
       value = args[++k];
+      if (name == "--jobs") o.jobs_args.push_back(k);
     }
     if (name == "--materials") {
       if (value.empty()) throw UsageError("--materials needs a file name");
@@ -282,6 +290,15 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
     } else if (name == "--units") {
       o.dxf_units = parse_units(value);
       units_given = true;
+    } else if (name == "--jobs") {
+      int n = 0;
+      try {
+        n = str_to_int(trim(value));
+      } catch (const ConversionError&) {
+        throw UsageError("--jobs needs a whole number, not '" + value + "'");
+      }
+      if (n < 1 || n > 1024) throw UsageError("--jobs: '" + value + "' is not between 1 and 1024");
+      o.jobs = n;
     } else if (name == "--save-model") {
       if (value.empty()) throw UsageError("--save-model needs a file name");
       o.save_model_path = value;
@@ -314,8 +331,28 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
     if (positional.empty())
       throw UsageError("no model file given (usage: qz1-batch MODEL.qz1 [options] or qz1-batch --dxf DRAWING.dxf "
                        "--layers MAP.txt --pitch P [options], see --help)");
-    if (positional.size() > 1) throw UsageError("more than one model file given: '" + positional[1] + "' (see --help)");
-    o.model_path = positional[0];
+    if (positional.size() > 1) {
+      // A study of several models: each output needs a file of its own.
+      for (const std::string& m : positional)
+        if (m == kStandardStream) throw UsageError("'-' (standard input) can only be the one model file");
+      if (o.json && !o.json_lines)
+        throw UsageError("--json prints one document; with several models use --json-lines (one document a line)");
+      if (o.report_path == kStandardStream || o.csv_path == kStandardStream)
+        throw UsageError(std::string(o.report_path == kStandardStream ? "--report" : "--csv") +
+                         " -: several models cannot share standard output; give a file");
+      if (!o.report_path.empty() && o.report_path.find("{name}") == std::string::npos)
+        throw UsageError("--report: with several models the name needs {name} (for example --report {name}.out)");
+      for (const PageRequest& p : o.pages)
+        if (p.path.find("{name}") == std::string::npos)
+          throw UsageError("--page: with several models the name needs {name} (for example --page {name}.png)");
+      o.model_paths = positional;
+    } else {
+      o.model_path = positional[0];
+      // {name} in the outputs' names stands for the model's name.
+      const std::string name = model_name(o.model_path);
+      o.report_path = with_model_name(o.report_path, name);
+      for (PageRequest& p : o.pages) p.path = with_model_name(p.path, name);
+    }
   }
 
   // Every indicator divides by the temperature difference, so equal
@@ -330,6 +367,22 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
   return o;
 }
 
+std::string model_name(const std::string& model_path) {
+  if (model_path == kStandardStream) return "stdin";
+  std::string name = model_path.substr(model_path.rfind('/') == std::string::npos ? 0 : model_path.rfind('/') + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+std::string with_model_name(const std::string& pattern, const std::string& name) {
+  std::string out;
+  size_t pos = 0;
+  for (size_t at; (at = pattern.find("{name}", pos)) != std::string::npos; pos = at + 6)
+    out += pattern.substr(pos, at - pos) + name;
+  return out + pattern.substr(pos);
+}
+
 std::string version_text() {
   return std::string("qz1-batch ") + QZ1_VERSION +
          "\nThe batch command of QZ1: two-dimensional heat flow and thermal-bridge indicators.\n"
@@ -338,6 +391,7 @@ std::string version_text() {
 
 std::string help_text() {
   return "Usage: qz1-batch MODEL.qz1 [options]   (MODEL '-': read the model from standard input)\n"
+         "       qz1-batch MODEL.qz1 MODEL.qz1 ... [--jobs N] [options]\n"
          "       qz1-batch --dxf DRAWING.dxf --layers MAP.txt --pitch P [options]\n"
          "\n"
          "Runs the thermal-bridge calculation of a model file without windows: the\n"
@@ -378,6 +432,7 @@ std::string help_text() {
          "                        model above 50 m, a column or row above 10 m), and accept\n"
          "                        output names without their usual extension\n"
          "  --json                print every result as one JSON document on stdout\n"
+         "  --json-lines          the same document on one line (one line a model)\n"
          "  --probe X,Y           also give the temperature at the point X,Y in metres\n"
          "                        from the model's lower-left corner (repeatable)\n"
          "  --page FILE.png|.pdf  draw the results page: a PNG in the window's layout,\n"
@@ -409,6 +464,8 @@ std::string help_text() {
          "                        written when the file is new), for studies of many\n"
          "                        models ('-': the header and the line to standard\n"
          "                        output, in place of the text results)\n"
+         "  --jobs N              with several model files, run N at a time (default:\n"
+         "                        one per processor)\n"
          "  -h, --help            show this help and exit\n"
          "  --version             show the version and exit\n"
          "\n"
@@ -422,6 +479,14 @@ std::string help_text() {
          "Messages of the calculation (for example the subdivision warning) go to\n"
          "stderr; when stderr is a terminal a progress bar shows the solver's\n"
          "convergence.\n"
+         "\n"
+         "Several model files make a study: each model runs as a process of its own,\n"
+         "--jobs at a time; --report and --page then need {name} in their names (the\n"
+         "model's file name without extension; {name} works with one model too),\n"
+         "--csv collects every model's line in one file, the text results (or the\n"
+         "--json-lines documents) follow in the order of the files, each model's\n"
+         "messages on stderr begin with its name, and the exit status is the highest\n"
+         "of the models'. A failed model does not stop the others.\n"
          "\n"
          "Exit status:\n"
          "  0  the calculation finished\n"

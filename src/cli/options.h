@@ -40,6 +40,15 @@ struct BatchOptions {
   bool help = false;
   bool version = false;
   std::string model_path;
+  // Several model files: each runs as a process of its own, at most `jobs`
+  // at a time (0: one per processor). model_path is then empty.
+  std::vector<std::string> model_paths;
+  int jobs = 0;
+  bool json_lines = false;  // --json-lines: every JSON document on one line
+  // Where the model files stand in the arguments, and where --jobs does:
+  // the arguments of each model's own run are the others.
+  std::vector<size_t> model_args;
+  std::vector<size_t> jobs_args;
   std::string materials_path;  // empty: keep the model file's materials
   std::optional<float> t_in;
   std::optional<float> t_out;
@@ -102,6 +111,12 @@ bool has_extension(const std::string& path, const char* ext);
 
 // The --help text.
 std::string help_text();
+// A model's name for the {name} of --report and --page: its file name
+// without folder and extension ("stdin" for "-").
+std::string model_name(const std::string& model_path);
+// `pattern` with every "{name}" replaced by `name`.
+std::string with_model_name(const std::string& pattern, const std::string& name);
+
 // "qz1-batch VERSION" and the licence, for --version.
 std::string version_text();
 

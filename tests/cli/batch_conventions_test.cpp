@@ -204,3 +204,102 @@ TEST(PitchEquality, APitchEqualToTheModelLengthIsAcceptedAfterHalvingEveryCell) 
 
 }  // namespace
 }  // namespace qz1::test
+
+namespace qz1::test {
+namespace {
+
+// ---- studies of several models ------------------------------------------------------
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    pos = end + 1;
+  }
+  return lines;
+}
+
+TEST(Studies, EveryModelGetsItsOutputsInTheOrderOfTheFiles) {
+  TempDir dir;
+  const std::vector<std::string> models = {example("plain_wall.qz1"), example("t_junction.qz1"), example("corner.qz1")};
+  const BatchOutput r = run_batch({models[0], models[1], models[2], "--jobs", "2", "--json-lines", "--report",
+                                   dir.file("{name}.out"), "--csv", dir.file("all.csv")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::string> docs = lines_of(r.out);
+  ASSERT_EQ(docs.size(), 3u) << r.out.substr(0, 300);
+  for (size_t i = 0; i < docs.size(); ++i) {
+    const JsonValue j = parse_json(docs[i]);
+    EXPECT_EQ(j["model_file"].string(), models[i]);
+    // The same results as the model's run on its own.
+    EXPECT_EQ(j["k_eff"].number(), run_json({models[i]})["k_eff"].number()) << models[i];
+  }
+  for (const char* name : {"plain_wall", "t_junction", "corner"})
+    EXPECT_TRUE(std::filesystem::exists(dir.file(std::string(name) + ".out"))) << name;
+  const std::vector<std::string> table = lines_of(file_bytes(dir.file("all.csv")));
+  ASSERT_EQ(table.size(), 4u) << "the header and one line a model";
+  EXPECT_EQ(table[0].rfind("model_file,", 0), 0u);
+}
+
+TEST(Studies, AFailedModelDoesNotStopTheOthersAndGivesTheHighestStatus) {
+  TempDir dir;
+  const std::string bad = dir.file("bad.qz1");
+  write_file(bad, "not a model\r\n");
+  const BatchOutput r = run_batch({example("plain_wall.qz1"), bad, example("corner.qz1"), "--jobs", "3"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("== " + example("plain_wall.qz1") + " =="), std::string::npos);
+  EXPECT_NE(r.out.find("== " + example("corner.qz1") + " =="), std::string::npos);
+  EXPECT_NE(r.out.find("※実質熱貫流率 K"), r.out.rfind("※実質熱貫流率 K")) << "both good models have their K";
+  // The failure's message names its model.
+  EXPECT_NE(r.err.find(bad + ": qz1-batch: error (reading the model file)"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(example("corner.qz1") + ":"), std::string::npos) << r.err;
+}
+
+TEST(Studies, NameInAnOutputNameWorksWithOneModelToo) {
+  TempDir dir;
+  const BatchOutput r = run_batch({example("corner.qz1"), "--report", dir.file("{name}-report.out")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("corner-report.out")));
+}
+
+struct StudyUsage {
+  const char* name;
+  std::vector<std::string> extra;
+  const char* message;
+};
+void PrintTo(const StudyUsage& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StudyUsages : public ::testing::TestWithParam<StudyUsage> {};
+
+TEST_P(StudyUsages, AreRefusedBeforeAnyModelRuns) {
+  const StudyUsage& c = GetParam();
+  TempDir dir;
+  std::vector<std::string> args = {example("plain_wall.qz1"), example("corner.qz1")};
+  for (const std::string& a : c.extra) args.push_back(a == "DIR" ? dir.path() : a);
+  const BatchOutput r = run_batch(args);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, StudyUsages,
+    ::testing::Values(StudyUsage{"report_without_name", {"--report", "r.out"}, "--report: with several models the name needs {name}"},
+                      StudyUsage{"page_without_name", {"--page", "p.png"}, "--page: with several models the name needs {name}"},
+                      StudyUsage{"one_json_document", {"--json"}, "with several models use --json-lines"},
+                      StudyUsage{"stdin_among_several", {"-"}, "'-' (standard input) can only be the one model file"},
+                      StudyUsage{"report_to_stdout", {"--report", "-"}, "several models cannot share standard output"},
+                      StudyUsage{"no_jobs", {"--jobs", "0"}, "--jobs: '0' is not between 1 and 1024"},
+                      StudyUsage{"jobs_not_a_number", {"--jobs=many"}, "--jobs needs a whole number"}),
+    [](const ::testing::TestParamInfo<StudyUsage>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace qz1::test

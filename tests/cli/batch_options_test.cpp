@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLines, BatchUsage,
     ::testing::Values(
         UsageCase{"no_model_file", {}, "no model file given"},
-        UsageCase{"two_model_files", {"MODEL", "MODEL"}, "more than one model file"},
+        UsageCase{"two_model_files_in_one_json_document", {"MODEL", "MODEL", "--json"}, "with several models use --json-lines"},
         UsageCase{"unknown_option", {"MODEL", "--frobnicate"}, "unknown option '--frobnicate'"},
         UsageCase{"value_missing", {"MODEL", "--t-in"}, "--t-in needs a value"},
         UsageCase{
