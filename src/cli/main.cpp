@@ -97,13 +97,13 @@ std::string one_line(const std::string& json) {
 
 // ---- several models ----------------------------------------------------------
 
+// A run's captured output; the temporary file goes.
 std::string read_and_remove(const std::string& path) {
   std::string bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[65536];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    std::fclose(f);
+  try {
+    bytes = read_file_bytes(path);
+  } catch (const FileError& e) {
+    bytes = "qz1-batch: error: the run's output could not be read (" + e.reason + ")\n";
   }
   std::remove(path.c_str());
   return bytes;

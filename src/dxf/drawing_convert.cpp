@@ -13,6 +13,11 @@ DrawingConversion convert_drawing(ModelState& st, MainFormState& form, std::stri
   // pass on as they are.
   std::vector<std::string> said;
   const auto shown = st.cb.message;
+  auto pass_on_notes = [&] {
+    st.cb.message = shown;
+    if (shown)
+      for (const std::string& m : said) shown(m);
+  };
   st.cb.message = [&said](const std::string& m) { said.push_back(m); };
   DrawingConversion out;
   bool loaded = false;
@@ -21,19 +26,16 @@ DrawingConversion convert_drawing(ModelState& st, MainFormState& form, std::stri
   } catch (...) {
     // Refused after the reading (too few or too many grid lines): the
     // reader's notes, such as doubtful units, explain the refusal.
-    st.cb.message = shown;
-    if (shown)
-      for (const std::string& m : said) shown(m);
+    pass_on_notes();
     throw;
   }
-  st.cb.message = shown;
   if (!loaded) {
+    st.cb.message = shown;
     std::string reason = "図面を読み込めません";
     if (!said.empty()) reason += "：" + said.back();
     throw UserError(reason);
   }
-  if (shown)
-    for (const std::string& m : said) shown(m);
+  pass_on_notes();
 
   out.painting = paint_by_layers(out.drawing, out.info.segments, map);
   const std::string problems = layer_painting_problems(out.painting);

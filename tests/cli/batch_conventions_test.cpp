@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,13 +19,6 @@
 
 namespace qz1::test {
 namespace {
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // ---- standard input and output ------------------------------------------------
 
@@ -90,7 +81,7 @@ TEST(StandardStreams, TheReportOnStdoutIsTheReportFile) {
   const BatchOutput to_stdout = run_batch({example("plain_wall.qz1"), "--report", "-"});
   ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
   EXPECT_FALSE(std::filesystem::exists("-"));
-  EXPECT_EQ(to_stdout.out, file_bytes(path));
+  EXPECT_EQ(to_stdout.out, read_bytes(path));
   EXPECT_NE(to_stdout.out.find("\r\n"), std::string::npos) << "the file's own CR LF line ends";
 }
 
@@ -241,7 +232,7 @@ TEST(Studies, EveryModelGetsItsOutputsInTheOrderOfTheFiles) {
   }
   for (const char* name : {"plain_wall", "t_junction", "corner"})
     EXPECT_TRUE(std::filesystem::exists(dir.file(std::string(name) + ".out"))) << name;
-  const std::vector<std::string> table = lines_of(file_bytes(dir.file("all.csv")));
+  const std::vector<std::string> table = lines_of(read_bytes(dir.file("all.csv")));
   ASSERT_EQ(table.size(), 4u) << "the header and one line a model";
   EXPECT_EQ(table[0].rfind("model_file,", 0), 0u);
 }

@@ -9,6 +9,7 @@
 
 #include "dxf/dxf_read.h"
 #include "dxf/dxf_writer.h"
+#include "dxf/kept_drawing.h"
 
 namespace qz1 {
 namespace {
@@ -295,28 +296,14 @@ class DxfRefusal : public DxfEntities, public ::testing::WithParamInterface<Refu
 TEST_P(DxfRefusal, ShowsOneMessageAndKeepsEverything) {
   const RefusalCase& c = GetParam();
   ASSERT_EQ(read(test::dxf_of({{0, 0, 0, 10, "OLD"}, {3, 0, 3, 10}, {0, 0, 3, 0}})), 0);
-  const std::vector<DXFLINE> lines = st.line_table;
-  const auto gx = st.grid_x;
-  const auto gy = st.grid_y;
-  const int nx = st.nx, ny = st.ny;
+  const test::KeptDrawing kept = test::KeptDrawing::of(st);
+  ASSERT_EQ(kept.line_count, 3);
   DxfReadInfo info;
   info.width_mm = -1;
 
   EXPECT_EQ(read_dxf(st, c.text, DxfReadOptions{}, &info), kDxfFailed);
   EXPECT_EQ(messages, std::vector<std::string>({c.message}));
-  ASSERT_EQ(st.line_table.size(), lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_STREQ(st.line_table[i].layer, lines[i].layer);
-    EXPECT_EQ(st.line_table[i].x1, lines[i].x1);
-    EXPECT_EQ(st.line_table[i].y1, lines[i].y1);
-    EXPECT_EQ(st.line_table[i].x2, lines[i].x2);
-    EXPECT_EQ(st.line_table[i].y2, lines[i].y2);
-  }
-  EXPECT_EQ(st.line_count, 3);
-  EXPECT_EQ(st.grid_x, gx);
-  EXPECT_EQ(st.grid_y, gy);
-  EXPECT_EQ(st.nx, nx);
-  EXPECT_EQ(st.ny, ny);
+  kept.expect_in(st);
   EXPECT_EQ(info.width_mm, -1);
 }
 

@@ -9,6 +9,7 @@
 #include "dxf/drawing_model.h"
 #include "dxf/dxf_read.h"
 #include "dxf/dxf_writer.h"
+#include "dxf/kept_drawing.h"
 #include "model/errors.h"
 
 namespace qz1 {
@@ -245,28 +246,15 @@ TEST_F(DxfUnitsTest, NotesComeInOrderAfterTheReading) {
 
 TEST_F(DxfUnitsTest, CoordinateBeyondSnappingAfterConversionKeepsThePreviousDrawing) {
   ASSERT_EQ(read(test::dxf_of({{0, 0, 0, 10, "OLD"}, {0, 0, 4, 0}})), 0);
-  const std::vector<DXFLINE> lines = st.line_table;
-  const auto gx = st.grid_x, gy = st.grid_y;
-  const int nx = st.nx, ny = st.ny;
+  const test::KeptDrawing kept = test::KeptDrawing::of(st);
+  ASSERT_EQ(kept.line_count, 2);
   const DxfReadInfo before = info;
   messages.clear();
 
   // 1e6 m is 1e9 mm: beyond what snapping takes, though 1e6 is not.
   EXPECT_EQ(read(test::drawing_file(test::line_entities({{0, 0, 1e6, 0}}), test::header_section("6"))), kDxfFailed);
   EXPECT_EQ(messages, std::vector<std::string>({kDxfInvalidMessage}));
-  ASSERT_EQ(st.line_table.size(), lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_STREQ(st.line_table[i].layer, lines[i].layer);
-    EXPECT_EQ(st.line_table[i].x1, lines[i].x1);
-    EXPECT_EQ(st.line_table[i].y1, lines[i].y1);
-    EXPECT_EQ(st.line_table[i].x2, lines[i].x2);
-    EXPECT_EQ(st.line_table[i].y2, lines[i].y2);
-  }
-  EXPECT_EQ(st.line_count, 2);
-  EXPECT_EQ(st.grid_x, gx);
-  EXPECT_EQ(st.grid_y, gy);
-  EXPECT_EQ(st.nx, nx);
-  EXPECT_EQ(st.ny, ny);
+  kept.expect_in(st);
   EXPECT_EQ(info.units_source, before.units_source);
   EXPECT_EQ(info.width_mm, before.width_mm);
 }
