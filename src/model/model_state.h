@@ -136,6 +136,10 @@ struct ModelState {
   Array2D<int8_t> cmodel;  // [cnx][cny]
   Array2D<int32_t> ml;     // [cnx][cny]
   Array1D<float> tem;      // [nnode] node temperatures (deg C)
+  // The conductivity of every mesh cell as the calculation took it
+  // ([k * cny + l]; the surface coefficient for air-side cells), kept for the
+  // heat-flux field.
+  std::vector<float> cell_conductivity;
   int iterations = 0;      // iterations of the last solve
   bool converged = false;  // outcome of the last solve
   // Corrections added after the last solve so that its heat balance closes

@@ -77,6 +77,8 @@ void release_previous(ModelState& st) {
   de_alloc_float_1D(st.yyl, "yyl");
   de_alloc_char_2D(st.cmodel, st.cnx, "cmodel");
   de_alloc_float_1D(st.tem, "tem");
+  st.cell_conductivity.clear();
+  st.cell_conductivity.shrink_to_fit();
   st.calc_alloc = false;
 }
 
@@ -133,6 +135,7 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
   st.bnd_value[3] = 0.0f;  // Y
   for (int i = 0; i < kSymbolCount; ++i) st.mat_table[static_cast<size_t>(i)].value = values[static_cast<size_t>(i)];
   fill_calculation_cells(st, rm);
+  st.cell_conductivity.assign(rm.data(), rm.data() + static_cast<size_t>(st.cnx) * static_cast<size_t>(st.cny));
   if (debug_on) {
     dump_float_1D(st.cnx, "xxl", st.xxl.data());
     dump_float_1D(st.cny, "yyl", st.yyl.data());

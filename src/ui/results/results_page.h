@@ -10,7 +10,9 @@
 #pragma once
 
 #include <QImage>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "model/model_state.h"
 #include "model/results_stamp.h"
@@ -20,13 +22,35 @@ class QPaintDevice;
 
 namespace qz1::ui {
 
-// The contour settings of the results window.
+// What the page's lower-left drawing shows: the contour lines (the page as it
+// has always been), the colour temperature map, or the heat-flux map.
+enum class ResultsView { Contours, Colour, Flux };
+// The colour scales of the maps.
+enum class ColourScale { Viridis, BlueRed };
+
+// A point the user marked on the results: metres from the model's lower-left
+// corner, with its label ("P1", "P2", ...).
+struct ProbeMark {
+  double x = 0;
+  double y = 0;
+  std::string label;
+  bool operator==(const ProbeMark&) const = default;
+};
+
+// The contour settings of the results window, and how the maps are drawn.
 struct ResultsSettings {
   int contour_pen_width = 1;  // pen width of the contour lines
   float tem_low = 0.0f;       // lower end of the contour range (deg C)
   float tem_high = 20.0f;     // upper end of the contour range (deg C)
   double contour_step = 2.0;  // contour interval (deg C)
   int label_skip = 1;         // unlabelled contour lines between two labelled ones
+  ResultsView view = ResultsView::Contours;
+  ColourScale scale = ColourScale::Viridis;
+  bool isotherms_on_map = true;  // the contour lines over the colour temperature map
+  bool flux_arrows = true;       // arrows of the flux direction over the heat-flux map
+  // The dew point of the condensation check, marked on the temperature scale.
+  std::optional<double> dew_point;
+  std::vector<ProbeMark> probes;
 };
 
 // Screen: the results window's client area. PrintTall: the screen arrangement

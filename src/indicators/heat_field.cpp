@@ -1,0 +1,237 @@
+#include "indicators/heat_field.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qz1 {
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Node positions: xxl[0] + … + xxl[i] summed in single precision, the
+// positions the drawings and the probe use.
+std::vector<double> node_positions(const Array1D<float>& lengths, int count) {
+  std::vector<double> pos(static_cast<size_t>(count));
+  float s = 0.0f;
+  for (int i = 0; i < count; ++i) {
+    s += lengths[i];
+    pos[static_cast<size_t>(i)] = s;
+  }
+  return pos;
+}
+
+// The first cell k with pos[k-1] ≤ v ≤ pos[k] (pos[-1] = 0) of positive size;
+// -1 outside.
+int cell_holding(const std::vector<double>& pos, double v) {
+  if (pos.empty() || !(v >= 0.0) || v > pos.back()) return -1;
+  // The first node at or right of v ends the cell; only a zero-width first
+  // cell at v = 0 passes v on to the next.
+  int k = static_cast<int>(std::lower_bound(pos.begin(), pos.end(), v) - pos.begin());
+  const int n = static_cast<int>(pos.size());
+  while (k + 1 < n && pos[static_cast<size_t>(k)] <= (k > 0 ? pos[static_cast<size_t>(k) - 1] : 0.0)) ++k;
+  return k;
+}
+
+bool usable(const ModelState& st) {
+  if (!st.calc_alloc || !st.converged || st.cnx < 2 || st.cny < 2 || st.nnode <= 0) return false;
+  const size_t cells = static_cast<size_t>(st.cnx) * static_cast<size_t>(st.cny);
+  return st.xxl.size() >= st.cnx && st.yyl.size() >= st.cny && st.ml.cols() == st.cnx && st.ml.rows() == st.cny &&
+         st.cmodel.cols() == st.cnx && st.cmodel.rows() == st.cny && st.tem.size() >= st.nnode &&
+         st.cell_conductivity.size() == cells;
+}
+
+// The surface class of a node as the heat balance finds it: the boundary
+// value of the first of V, W, X, Y among the air cells around it, then the
+// first of X, Y, V, W with that value. -1 when no air cell touches the node.
+int surface_class(const ModelState& st, int k, int l) {
+  int8_t around[4] = {st.cmodel[k][l], 0, 0, 0};
+  int count = 1;
+  if (l + 1 < st.cny) around[count++] = st.cmodel[k][l + 1];
+  if (k + 1 < st.cnx) around[count++] = st.cmodel[k + 1][l];
+  if (k + 1 < st.cnx && l + 1 < st.cny) around[count++] = st.cmodel[k + 1][l + 1];
+  float f = -1.0f;
+  for (int c = 0; c < 4 && f < 0.0f; ++c)
+    for (int a = 0; a < count; ++a)
+      if (around[a] == -(kSymV + c)) {
+        f = st.bnd_value[c];
+        break;
+      }
+  if (f < 0.0f) return -1;
+  for (int c : {kSurfaceX, kSurfaceY, kSurfaceV, kSurfaceW})
+    if (f == st.bnd_value[c]) return c;
+  return -1;
+}
+
+}  // namespace
+
+float HeatField::temperature(int k, int l) const {
+  if (k < 0 || l < 0 || k >= cols || l >= rows) return kNaN;
+  return t[at(k, l)];
+}
+
+bool HeatField::has_flux(int k, int l) const {
+  return k >= 0 && l >= 0 && k < cols && l < rows && !std::isnan(qx[at(k, l)]);
+}
+
+float HeatField::flux(int k, int l) const {
+  if (!has_flux(k, l)) return kNaN;
+  return std::hypot(qx[at(k, l)], qy[at(k, l)]);
+}
+
+std::array<float, 2> HeatField::node_flux(int k, int l) const {
+  double sx = 0, sy = 0;
+  int n = 0;
+  for (int dk = 0; dk < 2; ++dk)
+    for (int dl = 0; dl < 2; ++dl)
+      if (has_flux(k + dk, l + dl)) {
+        sx += qx[at(k + dk, l + dl)];
+        sy += qy[at(k + dk, l + dl)];
+        ++n;
+      }
+  if (n == 0) return {kNaN, kNaN};
+  return {static_cast<float>(sx / n), static_cast<float>(sy / n)};
+}
+
+int HeatField::column_at(double px) const {
+  return cell_holding(x, px);
+}
+
+int HeatField::row_at(double py) const {
+  return cell_holding(y, py);
+}
+
+std::optional<std::pair<int, int>> HeatField::field_cell_at(double px, double py) const {
+  if (empty()) return std::nullopt;
+  // The node positions are single-precision sums, so a point typed on the
+  // model's edge may lie a rounding error outside them: it is moved onto it.
+  const double tol = 1e-6 * std::max(width(), height());
+  auto snap = [tol](double v, double hi) { return v < 0.0 && v >= -tol ? 0.0 : (v > hi && v <= hi + tol ? hi : v); };
+  px = snap(px, width());
+  py = snap(py, height());
+  const int k = column_at(px);
+  const int l = row_at(py);
+  if (k < 0 || l < 0) return std::nullopt;
+  // A point on a cell edge belongs to the cells on both sides: the first of
+  // them that has a field is taken (the bilinear field is continuous there).
+  for (int dk = 0; dk < 2; ++dk)
+    for (int dl = 0; dl < 2; ++dl) {
+      if (dk == 1 && !(k + 1 < cols && px == x[static_cast<size_t>(k)])) continue;
+      if (dl == 1 && !(l + 1 < rows && py == y[static_cast<size_t>(l)])) continue;
+      if (has_flux(k + dk, l + dl)) return std::make_pair(k + dk, l + dl);
+    }
+  return std::nullopt;
+}
+
+std::optional<double> HeatField::temperature_at(double px, double py) const {
+  const auto cell = field_cell_at(px, py);
+  if (!cell) return std::nullopt;
+  const auto [k, l] = *cell;
+  const double x0 = x[static_cast<size_t>(k) - 1], x1 = x[static_cast<size_t>(k)];
+  const double y0 = y[static_cast<size_t>(l) - 1], y1 = y[static_cast<size_t>(l)];
+  const double tx = x1 > x0 ? (px - x0) / (x1 - x0) : 0.0;
+  const double ty = y1 > y0 ? (py - y0) / (y1 - y0) : 0.0;
+  const double t00 = temperature(k - 1, l - 1), t10 = temperature(k, l - 1);
+  const double t01 = temperature(k - 1, l), t11 = temperature(k, l);
+  // T = (1-tx)(1-ty)·T00 + tx(1-ty)·T10 + (1-tx)ty·T01 + tx·ty·T11
+  return (1.0 - tx) * (1.0 - ty) * t00 + tx * (1.0 - ty) * t10 + (1.0 - tx) * ty * t01 + tx * ty * t11;
+}
+
+std::optional<double> HeatField::flux_at(double px, double py) const {
+  const auto cell = field_cell_at(px, py);
+  if (!cell) return std::nullopt;
+  return flux(cell->first, cell->second);
+}
+
+HeatField compute_heat_field(const ModelState& st) {
+  HeatField f;
+  if (!usable(st)) return f;
+  const int cnx = st.cnx;
+  const int cny = st.cny;
+  f.cols = cnx;
+  f.rows = cny;
+  f.x = node_positions(st.xxl, cnx);
+  f.y = node_positions(st.yyl, cny);
+  const size_t cells = static_cast<size_t>(cnx) * static_cast<size_t>(cny);
+  f.t.assign(cells, kNaN);
+  f.qx.assign(cells, kNaN);
+  f.qy.assign(cells, kNaN);
+  f.symbol.resize(cells);
+  float t_min = std::numeric_limits<float>::infinity();
+  float t_max = -t_min;
+  for (int k = 0; k < cnx; ++k)
+    for (int l = 0; l < cny; ++l) {
+      f.symbol[f.at(k, l)] = st.cmodel[k][l];
+      const int n = st.ml[k][l];
+      if (n < 0 || n >= st.nnode) continue;
+      const float v = st.tem[n];
+      f.t[f.at(k, l)] = v;
+      t_min = std::min(t_min, v);
+      t_max = std::max(t_max, v);
+    }
+  if (t_min > t_max) return HeatField{};
+  f.t_min = t_min;
+  f.t_max = t_max;
+
+  // Net conduction out of every node into the wall (W/m), for the surface
+  // flows: each conducting cell joins its corners along its two x-edges with
+  // λ·h/w/2 each and along its two y-edges with λ·w/h/2 each, the couplings
+  // of the node system.
+  std::vector<double> out(cells, 0.0);
+  float q_max = 0.0f;
+  float q_min = std::numeric_limits<float>::infinity();
+  for (int k = 1; k < cnx; ++k) {
+    const double w = st.xxl[k];
+    for (int l = 1; l < cny; ++l) {
+      if (st.cmodel[k][l] <= 0) continue;
+      const float t00 = f.t[f.at(k - 1, l - 1)], t10 = f.t[f.at(k, l - 1)];
+      const float t01 = f.t[f.at(k - 1, l)], t11 = f.t[f.at(k, l)];
+      if (std::isnan(t00) || std::isnan(t10) || std::isnan(t01) || std::isnan(t11)) continue;
+      const double h = st.yyl[l];
+      const double lambda = st.cell_conductivity[f.at(k, l)];
+      if (w > 0.0 && h > 0.0) {
+        // ∂T/∂x and ∂T/∂y at the centre of the bilinear cell.
+        const double gx = ((static_cast<double>(t10) - t00) + (static_cast<double>(t11) - t01)) / (2.0 * w);
+        const double gy = ((static_cast<double>(t01) - t00) + (static_cast<double>(t11) - t10)) / (2.0 * h);
+        const float qx = static_cast<float>(-lambda * gx);
+        const float qy = static_cast<float>(-lambda * gy);
+        f.qx[f.at(k, l)] = qx;
+        f.qy[f.at(k, l)] = qy;
+        const float q = std::hypot(qx, qy);
+        q_max = std::max(q_max, q);
+        if (q > 0.0f) q_min = std::min(q_min, q);
+        const double rx = lambda * h / w / 2.0;
+        const double ry = lambda * w / h / 2.0;
+        // Lower and upper x-edges, left and right y-edges.
+        const double lower = rx * (static_cast<double>(t00) - t10);
+        const double upper = rx * (static_cast<double>(t01) - t11);
+        const double left = ry * (static_cast<double>(t00) - t01);
+        const double right = ry * (static_cast<double>(t10) - t11);
+        out[f.at(k - 1, l - 1)] += lower + left;
+        out[f.at(k, l - 1)] += -lower + right;
+        out[f.at(k - 1, l)] += upper - left;
+        out[f.at(k, l)] += -upper - right;
+      }
+    }
+  }
+  f.q_max = q_max;
+  f.q_min_positive = std::isfinite(q_min) ? q_min : 0.0f;
+
+  // What a surface node conducts into the wall has come in through its
+  // surface.
+  for (int k = 0; k < cnx; ++k)
+    for (int l = 0; l < cny; ++l) {
+      if (st.ml[k][l] < 0) continue;
+      const int c = surface_class(st, k, l);
+      if (c < 0) continue;
+      const double q = out[f.at(k, l)];
+      if (q >= 0.0)
+        f.surface[static_cast<size_t>(c)].gain += q;
+      else
+        f.surface[static_cast<size_t>(c)].loss += q;
+    }
+  return f;
+}
+
+}  // namespace qz1
