@@ -7,6 +7,8 @@
 #include "dxf/drawing_convert.h"
 #include "dxf/layer_map.h"
 #include "indicators/average_transmittance.h"
+#include "indicators/field_export.h"
+#include "indicators/heat_field.h"
 #include "indicators/results_report.h"
 #include "materials/material_file.h"
 #include "materials/material_table.h"
@@ -32,6 +34,19 @@ std::string read_standard_input() {
   if (std::ferror(stdin)) throw UserError("標準入力からモデルを読み込めません。");
   return bytes;
 }
+
+namespace {
+
+// The file the model came from, without its folder, to name it in the field
+// files.
+std::string source_file_name(const BatchOptions& o) {
+  const std::string& path = o.dxf_path.empty() ? o.model_path : o.dxf_path;
+  if (path == kStandardStream) return "standard input";
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
 
 void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
   ModelState& st = run.st;
@@ -131,10 +146,6 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
     save_results_report(st, o.report_path);
     run.report_written = true;
   }
-  for (const PageRequest& page : o.pages) {
-    run.stage = "drawing the results page " + page.path;
-    write_results_page(st, page, o);
-  }
 
   run.stage = "linear thermal transmittance";
   run.psi = compute_psi(st);
@@ -145,6 +156,25 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
     run.check_failed = !check.converged;
   }
   run.condensation = evaluate_condensation(st, o.rh, check);
+
+  // The pages come after the check, whose dew point the maps mark; the check
+  // leaves st as it was, so the drawings are those of the calculation.
+  std::optional<double> dew_point;
+  if (o.condensation && run.condensation.available) dew_point = run.condensation.dew_point;
+  for (const PageRequest& page : o.pages) {
+    run.stage = "drawing the results page " + page.path;
+    write_results_page(st, page, o, dew_point);
+  }
+  if (!o.field_paths.empty()) {
+    run.stage = "the temperature and heat-flux field";
+    const HeatField field = compute_heat_field(st);
+    const std::string title = "QZ1 temperature and heat-flux field of " + source_file_name(o);
+    for (const std::string& path : o.field_paths) {
+      run.stage = "writing the field file " + path;
+      write_field_file(field, path, title);
+      run.field_files.push_back(path);
+    }
+  }
 }
 
 }  // namespace qz1::cli

@@ -36,6 +36,7 @@ struct BatchRun {
   std::optional<ColdestPoint> coldest;
   std::vector<ProbeResult> probes;
   bool report_written = false;
+  std::vector<std::string> field_files;  // the --field files written, in order
   PsiResult psi;                     // L2D and ψ (after a converged calculation)
   CondensationResult condensation;   // dew point, fRsi and, when asked for, the check
   bool check_failed = false;         // the check was asked for and its calculation failed
@@ -61,9 +62,10 @@ struct RunHooks {
 // temperatures and the field overrides, then runs the model check, the
 // average-transmittance step and the calculation. After a converged
 // calculation it finds the coldest surface point, evaluates the probes and
-// writes the report and the pages; then computes L2D and ψ, and runs the
-// condensation check when the options ask for it. Errors of the core (UserError, ConversionError,
-// FileError, EncodingError) propagate with the state reached so far.
+// writes the report; then computes L2D and ψ, runs the condensation check when
+// the options ask for it, and writes the pages and the field files. Errors of
+// the core (UserError, ConversionError, FileError, EncodingError) propagate
+// with the state reached so far.
 // run.st.converged tells whether the solver converged.
 void run_batch(BatchRun& run, const BatchOptions& options, const RunHooks& hooks);
 

@@ -382,6 +382,12 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
     w.value(o.report_path);
   else
     w.null();
+  // The field files written (none when the calculation failed); the member
+  // is there only when --field asked for them.
+  if (!o.field_paths.empty()) {
+    w.key("field_files");
+    write_strings(w, run.field_files);
+  }
   w.key("messages");
   write_strings(w, run.messages);
   w.key("log");

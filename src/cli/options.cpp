@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "indicators/average_transmittance.h"
+#include "indicators/field_export.h"
 #include "model/errors.h"
 #include "model/model_state.h"
 #include "model/temperature_limits.h"
@@ -19,7 +20,8 @@ const char* const kValueOptions[] = {"--materials",   "--t-in",       "--t-out",
                                      "--rep-section", "--model-type", "--report", "--probe",
                                      "--page", "--page-size", "--contour-step", "--rh",
                                      "--rsi-check", "--csv", "--refine", "--solver",
-                                     "--dxf", "--layers", "--units", "--save-model", "--jobs"};
+                                     "--dxf", "--layers", "--units", "--save-model", "--jobs",
+                                     "--field", "--view", "--colour-scale", "--color-scale"};
 
 bool takes_value(const std::string& name) {
   for (const char* o : kValueOptions)
@@ -102,6 +104,32 @@ PageRequest parse_page(const std::string& path) {
   r.path = path;
   r.pdf = has_extension(path, ".pdf");
   return r;
+}
+
+// A field file: its extension chooses the format, so a name with another one
+// is a mistake rather than a third format.
+std::string parse_field(const std::string& path) {
+  if (path.empty()) throw UsageError("--field needs a file name");
+  if (path == kStandardStream)
+    throw UsageError("--field: '-' (standard output) is only for --report and --csv; give a file name");
+  if (!is_field_file_name(path))
+    throw UsageError("--field: '" + path + "' must end in .csv (the table of the nodes) or .vtk (the VTK grid)");
+  return path;
+}
+
+PageView parse_view(const std::string& text) {
+  const std::string t = upper_case(text);
+  if (t == "CONTOURS") return PageView::Contours;
+  if (t == "COLOUR" || t == "COLOR") return PageView::Colour;
+  if (t == "FLUX") return PageView::Flux;
+  throw UsageError("--view: '" + text + "' is not one of contours, colour (or color), flux");
+}
+
+PageScale parse_scale(const std::string& option, const std::string& text) {
+  const std::string t = upper_case(text);
+  if (t == "VIRIDIS") return PageScale::Viridis;
+  if (t == "BLUE-RED") return PageScale::BlueRed;
+  throw UsageError(option + ": '" + text + "' is not one of viridis, blue-red");
 }
 
 void parse_page_size(const std::string& text, int& w, int& h) {
@@ -218,6 +246,14 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
       o.condensation = true;
       continue;
     }
+    if (a == "--no-isotherms") {
+      o.isotherms = false;
+      continue;
+    }
+    if (a == "--no-arrows") {
+      o.flux_arrows = false;
+      continue;
+    }
     std::string name = a;
     std::string value;
     bool has_value = false;
@@ -254,6 +290,12 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
       o.probes.push_back(parse_probe(value));
     } else if (name == "--page") {
       o.pages.push_back(parse_page(value));
+    } else if (name == "--field") {
+      o.field_paths.push_back(parse_field(value));
+    } else if (name == "--view") {
+      o.view = parse_view(value);
+    } else if (name == "--colour-scale" || name == "--color-scale") {
+      o.scale = parse_scale(name, value);
     } else if (name == "--page-size") {
       parse_page_size(value, o.page_width, o.page_height);
     } else if (name == "--contour-step") {
@@ -345,6 +387,9 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
       for (const PageRequest& p : o.pages)
         if (p.path.find("{name}") == std::string::npos)
           throw UsageError("--page: with several models the name needs {name} (for example --page {name}.png)");
+      for (const std::string& f : o.field_paths)
+        if (f.find("{name}") == std::string::npos)
+          throw UsageError("--field: with several models the name needs {name} (for example --field {name}.vtk)");
       o.model_paths = positional;
     } else {
       o.model_path = positional[0];
@@ -352,6 +397,7 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
       const std::string name = model_name(o.model_path);
       o.report_path = with_model_name(o.report_path, name);
       for (PageRequest& p : o.pages) p.path = with_model_name(p.path, name);
+      for (std::string& f : o.field_paths) f = with_model_name(f, name);
     }
   }
 
@@ -440,6 +486,18 @@ std::string help_text() {
          "  --page-size WxH       size of a PNG page in pixels (default 1200x900)\n"
          "  --contour-step X      contour interval of the page in °C (default 2); at\n"
          "                        most 200 lines between the two temperatures\n"
+         "  --view V              what the page's lower-left drawing shows: contours\n"
+         "                        (default: the contour lines), colour (or color: the\n"
+         "                        temperature map) or flux (the heat-flux map); the\n"
+         "                        maps mark the --probe points and, with the\n"
+         "                        condensation check, the dew point on their scale\n"
+         "  --colour-scale S      colours of the maps: viridis (default) or blue-red\n"
+         "                        (also --color-scale)\n"
+         "  --no-isotherms        no contour lines over the temperature map\n"
+         "  --no-arrows           no direction arrows over the heat-flux map\n"
+         "  --field FILE.csv|.vtk write the temperature and heat-flux field of the\n"
+         "                        calculation: a CSV table of the nodes or a legacy\n"
+         "                        VTK grid (ParaView); see docs/batch.md (repeatable)\n"
          "  --condensation        also run the surface-condensation check: a second\n"
          "                        calculation with the indoor surface resistance of\n"
          "                        --rsi-check, judged against the dew point and the\n"
@@ -472,21 +530,21 @@ std::string help_text() {
          "An option's value may also follow an equals sign: --t-in=22.5.\n"
          "ψ, L2D and the temperature factor are always computed; see docs/indicators.md\n"
          "for the length conventions.\n"
-         "No output (--report, --page, --csv) may name the model file, the material file,\n"
-         "a folder, or the same file as another output. Only one of --json, --report -\n"
-         "and --csv - can write to standard output.\n"
+         "No output (--report, --page, --field, --csv) may name the model file, the\n"
+         "material file, a folder, or the same file as another output. Only one of\n"
+         "--json, --report - and --csv - can write to standard output.\n"
          "\n"
          "Messages of the calculation (for example the subdivision warning) go to\n"
          "stderr; when stderr is a terminal a progress bar shows the solver's\n"
          "convergence.\n"
          "\n"
          "Several model files make a study: each model runs as a process of its own,\n"
-         "--jobs at a time; --report and --page then need {name} in their names (the\n"
-         "model's file name without extension; {name} works with one model too),\n"
-         "--csv collects every model's line in one file, the text results (or the\n"
-         "--json-lines documents) follow in the order of the files, each model's\n"
-         "messages on stderr begin with its name, and the exit status is the highest\n"
-         "of the models'. A failed model does not stop the others.\n"
+         "--jobs at a time; --report, --page and --field then need {name} in their\n"
+         "names (the model's file name without extension; {name} works with one\n"
+         "model too), --csv collects every model's line in one file, the text results\n"
+         "(or the --json-lines documents) follow in the order of the files, each\n"
+         "model's messages on stderr begin with its name, and the exit status is the\n"
+         "highest of the models'. A failed model does not stop the others.\n"
          "\n"
          "Exit status:\n"
          "  0  the calculation finished\n"

@@ -32,6 +32,12 @@ struct PageRequest {
   bool pdf = false;  // the path ends in .pdf (any case); else a PNG
 };
 
+// What the lower-left drawing of a --page shows (--view): the contour lines
+// (the page as the window has always drawn it), the colour temperature map or
+// the heat-flux map; and the colours of the two maps (--colour-scale).
+enum class PageView { Contours, Colour, Flux };
+enum class PageScale { Viridis, BlueRed };
+
 // "-" for the model file reads standard input; for --report and --csv it
 // writes standard output (as --json does), in place of the text results.
 inline constexpr const char* kStandardStream = "-";
@@ -66,6 +72,13 @@ struct BatchOptions {
   int page_width = 1200;  // size of a PNG page in pixels
   int page_height = 900;
   double contour_step = 2.0;  // contour interval of the page (deg C)
+  PageView view = PageView::Contours;
+  PageScale scale = PageScale::Viridis;
+  bool isotherms = true;    // contour lines over the colour map (--no-isotherms)
+  bool flux_arrows = true;  // direction arrows over the flux map (--no-arrows)
+  // --field: the temperature and heat-flux field of the calculation, a CSV
+  // table of the nodes or a VTK grid by the extension (.csv or .vtk).
+  std::vector<std::string> field_paths;
   // The surface-condensation check: a second calculation with the indoor
   // surface resistance rsi_check, judged at the indoor relative humidity rh.
   // It runs when asked for (--condensation, --rh or --rsi-check).
@@ -101,8 +114,9 @@ struct BatchOptions {
 // temperatures, a --pitch above the calculation's limit (kMaxModelSize, with
 // the calculation's message), a --contour-step above kMaxContourStep or one
 // that gives more than kMaxContourLines levels between the two temperatures
-// (the message proposes a step), no model file or more than one. With --help
-// nothing else is
+// (the message proposes a step), a --field that does not end in .csv or .vtk
+// or is '-', a --view or --colour-scale value that is not one of the accepted
+// names, no model file or more than one. With --help nothing else is
 // required. The output files are checked by check_output_paths.
 BatchOptions parse_options(const std::vector<std::string>& args);
 
@@ -111,7 +125,7 @@ bool has_extension(const std::string& path, const char* ext);
 
 // The --help text.
 std::string help_text();
-// A model's name for the {name} of --report and --page: its file name
+// A model's name for the {name} of --report, --page and --field: its file name
 // without folder and extension ("stdin" for "-").
 std::string model_name(const std::string& model_path);
 // `pattern` with every "{name}" replaced by `name`.

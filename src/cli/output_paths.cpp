@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "indicators/field_export.h"
+
 namespace qz1::cli {
 
 namespace {
@@ -72,6 +74,9 @@ void check_extension(const NamedPath& out, bool force) {
     if (!force && !has_extension(out.path, ".qz1"))
       throw UsageError("--save-model: '" + out.path +
                        "' does not end in .qz1 (a model file); use --force to write it under this name");
+  } else if (out.option == "--field") {
+    if (!is_field_file_name(out.path))
+      throw UsageError("--field: '" + out.path + "' must end in .csv (the table of the nodes) or .vtk (the VTK grid)");
   } else if (!has_extension(out.path, ".png") && !has_extension(out.path, ".pdf")) {
     throw UsageError(out.option + ": '" + out.path +
                      "' must end in .png (the window's layout) or .pdf (the printed page)");
@@ -84,6 +89,7 @@ void check_output_paths(const BatchOptions& o) {
   std::vector<NamedPath> outputs;
   if (!o.report_path.empty()) outputs.push_back({"--report", o.report_path});
   for (const PageRequest& p : o.pages) outputs.push_back({"--page", p.path});
+  for (const std::string& f : o.field_paths) outputs.push_back({"--field", f});
   if (!o.csv_path.empty()) outputs.push_back({"--csv", o.csv_path});
   if (!o.save_model_path.empty()) outputs.push_back({"--save-model", o.save_model_path});
   const std::vector<NamedPath> inputs = {{"the model file", o.model_path},
@@ -95,7 +101,7 @@ void check_output_paths(const BatchOptions& o) {
   // can go there.
   std::erase_if(outputs, [](const NamedPath& out) {
     if (out.path != kStandardStream) return false;
-    if (out.option == "--page" || out.option == "--save-model")
+    if (out.option == "--page" || out.option == "--field" || out.option == "--save-model")
       throw UsageError(out.option + ": '-' (standard output) is only for --report and --csv; give a file name");
     return true;
   });

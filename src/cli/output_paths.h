@@ -7,13 +7,15 @@
 
 namespace qz1::cli {
 
-// Throws UsageError when an output (--report, every --page, --csv)
+// Throws UsageError when an output (--report, every --page and --field,
+// --csv, --save-model)
 // - names a folder: ends in '/' or is an existing folder;
 // - is the model file or the --materials file, compared by device and inode,
 //   so another spelling of the path, a symbolic link or a hard link to it
 //   counts as the same file (this check holds even with --force);
 // - has the wrong extension: --report wants .out unless --force is given,
-//   --page wants .png or .pdf (the extension chooses what is drawn), --csv
+//   --page wants .png or .pdf (the extension chooses what is drawn), --field
+//   .csv or .vtk (likewise the format), --csv
 //   wants .csv unless --force is given;
 // - names the same file as another output.
 void check_output_paths(const BatchOptions& options);

@@ -42,12 +42,25 @@ void ensure_application() {
 
 bool pages_available() { return true; }
 
-void write_results_page(const ModelState& st, const PageRequest& r, const BatchOptions& o) {
+void write_results_page(const ModelState& st, const PageRequest& r, const BatchOptions& o,
+                        std::optional<double> dew_point) {
   ensure_application();
   ui::ResultsSettings s;
   s.tem_low = st.t_in >= st.t_out ? st.t_out : st.t_in;
   s.tem_high = st.t_in >= st.t_out ? st.t_in : st.t_out;
   s.contour_step = o.contour_step;
+  s.view = o.view == PageView::Colour ? ui::ResultsView::Colour
+           : o.view == PageView::Flux ? ui::ResultsView::Flux
+                                      : ui::ResultsView::Contours;
+  s.scale = o.scale == PageScale::BlueRed ? ui::ColourScale::BlueRed : ui::ColourScale::Viridis;
+  s.isotherms_on_map = o.isotherms;
+  s.flux_arrows = o.flux_arrows;
+  // The marks belong to the maps: the contour page stays as it always was.
+  if (s.view != ui::ResultsView::Contours) {
+    s.dew_point = dew_point;
+    for (size_t k = 0; k < o.probes.size(); ++k)
+      s.probes.push_back({o.probes[k].x, o.probes[k].y, "P" + std::to_string(k + 1)});
+  }
   if (r.pdf) ui::render_results_page_pdf(st, s, r.path);
   else ui::render_results_page_png(st, s, r.path, o.page_width, o.page_height);
 }
@@ -56,7 +69,7 @@ void write_results_page(const ModelState& st, const PageRequest& r, const BatchO
 
 bool pages_available() { return false; }
 
-void write_results_page(const ModelState&, const PageRequest&, const BatchOptions&) {
+void write_results_page(const ModelState&, const PageRequest&, const BatchOptions&, std::optional<double>) {
   throw std::runtime_error("this qz1-batch was built without the desktop program's drawings: --page is not available");
 }
 

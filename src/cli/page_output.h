@@ -2,6 +2,8 @@
 // printed page as a PDF, drawn without a display.
 #pragma once
 
+#include <optional>
+
 #include "cli/options.h"
 #include "model/model_state.h"
 
@@ -12,8 +14,12 @@ bool pages_available();
 
 // Draws the results page of a finished calculation into r.path. The contour
 // range is the span of the indoor and outdoor temperatures, as the settings
-// window sets it. Throws FileError when the file cannot be written and
+// window sets it. The drawing shown is that of --view; the colour and flux
+// maps also mark the --probe points (P1, P2, ... in the order given) and
+// `dew_point` on their scale, while the contour view stays the window's page
+// as it has always been. Throws FileError when the file cannot be written and
 // std::runtime_error when this build cannot draw pages.
-void write_results_page(const ModelState& st, const PageRequest& r, const BatchOptions& o);
+void write_results_page(const ModelState& st, const PageRequest& r, const BatchOptions& o,
+                        std::optional<double> dew_point = std::nullopt);
 
 }  // namespace qz1::cli

@@ -14,7 +14,7 @@ std::string wall_type_words(int wall_type);
 
 // The human-readable results: section U-values, wall type, pitch and wall
 // length, KA, temperatures, β, βl, K, the coldest surface point, the probes,
-// the heat balance and the calculation log. Indicator lines use the texts and
+// the heat balance, the field files written and the calculation log. Indicator lines use the texts and
 // digit patterns of the results window.
 std::string text_results(const BatchRun& run, const BatchOptions& options);
 

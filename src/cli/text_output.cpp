@@ -201,6 +201,8 @@ std::string text_results(const BatchRun& run, const BatchOptions& o) {
     for (int k = 0; k < 4; ++k)
       out += strprintf("  %c %s%14.3f%14.3f\n", "VWXY"[k], kBalanceLabels[k], st.balance[k][0], st.balance[k][1]);
     out += strprintf("  %-20s%14.3f%14.3f\n", "total", st.balance[4][0], st.balance[4][1]);
+    if (!run.field_files.empty()) out += "\n";
+    for (const std::string& path : run.field_files) out += "field file written: " + path + "\n";
   }
 
   out += "\ncalculation log:\n";
