@@ -14,6 +14,8 @@
 
 #include "text/format.h"
 #include "text/sjis.h"
+#include "indicators/heat_field.h"
+#include "ui/results/colour_map.h"
 #include "ui/results/contours.h"
 #include "ui/results/model_figure.h"
 #include "ui/results/panels.h"
@@ -24,6 +26,8 @@ namespace {
 
 constexpr const char* kModelTitle = "■モデル図";
 constexpr const char* kContourTitle = "■コンター線図";
+constexpr const char* kTemperatureMapTitle = "■温度分布図";
+constexpr const char* kFluxMapTitle = "■熱流密度図";
 constexpr const char* kLegendTitle = "■凡例 (λ:熱伝導率[W/(mK)],Ra:空気層熱抵抗[㎡K/W])";
 
 // Largest side of a rendered page image; beyond it the image would take
@@ -48,9 +52,41 @@ void reset_pen_and_brush(Canvas& c) {
   c.set_brush_colour(kWhite);
 }
 
-void draw_contours(Canvas& c, const ModelState& st, const ResultsSettings& s, const Box& b) {
+// The lower drawing of the view: the contour lines (with the probe points
+// when the user marked some), or a colour map.
+void draw_contours(Canvas& c, const ModelState& st, const ResultsSettings& s, const Box& b, int th) {
+  if (s.view != ResultsView::Contours) {
+    drawFieldMap(c, st, s, b, th);
+    return;
+  }
   drawContours(c, st, b, s.contour_step, static_cast<double>(s.tem_low), static_cast<double>(s.tem_high), s.label_skip,
                s.contour_pen_width);
+  if (!s.probes.empty()) {
+    HeatField own;
+    if (!s.field) own = compute_heat_field(st);
+    drawProbeMarks(c, st, s.field ? *s.field : own, s, b);
+  }
+}
+
+const char* lower_title(const ResultsSettings& s) {
+  switch (s.view) {
+    case ResultsView::Colour:
+      return kTemperatureMapTitle;
+    case ResultsView::Flux:
+      return kFluxMapTitle;
+    default:
+      return kContourTitle;
+  }
+}
+
+// The range beside the lower drawing's title: the temperatures', or for the
+// heat-flux map the largest |q|.
+std::string lower_range(const ModelState& st, const ResultsSettings& s) {
+  if (s.view != ResultsView::Flux) return temperature_range_text(st);
+  HeatField own;
+  if (!s.field) own = compute_heat_field(st);
+  const HeatField& f = s.field ? *s.field : own;
+  return "(max:" + format_pattern(f.q_max, "#0.0") + " W/㎡)";
 }
 
 // Where the mark of results that no longer match their model goes: right
@@ -167,7 +203,20 @@ void drawResultsPage(Canvas& c, const ModelState& st, ResultsSettings& settings,
                      const ResultsChanges& changes) {
   const int th = c.text_height("図");
   const PageLayout p = results_page_layout(form, w, h, th);
-  const std::string range = temperature_range_text(st);
+  // The maps and the probe points read the field: computed once for the
+  // page unless the caller keeps it.
+  HeatField own_field;
+  struct KeepField {
+    ResultsSettings& s;
+    const HeatField* kept;
+    ~KeepField() { s.field = kept; }
+  } keep{settings, settings.field};
+  if (!settings.field && (settings.view != ResultsView::Contours || !settings.probes.empty())) {
+    own_field = compute_heat_field(st);
+    settings.field = &own_field;
+  }
+  const std::string range = lower_range(st, settings);
+  const char* const title = lower_title(settings);
   // What is greyed when the results no longer match the model.
   const bool old_calculation = changes.any();
   const bool old_sections = changes.sections();
@@ -186,10 +235,10 @@ void drawResultsPage(Canvas& c, const ModelState& st, ResultsSettings& settings,
     drawSectionPanel(c, st, p.section_panel.x, p.section_panel.y, p.section_panel.w, p.section_panel.h);
     reset_pen_and_brush(c);
     c.set_faded(old_calculation);
-    c.text_out(p.contour_title.x, p.contour_title.y, std::string(kContourTitle) + range);
+    c.text_out(p.contour_title.x, p.contour_title.y, std::string(title) + range);
     // The printed contour lines one pixel thicker, set back at once.
     settings.contour_pen_width += p.contour_pen_extra;
-    draw_contours(c, st, settings, p.contours);
+    draw_contours(c, st, settings, p.contours, th);
     settings.contour_pen_width -= p.contour_pen_extra;
     drawBridgePanel(c, st, p.bridge_panel.x, p.bridge_panel.y, p.bridge_panel.w, p.bridge_panel.h);
     c.set_faded(false);
@@ -205,9 +254,9 @@ void drawResultsPage(Canvas& c, const ModelState& st, ResultsSettings& settings,
   drawModelFigure(c, st, p.figure, kBlack);
   reset_pen_and_brush(c);
   c.set_faded(old_calculation);
-  c.text_out(p.contour_title.x, p.contour_title.y, kContourTitle);
+  c.text_out(p.contour_title.x, p.contour_title.y, title);
   c.write(range);
-  draw_contours(c, st, settings, p.contours);
+  draw_contours(c, st, settings, p.contours, th);
   c.set_faded(false);
   reset_pen_and_brush(c);
   c.text_out(p.legend_title.x, p.legend_title.y, kLegendTitle);

@@ -20,6 +20,10 @@
 
 class QPaintDevice;
 
+namespace qz1 {
+class HeatField;
+}
+
 namespace qz1::ui {
 
 // What the page's lower-left drawing shows: the contour lines (the page as it
@@ -51,6 +55,9 @@ struct ResultsSettings {
   // The dew point of the condensation check, marked on the temperature scale.
   std::optional<double> dew_point;
   std::vector<ProbeMark> probes;
+  // The field of the results when the caller keeps it (the window does, for
+  // its pointer readout); null: the maps compute it from the state.
+  const HeatField* field = nullptr;
 };
 
 // Screen: the results window's client area. PrintTall: the screen arrangement
