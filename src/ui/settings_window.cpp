@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <initializer_list>
 
 #include "model/errors.h"
 #include "model/temperature_limits.h"
@@ -148,7 +149,34 @@ TForm_set_tem::TForm_set_tem(AppContext& ctx) : QWidget(nullptr, Qt::Window), ct
   y += RadioButton3->height() + kRowGap;
   GroupBox2->resize(group_width, y);
   setTabOrder(Edit5, RadioButton1);
-  resize(kClientWidth, GroupBox2->geometry().bottom() + 1 + kGroupGap);
+
+  // 温度分布図・熱流密度図: the scale as a pair of buttons of their own (they
+  // do not share the solver's), then the two overlays.
+  GroupBox3 = new QGroupBox("温度分布図・熱流密度図", this);
+  GroupBox3->setObjectName("GroupBox3");
+  GroupBox3->setGeometry(8, GroupBox2->geometry().bottom() + 1 + kGroupGap, group_width, kGroupHeight);
+  auto map_button = [this](auto* b, const char* name, const QString& tip) {
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->adjustSize();
+    return b;
+  };
+  RadioButton4 = map_button(new QRadioButton("配色：viridis（紫→緑→黄）", GroupBox3), "RadioButton4",
+                            "明るさが温度とともに一様に増す配色（色覚の違いによらず読める）");
+  RadioButton5 = map_button(new QRadioButton("配色：青→赤", GroupBox3), "RadioButton5",
+                            "低温を青、高温を赤、中央を灰色とする配色");
+  CheckBox2 = map_button(new QCheckBox("温度分布図に等温線を重ねる", GroupBox3), "CheckBox2",
+                         "コンター線の間隔ごとの等温線を白線で重ねる");
+  CheckBox3 = map_button(new QCheckBox("熱流密度図に熱流の向きを矢印で示す", GroupBox3), "CheckBox3",
+                         "熱流の向きを矢印で示す（長さは熱流密度の平方根に比例）");
+  y = 28;
+  for (QWidget* w : std::initializer_list<QWidget*>{RadioButton4, RadioButton5, CheckBox2, CheckBox3}) {
+    w->move(10, y);
+    y += w->height() + kRowGap;
+  }
+  GroupBox3->resize(group_width, y);
+  setTabOrder(RadioButton3, RadioButton4);
+  resize(kClientWidth, GroupBox3->geometry().bottom() + 1 + kGroupGap);
 
   // The fields show the values at start; they are not refreshed later.
   Edit1->setText(QString::fromStdString(float_to_str(ctx_.st.t_in)));
@@ -158,6 +186,10 @@ TForm_set_tem::TForm_set_tem(AppContext& ctx) : QWidget(nullptr, Qt::Window), ct
   Edit4->setText(QString::number(ctx_.st.refine));
   CheckBox1->setChecked(ctx_.refine_auto);
   Edit5->setText(QString::number(ctx_.refine_tolerance * 100.0, 'g', 6));
+  const bool blue_red = Form_output && Form_output->colour_scale == ColourScale::BlueRed;
+  (blue_red ? RadioButton5 : RadioButton4)->setChecked(true);
+  CheckBox2->setChecked(!Form_output || Form_output->isotherms_on_map);
+  CheckBox3->setChecked(!Form_output || Form_output->flux_arrows);
   switch (ctx_.st.solver) {
     case SolverChoice::Auto:
       RadioButton1->setChecked(true);
@@ -213,6 +245,10 @@ void TForm_set_tem::Button1Click() {
     Form_output->contour_step = t.contour_step;
     Form_output->tem_low = t.tem_low;
     Form_output->tem_high = t.tem_high;
+    Form_output->colour_scale = RadioButton5->isChecked() ? ColourScale::BlueRed : ColourScale::Viridis;
+    Form_output->isotherms_on_map = CheckBox2->isChecked();
+    Form_output->flux_arrows = CheckBox3->isChecked();
+    Form_output->update();
   }
 }
 

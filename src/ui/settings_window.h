@@ -31,8 +31,8 @@ class TForm_set_tem : public QWidget {
   // temperatures differ, the refinement factor
   // (an integer >= 1) and the tolerance (0 < % < 100), and stores the
   // temperatures, the contour interval and range, the refinement settings
-  // and the solver choice (st.solver). Nothing is stored when a field is
-  // refused.
+  // and the solver choice (st.solver), and the colour maps' scale, isotherms
+  // and arrows (results window). Nothing is stored when a field is refused.
   void Button1Click();
   // 閉じる
   void Button3Click();
@@ -64,6 +64,14 @@ class TForm_set_tem : public QWidget {
 
   // The choice the buttons show.
   SolverChoice solver_choice() const;
+
+  // 温度分布図・熱流密度図, below the solver group: the colour scale and what
+  // the maps show over their colours.
+  QGroupBox* GroupBox3;
+  QRadioButton* RadioButton4;  // viridis
+  QRadioButton* RadioButton5;  // blue to red
+  QCheckBox* CheckBox2;        // isotherms over the temperature map
+  QCheckBox* CheckBox3;        // arrows over the heat-flux map
 
  private:
   AppContext& ctx_;

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +22,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "indicators/field_export.h"
+#include "model/errors.h"
 #include "solver/refinement_study.h"
 #include "text/format.h"
 #include "ui/app_context.h"
@@ -25,6 +31,7 @@
 #include "ui/fonts.h"
 #include "ui/psi_window.h"
 #include "ui/results/canvas.h"
+#include "ui/results/colour_map.h"
 #include "ui/results/display_modes.h"
 #include "ui/results/results_page.h"
 #include "ui/results/stale_results.h"
@@ -49,6 +56,11 @@ constexpr int kPageBottomMargin = 8;
 // Button2 sits left of Button1 in the same row, with the same size.
 constexpr int kButtonGap = 4;
 constexpr int kButton2Left = kButtonLeft - kButtonGap - kButtonWidth;
+// The view choice and the export button sit left of Button2 in the same row.
+constexpr int kViewWidth = 110;
+constexpr int kViewLeft = kButton2Left - kButtonGap - kViewWidth;
+constexpr int kExportWidth = 84;
+constexpr int kExportLeft = kViewLeft - kButtonGap - kExportWidth;
 // The status label sits in the buttons' row, in the left half of the window.
 constexpr int kStatusLeft = 6;
 constexpr int kStatusGap = 6;
@@ -114,6 +126,28 @@ TForm_output::TForm_output(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_
   Button2->setObjectName("Button2");
   Button2->setGeometry(kButton2Left, kButtonTop, kButtonWidth, kButtonHeight);
   connect(Button2, &QPushButton::clicked, this, [this] { run_handler(ctx_, this, [this] { show_psi_window(ctx_); }); });
+  ViewBox = new QComboBox(this);
+  ViewBox->setObjectName("ViewBox");
+  ViewBox->addItems({"コンター線図", "温度分布図", "熱流密度図"});
+  ViewBox->setToolTip("結果の図：コンター線図、温度分布図（カラー）、熱流密度図");
+  ViewBox->setGeometry(kViewLeft, kButtonTop + (kButtonHeight - 26) / 2, kViewWidth, 26);
+  connect(ViewBox, &QComboBox::currentIndexChanged, this, [this] {
+    set_pointer_text({});
+    update();
+  });
+  ExportButton = new QPushButton("データ出力", this);
+  ExportButton->setObjectName("ExportButton");
+  ExportButton->setToolTip("温度と熱流密度の分布をCSVまたはVTK（ParaViewなど）で保存");
+  ExportButton->setGeometry(kExportLeft, kButtonTop, kExportWidth, kButtonHeight);
+  ExportMenu = new QMenu(ExportButton);
+  ExportMenu->setObjectName("ExportMenu");
+  QAction* csv = ExportMenu->addAction("CSVで保存（節点の温度と熱流密度）…");
+  QAction* vtk = ExportMenu->addAction("VTKで保存（ParaViewなど）…");
+  connect(csv, &QAction::triggered, this, [this] { run_handler(ctx_, this, [this] { export_field(false); }); });
+  connect(vtk, &QAction::triggered, this, [this] { run_handler(ctx_, this, [this] { export_field(true); }); });
+  ExportButton->setMenu(ExportMenu);
+  // The pointer's readout follows the mouse without a button held.
+  setMouseTracking(true);
   // A child widget over the white of the window; the drawing does not paint it.
   StatusLabel = new QLabel(this);
   StatusLabel->setObjectName("StatusLabel");
@@ -142,7 +176,146 @@ ResultsSettings TForm_output::settings() const {
   s.tem_high = tem_high;
   s.contour_step = contour_step;
   s.label_skip = label_skip;
+  s.view = view();
+  s.scale = colour_scale;
+  s.isotherms_on_map = isotherms_on_map;
+  s.flux_arrows = flux_arrows;
+  s.probes = probes_;
+  // The dew point of the condensation check, where it has run on these
+  // results.
+  if (const PsiWindow* w = psi_window(); w && w->condensation().available) s.dew_point = w->condensation().dew_point;
   return s;
+}
+
+ResultsView TForm_output::view() const {
+  switch (ViewBox->currentIndex()) {
+    case 1:
+      return ResultsView::Colour;
+    case 2:
+      return ResultsView::Flux;
+    default:
+      return ResultsView::Contours;
+  }
+}
+
+void TForm_output::set_view(ResultsView v) {
+  ViewBox->setCurrentIndex(v == ResultsView::Colour ? 1 : v == ResultsView::Flux ? 2 : 0);
+}
+
+const HeatField& TForm_output::field() {
+  // The results are known by their temperatures: a calculation that changes
+  // any of them, or the mesh, computes the field again.
+  const ModelState& st = ctx_.st;
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  const int counts[4] = {st.cnx, st.cny, st.nnode, (st.converged ? 1 : 0) + (st.calc_alloc ? 2 : 0)};
+  mix(counts, sizeof counts);
+  if (st.calc_alloc && !st.tem.empty()) mix(st.tem.data(), static_cast<size_t>(st.tem.size()) * sizeof(float));
+  if (!field_known_ || h != field_key_) {
+    field_ = compute_heat_field(st);
+    field_key_ = h;
+    field_known_ = true;
+  }
+  return field_;
+}
+
+FigurePlacement TForm_output::drawing_placement() {
+  if (!display_mode_shows_results(disp_mode) || page_th_ <= 0) return {};
+  const int page_width = width() - (PageScroll->isVisible() ? PageScroll->width() : 0);
+  const PageLayout p = results_page_layout(PageForm::Screen, page_width, height(), page_th_);
+  Box box = p.contours;
+  if (view() != ResultsView::Contours) {
+    const int lines = view() == ResultsView::Flux ? static_cast<int>(flow_legend_lines(field()).size()) : 0;
+    box = field_map_layout(box, page_th_, lines).map;
+  }
+  FigurePlacement pl = figurePlacement(ctx_.st, box);
+  if (PageScroll->isVisible()) pl.y0 -= PageScroll->value();
+  return pl;
+}
+
+std::string TForm_output::pointer_readout(int x, int y) {
+  const FigurePlacement pl = drawing_placement();
+  if (!pl.valid()) return {};
+  const HeatField& f = field();
+  if (f.empty()) return {};
+  const ModelPoint m = model_point_at(pl, x + 0.5, y + 0.5);
+  if (m.x < 0 || m.y < 0 || m.x > pl.W || m.y > pl.H) return {};
+  std::string text = "x = " + format_pattern(m.x, "#0.000") + " m, y = " + format_pattern(m.y, "#0.000") + " m：";
+  const auto t = f.temperature_at(m.x, m.y);
+  if (!t) return text + "壁の外";
+  text += format_pattern(*t, "#0.00") + " ℃";
+  if (const auto q = f.flux_at(m.x, m.y)) text += "、|q| = " + format_pattern(*q, "#0.00") + " W/㎡";
+  return text;
+}
+
+bool TForm_output::add_probe_at(int x, int y) {
+  const FigurePlacement pl = drawing_placement();
+  if (!pl.valid()) return false;
+  const ModelPoint m = model_point_at(pl, x + 0.5, y + 0.5);
+  if (!field().temperature_at(m.x, m.y)) return false;
+  probes_.push_back(ProbeMark{m.x, m.y, "P" + std::to_string(probes_.size() + 1)});
+  update();
+  return true;
+}
+
+void TForm_output::clear_probes() {
+  probes_.clear();
+  update();
+}
+
+std::optional<std::string> TForm_output::export_field(bool vtk) {
+  const HeatField& f = field();
+  if (f.empty()) throw UserError("保存する計算結果がありません。熱橋係数の計算を行ってください。");
+  if (!confirm_results_use(ctx_, this, ResultsUse::Save)) return std::nullopt;
+  const FileRequest request = vtk ? FileRequest{"VTK files (*.vtk)", "vtk", true}
+                                  : FileRequest{"CSV files (*.csv)", "csv", true};
+  const std::optional<std::string> path = ctx_.dialogs.save_file(this, request);
+  if (!path) return std::nullopt;
+  // The name the user typed keeps its own extension only when it is the
+  // format's.
+  std::string target = *path;
+  const std::string ext = vtk ? ".vtk" : ".csv";
+  auto lower = [](std::string t) {
+    for (char& ch : t) ch = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    return t;
+  };
+  if (target.size() < ext.size() || lower(target.substr(target.size() - ext.size())) != ext) target += ext;
+  write_field_file(f, target, "QZ1 temperature and heat-flux field of " + model_display_name(ctx_.st));
+  return target;
+}
+
+void TForm_output::set_pointer_text(const std::string& text) {
+  if (text == pointer_text_) return;
+  pointer_text_ = text;
+  lay_out_status();
+}
+
+void TForm_output::mouseMoveEvent(QMouseEvent* event) {
+  set_pointer_text(pointer_readout(event->position().toPoint().x(), event->position().toPoint().y()));
+  QWidget::mouseMoveEvent(event);
+}
+
+void TForm_output::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) add_probe_at(event->position().toPoint().x(), event->position().toPoint().y());
+  QWidget::mousePressEvent(event);
+}
+
+void TForm_output::leaveEvent(QEvent* event) {
+  set_pointer_text({});
+  QWidget::leaveEvent(event);
+}
+
+void TForm_output::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* clear = menu.addAction("測定点を消去");
+  clear->setEnabled(!probes_.empty());
+  connect(clear, &QAction::triggered, this, [this] { clear_probes(); });
+  menu.addSeparator();
+  for (QAction* a : ExportMenu->actions()) menu.addAction(a);
+  menu.exec(event->globalPos());
 }
 
 ResultsChanges TForm_output::changes_to_mark() const {
@@ -183,12 +356,19 @@ void TForm_output::lay_out_status() {
   // The label keeps to the left half, below the contour drawing: the right
   // half of the results page runs its text panels down to the bottom edge.
   const int left = kStatusLeft;
-  const int right = std::min(Button2->x(), width() / 2) - kStatusGap;
+  const int right = std::min(ExportButton->x(), width() / 2) - kStatusGap;
   StatusLabel->setGeometry(left, Button2->y(), std::max(0, right - left), kButtonHeight);
   // Every line is cut to the width rather than wrapped into the buttons' row.
   const QFontMetrics fm(StatusLabel->font());
   QStringList lines = QString::fromStdString(status_text_).split('\n');
   for (QString& line : lines) line = fm.elidedText(line, Qt::ElideRight, StatusLabel->width());
+  if (!pointer_text_.empty()) {
+    // The readout of the pointer in place of the status while it lasts.
+    StatusLabel->setTextFormat(Qt::PlainText);
+    StatusLabel->setText(fm.elidedText(QString::fromStdString(pointer_text_), Qt::ElideRight, StatusLabel->width()));
+    StatusLabel->setToolTip(QString::fromStdString(pointer_text_));
+    return;
+  }
   if (!shown_changes_.any()) {
     StatusLabel->setTextFormat(Qt::PlainText);
     StatusLabel->setText(status_text_.empty() ? QString() : lines.join('\n'));
@@ -222,7 +402,10 @@ void TForm_output::paintEvent(QPaintEvent*) {
     painter.translate(0, -PageScroll->value());
   }
   Canvas c(painter);
+  page_th_ = c.text_height("図");
   ResultsSettings s = settings();
+  if (display_mode_shows_results(disp_mode) && (s.view != ResultsView::Contours || !s.probes.empty()))
+    s.field = &field();
   const int page_width = width() - (scrolled ? PageScroll->width() : 0);
   paint_display_mode(c, ctx_.st, s, disp_mode, frameGeometry().width(), frameGeometry().height(), page_width,
                      height(), changes);
@@ -273,6 +456,8 @@ void TForm_output::resizeEvent(QResizeEvent* event) {
   if (height() + frame_h < kMinOuterHeight) resize(width(), kMinOuterHeight - frame_h);
   Button1->move(width() - (kClientWidth - kButtonLeft), height() - (kClientHeight - kButtonTop));
   Button2->move(width() - (kClientWidth - kButton2Left), height() - (kClientHeight - kButtonTop));
+  ViewBox->move(width() - (kClientWidth - kViewLeft), height() - (kClientHeight - kButtonTop) + (kButtonHeight - 26) / 2);
+  ExportButton->move(width() - (kClientWidth - kExportLeft), height() - (kClientHeight - kButtonTop));
   lay_out_status();
   const int bar = PageScroll->sizeHint().width();
   PageScroll->setGeometry(width() - bar, 0, bar, std::max(page_room(), 0));

@@ -4,13 +4,22 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "indicators/heat_field.h"
 #include "model/results_stamp.h"
+#include "ui/results/model_figure.h"
+#include "ui/results/results_page.h"
 
+class QComboBox;
 class QLabel;
+class QMenu;
 class QScrollBar;
 class QWheelEvent;
+class QMouseEvent;
+class QContextMenuEvent;
 class QPushButton;
 
 namespace qz1 {
@@ -35,6 +44,40 @@ class TForm_output : public QWidget {
   float tem_high = 20.0f;         // upper end of the contour range (deg C)
   double contour_step = 2.0;      // contour interval (deg C)
   int32_t label_skip = 1;         // unlabelled contour lines between two labelled ones
+  // How the colour maps are drawn (the settings window sets them).
+  ColourScale colour_scale = ColourScale::Viridis;
+  bool isotherms_on_map = true;
+  bool flux_arrows = true;
+
+  // 表示: what the results page's lower drawing shows, the contour lines
+  // (as the page has always been), the colour temperature map or the
+  // heat-flux map. Left of Button2.
+  QComboBox* ViewBox;
+  ResultsView view() const;
+  void set_view(ResultsView v);
+
+  // データ出力: saves the temperature and heat-flux field of the results as
+  // CSV or VTK (a menu of the two), left of ViewBox. Results that no longer
+  // match their model are saved only when the user answers はい to
+  // kStaleSaveQuestion.
+  QPushButton* ExportButton;
+  QMenu* ExportMenu;
+  // Asks for the file name (the filter of `vtk`) and writes the field;
+  // returns the path written, or nothing when cancelled or refused.
+  std::optional<std::string> export_field(bool vtk);
+
+  // The probe points clicked on the drawing (in metres, labelled P1, P2, …):
+  // they are drawn and printed with the page until cleared.
+  const std::vector<ProbeMark>& probes() const { return probes_; }
+  // Adds a probe at the window pixel (x, y) when it lies on the wall of the
+  // page's lower drawing; returns whether one was added.
+  bool add_probe_at(int x, int y);
+  void clear_probes();
+  // The readout of the pointer at the window pixel (x, y): the point in
+  // metres and the temperature and |q| there, or empty off the drawing.
+  std::string pointer_readout(int x, int y);
+  // What the status line shows while the pointer is over the drawing.
+  const std::string& pointer_text() const { return pointer_text_; }
 
   // 印刷: prints the current mode; mode 0 prints nothing and asks nothing.
   // Results that no longer match their model (mode 6) are printed only when
@@ -85,6 +128,10 @@ class TForm_output : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
   AppContext& ctx_;
 
@@ -97,8 +144,20 @@ class TForm_output : public QWidget {
   void fit_page_scroll(int text_bottom);
   // The changes of the inputs the current mode is to be drawn with.
   ResultsChanges changes_to_mark() const;
+  // The field of the results shown, computed again when they change.
+  const HeatField& field();
+  // The figure placement of the page's lower drawing in window pixels, for
+  // the pointer (scrolling included); invalid when no results are shown.
+  FigurePlacement drawing_placement();
+  void set_pointer_text(const std::string& text);
   std::string status_text_;
+  std::string pointer_text_;
   ResultsChanges shown_changes_;
+  std::vector<ProbeMark> probes_;
+  HeatField field_;
+  uint64_t field_key_ = 0;
+  bool field_known_ = false;
+  int page_th_ = 0;  // the text height the page was last laid out with
 };
 
 // The status of a calculation that converged: the heat-balance error against
