@@ -24,6 +24,8 @@
 #include "model/matrix_qz1.h"
 #include "solver/mesh.h"
 #include "ui/results/canvas.h"
+#include "ui/results/colour_map.h"
+#include "ui/results/contours.h"
 #include "ui/results/results_page.h"
 
 namespace {
@@ -43,6 +45,8 @@ void synthetic_results(ModelState& st) {
   qz1::alloc_int_2D(st.cnx, st.cny, st.ml, "ml");
   qz1::number_nodes(st, mf);
   qz1::de_alloc_int_2D(mf, st.cnx, "mf");
+  // The conductivities the heat-flux field reads, as a calculation keeps them.
+  st.cell_conductivity.assign(rm.data(), rm.data() + static_cast<size_t>(st.cnx) * static_cast<size_t>(st.cny));
   qz1::de_alloc_float_2D(rm, st.cnx, "rm");
 
   float W = 0, H = 0;
@@ -65,6 +69,7 @@ void synthetic_results(ModelState& st) {
     }
   }
   st.calc_alloc = true;
+  st.converged = true;
   st.wall_type = 1;
 }
 
@@ -100,6 +105,41 @@ void BM_ResultsPagePaint(benchmark::State& state) {
 // inner 158: (2·158 + 1)² ≈ 1.0·10^5 nodes; inner 497: ≈ 9.9·10^5 nodes.
 BENCHMARK(BM_ResultsPagePaint)->Arg(158)->Arg(497)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// The lower drawing of the page alone, in its box on the 1200 × 900 page:
+// today's contour lines (10 levels, 1 to 19 °C) against the colour maps with
+// their defaults (the temperature map with its isotherms, the flux map with
+// its arrows), each map computing the field of the results as the page does.
+qz1::ui::Box lower_box(qz1::ui::Canvas& c) {
+  const int th = c.text_height("図");
+  return qz1::ui::results_page_layout(qz1::ui::PageForm::Screen, 1200, 900, th).contours;
+}
+
+void BM_LowerDrawing(benchmark::State& state) {
+  ModelState& st = results_for(static_cast<int>(state.range(0)));
+  const auto view = static_cast<qz1::ui::ResultsView>(state.range(1));
+  QImage image(1200, 900, QImage::Format_RGB32);
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    qz1::ui::Canvas c(image);
+    const int th = c.text_height("図");
+    const qz1::ui::Box box = lower_box(c);
+    qz1::ui::ResultsSettings s;
+    s.view = view;
+    if (view == qz1::ui::ResultsView::Contours)
+      qz1::ui::drawContours(c, st, box, s.contour_step, s.tem_low, s.tem_high, s.label_skip, s.contour_pen_width);
+    else
+      qz1::ui::drawFieldMap(c, st, s, box, th);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["nodes"] = st.nnode;
+}
+
+// Views: 0 contours, 1 temperature map, 2 heat-flux map.
+BENCHMARK(BM_LowerDrawing)
+    ->ArgsProduct({{158, 497}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
 // Console output as usual, and the CPU time per run kept for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -127,6 +167,15 @@ int main(int argc, char** argv) {
   if (small != reporter.seconds.end() && large != reporter.seconds.end() && small->second > 0) {
     const double ratio = large->second / small->second;
     std::printf("ratio 10^6 / 10^5 page paint: %.1f (target at most 15) %s\n", ratio, ratio <= 15 ? "ok" : "MISSED");
+  }
+  // The maps against the contour lines on the 10^6-node mesh.
+  auto contours = reporter.seconds.find("497/0");
+  for (const char* view : {"497/1", "497/2"}) {
+    auto map = reporter.seconds.find(view);
+    if (contours == reporter.seconds.end() || map == reporter.seconds.end() || contours->second <= 0) continue;
+    const double ratio = map->second / contours->second;
+    std::printf("ratio %s map / contour lines at 10^6 nodes: %.2f (target under 2) %s\n",
+                view[4] == '1' ? "temperature" : "heat-flux", ratio, ratio < 2 ? "ok" : "MISSED");
   }
   return 0;
 }
