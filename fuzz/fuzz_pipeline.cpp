@@ -25,6 +25,11 @@
 // model's own indoor resistance repeats the calculation's coldest surface
 // temperature exactly.
 //
+// The temperature and heat-flux field of every converged calculation is
+// checked as well: finite temperatures and flux densities, surface flows that
+// equal the heat balance class by class (when no cut edge takes up heat),
+// and CSV and VTK files of the sizes the mesh gives.
+//
 // Environment, for replaying an input by hand: QZ1_FUZZ_DUMP prints the
 // decoded model, QZ1_FUZZ_STATS the corrections and the verification figures.
 //
@@ -49,6 +54,8 @@
 #include "fuzz_common.h"
 #include "indicators/average_transmittance.h"
 #include "indicators/condensation.h"
+#include "indicators/field_export.h"
+#include "indicators/heat_field.h"
 #include "indicators/psi.h"
 #include "model/errors.h"
 #include "model/main_form_state.h"
@@ -265,6 +272,51 @@ Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta)
   return c;
 }
 
+// The field of a converged calculation: finite everywhere it is defined,
+// its surface flows, taken from the cells' surface coefficients, those of the
+// heat balance, taken from the node system's surface conductances, and its
+// files whole.
+void check_field(const qz1::ModelState& st, double indoor_conductance) {
+  const qz1::HeatField f = qz1::compute_heat_field(st);
+  QZ1_FUZZ_CHECK(!f.empty(), "no field after a converged calculation of %d nodes", st.nnode);
+  int nodes = 0;
+  for (int k = 0; k < f.cols; ++k)
+    for (int l = 0; l < f.rows; ++l) {
+      const float t = f.temperature(k, l);
+      if (!std::isnan(t)) {
+        ++nodes;
+        QZ1_FUZZ_CHECK(std::isfinite(t), "node %d,%d temperature %g", k, l, t);
+      }
+      if (f.has_flux(k, l))
+        QZ1_FUZZ_CHECK(std::isfinite(f.flux(k, l)), "cell %d,%d flux %g", k, l, f.flux(k, l));
+    }
+  QZ1_FUZZ_CHECK(nodes == st.nnode, "field nodes %d, calculation %d", nodes, st.nnode);
+  QZ1_FUZZ_CHECK(std::isfinite(f.q_max), "largest flux %g", f.q_max);
+  if (st.mat_table[qz1::kSymZ].value == 0.0f) {
+    const double scale = std::max(std::fabs(st.balance[4][0]), std::fabs(st.balance[4][1]));
+    const double dt = std::fabs(static_cast<double>(st.t_in) - st.t_out);
+    for (int c = 0; c < 4; ++c) {
+      const qz1::SurfaceFlow& sf = f.surface[static_cast<size_t>(c)];
+      const double net = sf.net();
+      const double balance = static_cast<double>(st.balance[c][0]) + st.balance[c][1];
+      QZ1_FUZZ_CHECK(std::fabs(net - balance) <= 1e-5 * scale + 1e-6 * dt * indoor_conductance,
+                     "surface class %d: field %.9g, balance %.9g (gain %.9g)", c, net, balance, scale);
+    }
+  }
+  const std::string csv = qz1::field_csv(f);
+  size_t lines = 0;
+  for (char ch : csv) lines += ch == '\n';
+  QZ1_FUZZ_CHECK(lines == static_cast<size_t>(st.nnode) + 1, "CSV lines %zu for %d nodes", lines, st.nnode);
+  const std::string vtk = qz1::field_vtk(f, "fuzz");
+  const size_t points = static_cast<size_t>(f.cols) * f.rows;
+  const size_t cells = static_cast<size_t>(f.cols - 1) * (f.rows - 1);
+  // Binary payload: coordinates, temperature, node vectors, cell |q|,
+  // cell vectors and symbols, 4 bytes each.
+  const size_t payload = 4 * (f.cols + f.rows + 1 + points + 3 * points + cells + 3 * cells + cells);
+  QZ1_FUZZ_CHECK(vtk.size() > payload && vtk.size() < payload + 1000, "VTK of %zu bytes for %zu payload bytes",
+                 vtk.size(), payload);
+}
+
 // ψ and the condensation figures of a calculation whose coefficients were
 // derived.
 void check_indicators(const qz1::ModelState& st) {
@@ -394,6 +446,7 @@ int check_calculation(const Setup& s, int refine) {
                    c.error, c.residual, c.nnode);
 
   if (derived) check_indicators(st);
+  check_field(st, c.indoor);
 
   // A cut edge (Z) with a value other than 0 takes up heat at the outdoor
   // temperature that no surface class counts, so the balance of such a model

@@ -174,11 +174,6 @@ HeatField compute_heat_field(const ModelState& st) {
   f.t_min = t_min;
   f.t_max = t_max;
 
-  // Net conduction out of every node into the wall (W/m), for the surface
-  // flows: each conducting cell joins its corners along its two x-edges with
-  // λ·h/w/2 each and along its two y-edges with λ·w/h/2 each, the couplings
-  // of the node system.
-  std::vector<double> out(cells, 0.0);
   float q_max = 0.0f;
   float q_min = std::numeric_limits<float>::infinity();
   for (int k = 1; k < cnx; ++k) {
@@ -201,31 +196,44 @@ HeatField compute_heat_field(const ModelState& st) {
         const float q = std::hypot(qx, qy);
         q_max = std::max(q_max, q);
         if (q > 0.0f) q_min = std::min(q_min, q);
-        const double rx = lambda * h / w / 2.0;
-        const double ry = lambda * w / h / 2.0;
-        // Lower and upper x-edges, left and right y-edges.
-        const double lower = rx * (static_cast<double>(t00) - t10);
-        const double upper = rx * (static_cast<double>(t01) - t11);
-        const double left = ry * (static_cast<double>(t00) - t01);
-        const double right = ry * (static_cast<double>(t10) - t11);
-        out[f.at(k - 1, l - 1)] += lower + left;
-        out[f.at(k, l - 1)] += -lower + right;
-        out[f.at(k - 1, l)] += upper - left;
-        out[f.at(k, l)] += -upper - right;
       }
     }
   }
   f.q_max = q_max;
   f.q_min_positive = std::isfinite(q_min) ? q_min : 0.0f;
 
-  // What a surface node conducts into the wall has come in through its
-  // surface.
-  for (int k = 0; k < cnx; ++k)
-    for (int l = 0; l < cny; ++l) {
-      if (st.ml[k][l] < 0) continue;
+  // The heat through the surfaces: at every surface node, the surface
+  // coefficient α of each air-side cell around it times half of each face
+  // that cell shares with a conducting cell at the node, times the air's
+  // temperature less the node's.
+  const float air[4] = {st.t_in, st.t_in2, st.t_out, st.t_out2};
+  auto conducts = [&](int k, int l) { return k >= 0 && l >= 0 && k < cnx && l < cny && st.cmodel[k][l] > 0; };
+  for (int k = 0; k < cnx - 1; ++k)
+    for (int l = 0; l < cny - 1; ++l) {
+      const int n = st.ml[k][l];
+      if (n < 0 || n >= st.nnode) continue;
       const int c = surface_class(st, k, l);
       if (c < 0) continue;
-      const double q = out[f.at(k, l)];
+      // The cells around node (k, l), each with its neighbour across the
+      // face through the node along x and along y: lower left (k, l), lower
+      // right (k+1, l), upper left (k, l+1), upper right (k+1, l+1).
+      struct Around {
+        int k, l, across_x_k, across_x_l, across_y_k, across_y_l;
+      };
+      const Around around[4] = {{k, l, k + 1, l, k, l + 1},
+                                {k + 1, l, k, l, k + 1, l + 1},
+                                {k, l + 1, k + 1, l + 1, k, l},
+                                {k + 1, l + 1, k, l + 1, k + 1, l}};
+      double s_node = 0.0;
+      for (const Around& a : around) {
+        if (conducts(a.k, a.l)) continue;
+        const double alpha = st.cell_conductivity[f.at(a.k, a.l)];
+        // Faces on x = const are as high as the cell, those on y = const as
+        // wide.
+        if (conducts(a.across_x_k, a.across_x_l)) s_node += alpha * st.yyl[a.l] / 2.0;
+        if (conducts(a.across_y_k, a.across_y_l)) s_node += alpha * st.xxl[a.k] / 2.0;
+      }
+      const double q = s_node * (static_cast<double>(air[c]) - st.tem[n]);
       if (q >= 0.0)
         f.surface[static_cast<size_t>(c)].gain += q;
       else

@@ -53,8 +53,10 @@ class HeatField {
   std::vector<float> qy;
   // The symbol index of every cell (negative for air-side cells).
   std::vector<int8_t> symbol;
-  // Heat flow through the surfaces of each class, from the conduction into
-  // the wall at the surface nodes (V, W, X, Y).
+  // Heat flow through the surfaces of each class (V, W, X, Y): at every
+  // surface node, the surface coefficients of the air-side cells around it
+  // over half of each face they share with the wall, times the air's
+  // temperature less the node's.
   std::array<SurfaceFlow, 4> surface{};
   float t_min = 0;  // lowest and highest node temperature
   float t_max = 0;

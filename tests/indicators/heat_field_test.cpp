@@ -127,9 +127,9 @@ TEST_F(Field, PlainWallTemperatureIsLinearWithinEachLayer) {
   EXPECT_NEAR(*f.flux_at(1.0, face + 0.1), plain_wall_u() * 20.0, 2e-4 * 20.0);
 }
 
-// The surface flows come from the conduction into the wall at the surface
-// nodes, the heat balance from the surface conductances: the two agree where
-// the node equations hold.
+// The surface flows come from the cells' surface coefficients and the faces
+// they share with the wall, the heat balance from the node system's surface
+// conductances: the two agree class by class, and what enters leaves.
 TEST_F(Field, SurfaceFlowsEqualTheHeatBalance) {
   struct Case {
     const char* name;

@@ -165,11 +165,14 @@ std::vector<std::string> flow_legend_lines(const HeatField& f) {
   std::vector<std::string> lines;
   for (int c = 0; c < 4; ++c) {
     const SurfaceFlow& s = f.surface[static_cast<size_t>(c)];
-    if (s.gain == 0.0 && s.loss == 0.0) continue;
+    // A part that rounds to 0.000 W/m is left out.
+    const bool gain = std::fabs(s.gain) >= 0.0005;
+    const bool loss = std::fabs(s.loss) >= 0.0005;
+    if (!gain && !loss) continue;
     std::string line = std::string(kClassNames[c]) + "：";
-    if (s.gain != 0.0) line += "流入 " + format_pattern(s.gain, "#0.000");
-    if (s.gain != 0.0 && s.loss != 0.0) line += "、";
-    if (s.loss != 0.0) line += "流出 " + format_pattern(s.loss, "#0.000");
+    if (gain) line += "流入 " + format_pattern(s.gain, "#0.000");
+    if (gain && loss) line += "、";
+    if (loss) line += "流出 " + format_pattern(s.loss, "#0.000");
     lines.push_back(line + " W/m");
   }
   return lines;

@@ -64,7 +64,8 @@ struct MapLayout {
 MapLayout field_map_layout(const Box& box, int th, int legend_lines);
 
 // The flow legend's lines: one per surface class that carries heat, e.g.
-// "室内側(V)：流入 12.345 W/m" or "外気側(X)：流出 -12.345 W/m".
+// "室内側(V)：流入 12.345 W/m" or "外気側(X)：流出 -12.345 W/m" (a gain or loss
+// that rounds to 0.000 is left out).
 std::vector<std::string> flow_legend_lines(const HeatField& f);
 
 // The map's pixels for the device rectangle `target` under the placement
