@@ -65,6 +65,13 @@ void draw_contours(Canvas& c, const ModelState& st, const ResultsSettings& s, co
     HeatField own;
     if (!s.field) own = compute_heat_field(st);
     drawProbeMarks(c, st, s.field ? *s.field : own, s, b);
+    // The coldest point's value again, in the contour labels' font, so that
+    // no probe label covers it.
+    const int size = c.font_size();
+    c.set_font_size(static_cast<int>(size / 1.1));
+    const ContourField cf(st, b);
+    drawColdestMark(c, coldestMark(c, cf, QRect(b.x, b.y, b.w, b.h)));
+    c.set_font_size(size);
   }
 }
 
