@@ -275,6 +275,8 @@ void TForm_QZ1::build_menu() {
   result_disp = add(file, "result_disp", "結果の表示");
   result_save = add(file, "result_save", "結果の保存");
   result_psi = add(file, "result_psi", "ψ・結露判定");
+  result_field_csv = add(file, "result_field_csv", "温度・熱流分布の保存（CSV）");
+  result_field_vtk = add(file, "result_field_vtk", "温度・熱流分布の保存（VTK）");
   file->addSeparator();
   Exit1 = add(file, "Exit1", "終了");
   // The platform's usual keys for the file commands.
@@ -302,6 +304,17 @@ void TForm_QZ1::build_menu() {
   connect(Save1, &QAction::triggered, this, [this] { handle([this] { Save_model(); }); });
   connect(result_disp, &QAction::triggered, this, [this] { handle([this] { BitBtnClick(result_disp); }); });
   connect(result_save, &QAction::triggered, this, [this] { handle([this] { result_saveClick(); }); });
+  // The field of the results, as the results window's "データ出力" saves it.
+  connect(result_field_csv, &QAction::triggered, this, [this] {
+    handle([] {
+      if (Form_output) Form_output->export_field(false);
+    });
+  });
+  connect(result_field_vtk, &QAction::triggered, this, [this] {
+    handle([] {
+      if (Form_output) Form_output->export_field(true);
+    });
+  });
   connect(result_psi, &QAction::triggered, this, [this] { handle([this] { show_psi_window(ctx_); }); });
   connect(Exit1, &QAction::triggered, this, [this] { handle([this] { Exit1Click(); }); });
   connect(set_tem, &QAction::triggered, this, [this] { handle([this] { Menu_Click(set_tem); }); });
@@ -349,6 +362,8 @@ void TForm_QZ1::refresh() {
   result_disp->setEnabled(f.result_disp_enabled);
   result_save->setEnabled(f.result_save_enabled);
   result_psi->setEnabled(f.result_disp_enabled);
+  result_field_csv->setEnabled(f.result_save_enabled);
+  result_field_vtk->setEnabled(f.result_save_enabled);
 
   bool rebuilt = ctx_.form.StringGrid1.col_count() != grid1_cols_ || ctx_.form.StringGrid1.row_count() != grid1_rows_ ||
                  ctx_.form.StringGrid2.col_count() != grid2_cols_ || ctx_.form.StringGrid2.row_count() != grid2_rows_ ||

@@ -97,6 +97,9 @@ class TForm_QZ1 : public QMainWindow {
   QAction* Save1;        // 保存
   QAction* result_disp;  // 結果の表示
   QAction* result_save;  // 結果の保存
+  // 温度・熱流分布の保存（CSV）/（VTK）: the field of the results.
+  QAction* result_field_csv;
+  QAction* result_field_vtk;
   QAction* result_psi;   // ψ・結露判定
   QAction* Exit1;        // 終了
   QAction* set_tem;      // 温度条件

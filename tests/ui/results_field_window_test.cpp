@@ -25,6 +25,7 @@
 #include "ui/results/display_modes.h"
 #include "ui/results/results_window.h"
 #include "ui/settings_window.h"
+#include "ui/main_window.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {
@@ -130,6 +131,21 @@ TEST_F(ResultsFieldWindow, ExportWritesTheFieldFiles) {
   EXPECT_EQ(vtk.substr(0, 27), "# vtk DataFile Version 3.0\n");
   EXPECT_NE(vtk.find("DIMENSIONS " + std::to_string(st().cnx) + " " + std::to_string(st().cny) + " 1\n"),
             std::string::npos);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+}
+
+TEST_F(ResultsFieldWindow, FileMenuSavesTheFieldOnceThereAreResults) {
+  EXPECT_FALSE(main_window().result_field_csv->isEnabled());
+  EXPECT_FALSE(main_window().result_field_vtk->isEnabled());
+  ASSERT_NO_FATAL_FAILURE(calculate_example("t_junction.qz1"));
+  ASSERT_TRUE(main_window().result_field_csv->isEnabled());
+  ASSERT_TRUE(main_window().result_field_vtk->isEnabled());
+  dialogs.answer_save(dir.file("menu.vtk"));
+  trigger(main_window().result_field_vtk);
+  EXPECT_EQ(read_file_bytes(dir.file("menu.vtk")).substr(0, 26), "# vtk DataFile Version 3.0");
+  dialogs.answer_save(dir.file("menu.csv"));
+  trigger(main_window().result_field_csv);
+  EXPECT_EQ(read_file_bytes(dir.file("menu.csv")).substr(0, 4), "i,j,");
   EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 
