@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QWheelEvent>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -206,14 +207,13 @@ const HeatField& TForm_output::field() {
   // The results are known by their temperatures: a calculation that changes
   // any of them, or the mesh, computes the field again.
   const ModelState& st = ctx_.st;
+  // FNV-1a over 32-bit words: the key of a 10^6-node field takes a few
+  // milliseconds, little beside a paint.
   uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](const void* data, size_t n) {
-    const auto* b = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-  };
-  const int counts[4] = {st.cnx, st.cny, st.nnode, (st.converged ? 1 : 0) + (st.calc_alloc ? 2 : 0)};
-  mix(counts, sizeof counts);
-  if (st.calc_alloc && !st.tem.empty()) mix(st.tem.data(), static_cast<size_t>(st.tem.size()) * sizeof(float));
+  auto mix = [&h](uint32_t w) { h = (h ^ w) * 1099511628211ull; };
+  for (int v : {st.cnx, st.cny, st.nnode, (st.converged ? 1 : 0) + (st.calc_alloc ? 2 : 0)}) mix(static_cast<uint32_t>(v));
+  if (st.calc_alloc)
+    for (int n = 0; n < st.tem.size(); ++n) mix(std::bit_cast<uint32_t>(st.tem[n]));
   if (!field_known_ || h != field_key_) {
     field_ = compute_heat_field(st);
     field_key_ = h;
