@@ -223,11 +223,11 @@ TEST(ProbeText, ReadsTheFieldOrSaysTheresNone) {
 }
 
 // The page as the window shows it, in each view.
-QImage page(const ModelState& st, ResultsSettings s) {
+QImage page(const ModelState& st, ResultsSettings s, const ResultsChanges& changes = {}) {
   QImage image(1000, 750, QImage::Format_RGB32);
   image.fill(Qt::white);
   Canvas c(image);
-  drawResultsPage(c, st, s, PageForm::Screen, image.width(), image.height());
+  drawResultsPage(c, st, s, PageForm::Screen, image.width(), image.height(), changes);
   return image;
 }
 
@@ -252,6 +252,46 @@ TEST(ResultsPageViews, MapsReplaceTheContourDrawingAndLeaveTheRestAsItIs) {
   const HeatField f = compute_heat_field(m.st);
   s.field = &f;
   EXPECT_EQ(page(m.st, s), flux);
+}
+
+TEST(ResultsPageViews, MapsOfResultsThatNoLongerMatchTheirModelAreGreyed) {
+  Solved m;
+  build_symmetric(m);
+  ResultsSettings s;
+  s.view = ResultsView::Colour;
+  s.isotherms_on_map = false;
+  const QImage fresh = page(m.st, s);
+  ResultsChanges changes;
+  changes.temperatures = true;
+  const QImage stale = page(m.st, s, changes);
+  // Every pixel of the map's middle row (well inside the wall) is the fresh
+  // colour faded.
+  QImage probe(1000, 750, QImage::Format_RGB32);
+  Canvas c(probe);
+  const int th = c.text_height("図");
+  const MapLayout l = field_map_layout(results_page_layout(PageForm::Screen, 1000, 750, th).contours, th, 0);
+  const FigurePlacement pl = figurePlacement(m.st, l.map);
+  const int y = pl.y0 + static_cast<int>(pl.H * pl.s * 0.3);
+  int checked = 0;
+  for (int x = pl.x0 + 5; x < pl.x0 + static_cast<int>(pl.W * pl.s) - 5; ++x) {
+    const Rgb f = fresh.pixel(x, y) & 0xFFFFFF;
+    if (f == kBlack || f == kWhite) continue;  // outlines
+    EXPECT_EQ(stale.pixel(x, y) & 0xFFFFFF, Canvas::fade(f)) << x;
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
+}
+
+TEST(ResultsPageViews, ProbePointsOutsideTheModelAreLeftOut) {
+  Solved m;
+  build_symmetric(m);
+  ResultsSettings s;
+  s.view = ResultsView::Colour;
+  const QImage plain = page(m.st, s);
+  s.probes = {{5.0, 0.1, "P1"}, {0.5, -1.0, "P2"}};
+  EXPECT_EQ(page(m.st, s), plain);
+  s.probes.push_back({0.5, 0.15, "P3"});
+  EXPECT_NE(page(m.st, s), plain);
 }
 
 TEST(ResultsPageViews, DewPointIsMarkedOnTheTemperatureScale) {

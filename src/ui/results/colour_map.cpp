@@ -421,6 +421,8 @@ void drawProbeMarks(Canvas& c, const ModelState& st, const HeatField& f, const R
   const int arm = std::max(3, c.text_height("0") / 3);
   const int width = std::max(1, c.dpi() / 96);
   for (const ProbeMark& p : s.probes) {
+    // A point outside the model has nowhere to stand on the figure.
+    if (!(p.x >= 0 && p.y >= 0 && p.x <= pl.W && p.y <= pl.H)) continue;
     const QPoint at = pixel_of(pl, p.x, p.y);
     for (auto [colour, pen] : {std::pair{kWhite, 3 * width}, std::pair{kBlack, width}}) {
       c.set_pen_colour(colour);

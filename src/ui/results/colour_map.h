@@ -88,7 +88,8 @@ void drawFieldMap(Canvas& c, const ModelState& st, const ResultsSettings& s, con
 
 // The probe points of the settings over the figure placed in `box`: a cross
 // and a label "P1 12.34℃" in a white framed box (the temperature when the
-// point lies in the wall, "—" otherwise).
+// point lies in the wall, "—" otherwise). Points outside the model are left
+// out.
 void drawProbeMarks(Canvas& c, const ModelState& st, const HeatField& f, const ResultsSettings& s, const Box& box);
 
 // The text of the probe readout: "P1 12.34℃" (with "、|q| 8.12 W/㎡" when
