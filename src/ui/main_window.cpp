@@ -487,6 +487,8 @@ void TForm_QZ1::New_model() {
   new_model(ctx_.st, ctx_.form);
   mark_entries_saved(ctx_.st, ctx_.form);
   psi_model_changed();
+  // Probe points belong to the model they were put on.
+  if (Form_output) Form_output->clear_probes();
   QApplication::clipboard()->clear();
 }
 
@@ -501,6 +503,7 @@ void TForm_QZ1::Open_model() {
   open_model_file(ctx_.st, ctx_.form, *path);
   mark_entries_saved(ctx_.st, ctx_.form);
   psi_model_changed();
+  if (Form_output) Form_output->clear_probes();
 }
 
 std::string about_text() {
@@ -535,6 +538,7 @@ void TForm_QZ1::open_model_path(const std::string& path) {
     open_model_file(ctx_.st, ctx_.form, path);
     mark_entries_saved(ctx_.st, ctx_.form);
     psi_model_changed();
+    if (Form_output) Form_output->clear_probes();
   });
 }
 
@@ -550,6 +554,7 @@ void TForm_QZ1::DXF1Click() {
     // released, as after opening a model file.
     if (Form_output) Form_output->hide();
     psi_model_changed();
+    if (Form_output) Form_output->clear_probes();
   }
 }
 

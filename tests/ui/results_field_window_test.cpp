@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 #include <filesystem>
 #include <string>
 
@@ -111,6 +112,23 @@ TEST_F(ResultsFieldWindow, PointerReadsTheFieldAndAClickAddsAProbeThatPrints) {
   out().clear_probes();
   EXPECT_TRUE(out().probes().empty());
   EXPECT_EQ(picture(), without);
+}
+
+TEST_F(ResultsFieldWindow, ProbesGoWithTheModelTheyWerePutOn) {
+  ASSERT_NO_FATAL_FAILURE(calculate_example("t_junction.qz1"));
+  picture();
+  const QPoint at = wall_pixel();
+  ASSERT_TRUE(out().add_probe_at(at.x(), at.y()));
+  // Modifying the same model keeps them; another model drops them.
+  click(main_window().SB_modify);
+  EXPECT_EQ(out().probes().size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(calculate_example("corner.qz1"));
+  EXPECT_TRUE(out().probes().empty());
+  picture();
+  const QPoint again = wall_pixel();
+  ASSERT_TRUE(out().add_probe_at(again.x(), again.y()));
+  trigger(main_window().N2);
+  EXPECT_TRUE(out().probes().empty());
 }
 
 TEST_F(ResultsFieldWindow, ExportWritesTheFieldFiles) {
