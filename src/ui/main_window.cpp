@@ -7,6 +7,8 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
@@ -249,7 +251,14 @@ void TForm_QZ1::build_grids() {
   StringGrid1->setObjectName("StringGrid1");
   StringGrid2 = new TextGridView(ctx_.form.StringGrid2, Panel2);
   StringGrid2->setObjectName("StringGrid2");
-  for (TextGridView* g : {StringGrid1, StringGrid2}) g->set_default_sizes(kDimCellWidth, kDimCellHeight);
+  for (TextGridView* g : {StringGrid1, StringGrid2}) {
+    g->set_default_sizes(kDimCellWidth, kDimCellHeight);
+    // A column widened for its value can make the grid wider than its frame:
+    // the grid then takes the height of its horizontal scroll bar as well.
+    connect(g->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+      if (StringGrid3) lay_out_grids(false);
+    });
+  }
 
   StringGrid3 = new TextGridView(ctx_.form.StringGrid3, Panel3);
   StringGrid3->setObjectName("StringGrid3");
@@ -400,7 +409,18 @@ void TForm_QZ1::lay_out_grids(bool rebuilt) {
     grid3_cols_ = g3.col_count();
     grid3_rows_ = g3.row_count();
   }
-  const GridHeights h = fit_grid_heights(g1.row_count() * kGridRowPitch, g2.row_count() * kGridRowPitch,
+  // A grid whose columns are wider together than its frame shows a
+  // horizontal scroll bar, which takes its height from the rows: the grid
+  // gets that height as well, so that its last row stays in sight.
+  auto scroll_bar_room = [](TextGridView* g, int rows) {
+    if (rows <= 0) return 0;
+    int width = 2 * g->frameWidth();
+    for (int c = 0; c < g->model()->columnCount(); ++c) width += g->columnWidth(c);
+    if (g->verticalHeader()->isVisible()) width += g->verticalHeader()->width();
+    return width > kGridWidth ? g->horizontalScrollBar()->sizeHint().height() : 0;
+  };
+  const GridHeights h = fit_grid_heights(g1.row_count() * kGridRowPitch + scroll_bar_room(StringGrid1, g1.row_count()),
+                                         g2.row_count() * kGridRowPitch + scroll_bar_room(StringGrid2, g2.row_count()),
                                          centralWidget() ? centralWidget()->height() - kPanel1Height : 0);
   StringGrid1->setGeometry(kGridLeft, kGrid1Top, kGridWidth, h.x_grid);
   int top2 = h.x_grid + kGrid2Gap;

@@ -110,6 +110,26 @@ TEST_F(LargeModelLayout, EveryGridOfTheLargestModelStaysInTheWindowAndScrolls) {
   EXPECT_LE(in_client(w.StringGrid2).bottom(), w.Panel2->geometry().bottom());
 }
 
+// The T-junction's widths (0.0125 among them) widen their columns past the
+// grid's frame: the grid keeps the height of its scroll bar too, so that both
+// rows of values stay in sight without scrolling.
+TEST_F(LargeModelLayout, ColumnsWidenedForTheirValuesLeaveEveryRowInSight) {
+  ASSERT_NO_FATAL_FAILURE(calculate_example("t_junction.qz1"));
+  TForm_QZ1& w = main_window();
+  main_window().show();
+  QApplication::processEvents();
+  for (TextGridView* g : {w.StringGrid1, w.StringGrid2}) {
+    SCOPED_TRACE(g->objectName().toStdString());
+    EXPECT_EQ(g->verticalScrollBar()->maximum(), 0);
+    const QModelIndex last = g->model()->index(g->model()->rowCount() - 1, 1);
+    EXPECT_TRUE(g->viewport()->rect().contains(g->visualRect(last))) << "the last row is cut";
+  }
+  // The Y grid's values are wider than its frame; the X grid's fit it as
+  // they always did.
+  EXPECT_TRUE(w.StringGrid2->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(w.StringGrid1->height(), 3 * kRowPitch);
+}
+
 TEST_F(LargeModelLayout, ATallerWindowGivesTheGridsTheirFullHeightAgain) {
   // 100 elements: 11 rows of widths a grid, more than the default window holds.
   ASSERT_NO_FATAL_FAILURE(enter_counts(100, 100));
