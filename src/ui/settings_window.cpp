@@ -165,10 +165,10 @@ TForm_set_tem::TForm_set_tem(AppContext& ctx) : QWidget(nullptr, Qt::Window), ct
                             "明るさが温度とともに一様に増す配色（色覚の違いによらず読める）");
   RadioButton5 = map_button(new QRadioButton("配色：青→赤", GroupBox3), "RadioButton5",
                             "低温を青、高温を赤、中央を灰色とする配色");
-  CheckBox2 = map_button(new QCheckBox("温度分布図に等温線を重ねる", GroupBox3), "CheckBox2",
-                         "コンター線の間隔ごとの等温線を白線で重ねる");
-  CheckBox3 = map_button(new QCheckBox("熱流密度図に熱流の向きを矢印で示す", GroupBox3), "CheckBox3",
-                         "熱流の向きを矢印で示す（長さは熱流密度の平方根に比例）");
+  CheckBox2 = map_button(new QCheckBox("等温線を重ねる", GroupBox3), "CheckBox2",
+                         "温度分布図に、コンター線の間隔ごとの等温線を白線で重ねる");
+  CheckBox3 = map_button(new QCheckBox("熱流の向きを矢印で示す", GroupBox3), "CheckBox3",
+                         "熱流密度図に、熱流の向きを矢印で示す（長さは熱流密度の平方根に比例）");
   y = 28;
   for (QWidget* w : std::initializer_list<QWidget*>{RadioButton4, RadioButton5, CheckBox2, CheckBox3}) {
     w->move(10, y);

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "indicators/field_export.h"
@@ -195,6 +196,9 @@ TEST_F(ResultsFieldWindow, SettingsWindowChoosesTheScaleAndTheOverlays) {
   // The group stands below the solver's, inside the window.
   EXPECT_GT(set.GroupBox3->y(), set.GroupBox2->geometry().bottom());
   EXPECT_LE(set.GroupBox3->geometry().bottom(), set.height());
+  // Every choice is readable whole within the group.
+  for (QWidget* b : std::initializer_list<QWidget*>{set.RadioButton4, set.RadioButton5, set.CheckBox2, set.CheckBox3})
+    EXPECT_LE(b->geometry().right(), set.GroupBox3->width() - 4) << b->objectName().toStdString();
   set.RadioButton5->setChecked(true);
   set.CheckBox2->setChecked(false);
   set.CheckBox3->setChecked(false);
