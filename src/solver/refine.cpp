@@ -131,13 +131,12 @@ ErrorControlOutcome control_error(int n, NodeSystem& sys, Array1D<float>& x, con
   alloc_float_1D(n, e, "dx");
   // One estimate: e solves A·e = b − A·x. A solve that does not converge gives
   // no estimate to rely on: the error counts as unknown (infinite).
-  auto estimate = [&]() {
+  auto estimate = [&](bool tight) {
     if (residual_into(n, sys, x, rhs)) {
       for (int i = 0; i < n; ++i) e[i] = 0.0f;
       return 0.0;
     }
-    const IccgResult res = correction_solve(solve, n, sys, rhs, e,
-                                            out.corrections == 0 ? kErrorEstimateRatio : kErrorRecheckRatio, x);
+    const IccgResult res = correction_solve(solve, n, sys, rhs, e, tight ? kErrorRecheckRatio : kErrorEstimateRatio, x);
     out.iterations += res.iterations;
     double worst = 0.0;
     for (int i = 0; i < n; ++i) {
@@ -147,12 +146,20 @@ ErrorControlOutcome control_error(int n, NodeSystem& sys, Array1D<float>& x, con
     if (res.status != 0 || !std::isfinite(worst)) return std::numeric_limits<double>::infinity();
     return worst;
   };
-  out.estimate_before = out.estimate_after = estimate();
+  out.estimate_before = out.estimate_after = estimate(false);
+  // The quick estimate can fall short of the error by an order of magnitude
+  // and more where the system is badly conditioned (a column half a
+  // millimetre wide and metres tall); one that is not far below the trigger
+  // is measured again to the tighter ratio before it decides.
+  if (out.estimate_after > kErrorRecheckFloor && out.estimate_after <= kErrorTrigger) {
+    out.rechecked = true;
+    out.estimate_before = out.estimate_after = estimate(true);
+  }
   while (out.estimate_after > kErrorTrigger && std::isfinite(out.estimate_after) &&
          out.corrections < kMaxErrorCorrections) {
     for (int i = 0; i < n; ++i) x[i] = static_cast<float>(static_cast<double>(x[i]) + e[i]);  // x = x + e
     ++out.corrections;
-    out.estimate_after = estimate();
+    out.estimate_after = estimate(true);
   }
   de_alloc_float_1D(rhs, "rhs");
   de_alloc_float_1D(e, "dx");

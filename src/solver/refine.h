@@ -100,11 +100,16 @@ RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x, con
 inline constexpr double kErrorEstimateRatio = 1e-4;  // squared residual ratio of the estimate's solve
 inline constexpr double kErrorRecheckRatio = 1e-8;   // the same for the estimates after a correction
 inline constexpr double kErrorTrigger = 2.5e-4;      // max |e| (dimensionless) left uncorrected
+// A first estimate above this (and at most kErrorTrigger) is solved again to
+// kErrorRecheckRatio before it decides: the quick solve can miss most of the
+// error on a badly conditioned system (one estimated at 2.3e-4 was 5e-3 off).
+inline constexpr double kErrorRecheckFloor = kErrorTrigger / 100;
 inline constexpr int kMaxErrorCorrections = 6;
 
 struct ErrorControlOutcome {
   double estimate_before = 0.0;  // max |e| of the solution given
   double estimate_after = 0.0;   // max |e| of the solution returned (of its last estimate)
+  bool rechecked = false;        // the first estimate was solved again to the tighter ratio
   int corrections = 0;           // estimates added to the solution
   int iterations = 0;            // ICCG iterations of all estimate solves
 };
