@@ -311,7 +311,9 @@ TEST(PageViews, ContoursStayAsTheyWereAndTheMapsDiffer) {
       {"color", {"--view=color"}, "colour"},
       {"colour_blue_red", {"--view", "colour", "--color-scale", "blue-red"}, "colour_blue_red"},
       {"colour_without_isotherms", {"--view", "colour", "--no-isotherms"}, "colour_without_isotherms"},
-      {"colour_with_probes", {"--view", "colour", "--probe", "0.5,0.1"}, "colour_with_probes"},
+      // A point on the wall (0.455 m wide, 0.2 m high); one outside it marks nothing.
+      {"colour_with_probes", {"--view", "colour", "--probe", "0.2,0.1"}, "colour_with_probes"},
+      {"colour_with_probe_outside", {"--view", "colour", "--probe", "0.5,0.1"}, "colour"},
       {"colour_with_dew_point", {"--view", "colour", "--rh", "70"}, "colour_with_dew_point"},
       {"flux", {"--view", "flux"}, "flux"},
       {"flux_without_arrows", {"--view", "flux", "--no-arrows"}, "flux_without_arrows"},
