@@ -5,24 +5,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "indicators/heat_field.h"
 #include "solver/min_surface.h"
 #include "text/format.h"
 
 namespace qz1::cli {
 
 namespace {
-
-// Node positions: node i lies at xxl[0] + ... + xxl[i], summed in single
-// precision one term after another, the same positions the drawings use.
-std::vector<double> node_offsets(const Array1D<float>& lengths, int count) {
-  std::vector<double> pos(static_cast<size_t>(count));
-  float s = 0.0f;
-  for (int i = 0; i < count; ++i) {
-    s += lengths[i];
-    pos[static_cast<size_t>(i)] = s;
-  }
-  return pos;
-}
 
 // Mesh cells k (1..count-1) of positive size whose span [pos[k-1], pos[k]]
 // holds v.
@@ -45,8 +34,8 @@ ProbeResult probe_temperature(const ModelState& st, double x, double y) {
     r.reason = "no calculation result";
     return r;
   }
-  const std::vector<double> X = node_offsets(st.xxl, st.cnx);
-  const std::vector<double> Y = node_offsets(st.yyl, st.cny);
+  const std::vector<double> X = node_positions(st.xxl, st.cnx);
+  const std::vector<double> Y = node_positions(st.yyl, st.cny);
   const double width = X.back();
   const double height = Y.back();
   // The node positions are single-precision sums, so a point typed exactly on

@@ -45,6 +45,13 @@ void put_float(std::string& out, float v) {
 void put_int(std::string& out, int32_t v) {
   put_be32(out, static_cast<uint32_t>(v));
 }
+// A heat-flux vector in the plane: x, y and z = 0 (NaN throughout where the
+// vector has none).
+void put_vector(std::string& out, float qx, float qy) {
+  put_float(out, qx);
+  put_float(out, qy);
+  put_float(out, std::isnan(qx) ? qx : 0.0f);
+}
 
 std::string printable_title(const std::string& title) {
   std::string t;
@@ -114,9 +121,7 @@ std::string field_vtk(const HeatField& f, const std::string& title) {
   for (int l = 0; l < ny; ++l)
     for (int k = 0; k < nx; ++k) {
       const std::array<float, 2> q = f.node_flux(k, l);
-      put_float(out, q[0]);
-      put_float(out, q[1]);
-      put_float(out, std::isnan(q[0]) ? q[0] : 0.0f);
+      put_vector(out, q[0], q[1]);
     }
   out += "\nCELL_DATA " + std::to_string(cells) + "\n";
   out += "SCALARS heat_flux_density float 1\nLOOKUP_TABLE default\n";
@@ -124,12 +129,7 @@ std::string field_vtk(const HeatField& f, const std::string& title) {
     for (int k = 1; k < nx; ++k) put_float(out, f.flux(k, l));
   out += "\nVECTORS cell_heat_flux float\n";
   for (int l = 1; l < ny; ++l)
-    for (int k = 1; k < nx; ++k) {
-      const size_t a = f.at(k, l);
-      put_float(out, f.qx[a]);
-      put_float(out, f.qy[a]);
-      put_float(out, std::isnan(f.qx[a]) ? f.qx[a] : 0.0f);
-    }
+    for (int k = 1; k < nx; ++k) put_vector(out, f.qx[f.at(k, l)], f.qy[f.at(k, l)]);
   out += "\nSCALARS symbol int 1\nLOOKUP_TABLE default\n";
   for (int l = 1; l < ny; ++l)
     for (int k = 1; k < nx; ++k) put_int(out, f.symbol[f.at(k, l)]);
@@ -137,8 +137,12 @@ std::string field_vtk(const HeatField& f, const std::string& title) {
   return out;
 }
 
+bool has_field_extension(const std::string& path, bool vtk) {
+  return ends_with_ci(path, vtk ? ".vtk" : ".csv");
+}
+
 bool is_field_file_name(const std::string& path) {
-  return ends_with_ci(path, ".csv") || ends_with_ci(path, ".vtk");
+  return has_field_extension(path, false) || has_field_extension(path, true);
 }
 
 void write_field_file(const HeatField& f, const std::string& path, const std::string& title) {

@@ -36,5 +36,7 @@ void write_field_file(const HeatField& f, const std::string& path, const std::st
 
 // True when the path ends in .csv or .vtk (any case).
 bool is_field_file_name(const std::string& path);
+// True when the path ends in .vtk (`vtk`) or .csv, any case.
+bool has_field_extension(const std::string& path, bool vtk);
 
 }  // namespace qz1

@@ -10,18 +10,6 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// Node positions: xxl[0] + … + xxl[i] summed in single precision, the
-// positions the drawings and the probe use.
-std::vector<double> node_positions(const Array1D<float>& lengths, int count) {
-  std::vector<double> pos(static_cast<size_t>(count));
-  float s = 0.0f;
-  for (int i = 0; i < count; ++i) {
-    s += lengths[i];
-    pos[static_cast<size_t>(i)] = s;
-  }
-  return pos;
-}
-
 // The first cell k with pos[k-1] ≤ v ≤ pos[k] (pos[-1] = 0) of positive size;
 // -1 outside.
 int cell_holding(const std::vector<double>& pos, double v) {
@@ -65,6 +53,16 @@ int surface_class(const ModelState& st, int k, int l) {
 }
 
 }  // namespace
+
+std::vector<double> node_positions(const Array1D<float>& lengths, int count) {
+  std::vector<double> pos(static_cast<size_t>(count));
+  float s = 0.0f;
+  for (int i = 0; i < count; ++i) {
+    s += lengths[i];
+    pos[static_cast<size_t>(i)] = s;
+  }
+  return pos;
+}
 
 float HeatField::temperature(int k, int l) const {
   if (k < 0 || l < 0 || k >= cols || l >= rows) return kNaN;

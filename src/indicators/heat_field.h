@@ -95,6 +95,11 @@ class HeatField {
   std::optional<double> flux_at(double px, double py) const;
 };
 
+// Node positions along one axis: lengths[0] + … + lengths[i] for i <
+// count, summed in single precision one term after another, the positions
+// the drawings use.
+std::vector<double> node_positions(const Array1D<float>& lengths, int count);
+
 // The field of the last calculation, or an empty field when there is none
 // with temperatures in deg C (before a calculation, after one that failed, or
 // when the mesh arrays do not match the counts the state names).

@@ -314,16 +314,12 @@ void TForm_QZ1::build_menu() {
   connect(result_disp, &QAction::triggered, this, [this] { handle([this] { BitBtnClick(result_disp); }); });
   connect(result_save, &QAction::triggered, this, [this] { handle([this] { result_saveClick(); }); });
   // The field of the results, as the results window's "データ出力" saves it.
-  connect(result_field_csv, &QAction::triggered, this, [this] {
-    handle([] {
-      if (Form_output) Form_output->export_field(false);
+  for (auto [action, vtk] : {std::pair{result_field_csv, false}, std::pair{result_field_vtk, true}})
+    connect(action, &QAction::triggered, this, [this, vtk = vtk] {
+      handle([vtk] {
+        if (Form_output) Form_output->export_field(vtk);
+      });
     });
-  });
-  connect(result_field_vtk, &QAction::triggered, this, [this] {
-    handle([] {
-      if (Form_output) Form_output->export_field(true);
-    });
-  });
   connect(result_psi, &QAction::triggered, this, [this] { handle([this] { show_psi_window(ctx_); }); });
   connect(Exit1, &QAction::triggered, this, [this] { handle([this] { Exit1Click(); }); });
   connect(set_tem, &QAction::triggered, this, [this] { handle([this] { Menu_Click(set_tem); }); });

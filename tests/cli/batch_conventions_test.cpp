@@ -13,10 +13,6 @@
 #include "cli/json_value.h"
 #include "cli/model_files.h"
 
-#ifndef QZ1_BATCH_PAGES
-#define QZ1_BATCH_PAGES 0
-#endif
-
 namespace qz1::test {
 namespace {
 

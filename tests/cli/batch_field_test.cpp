@@ -16,13 +16,6 @@
 namespace qz1::test {
 namespace {
 
-#ifndef QZ1_BATCH_PAGES
-#define QZ1_BATCH_PAGES 0
-#endif
-
-#define REQUIRE_PAGES() \
-  if (!QZ1_BATCH_PAGES) GTEST_SKIP() << "built without the desktop program's drawings"
-
 constexpr int kSymV = 31;  // indoor surface resistance
 constexpr int kSymX = 33;  // outdoor surface resistance
 

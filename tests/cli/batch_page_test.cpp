@@ -9,14 +9,8 @@
 namespace qz1::test {
 namespace {
 
-#ifndef QZ1_BATCH_PAGES
-#define QZ1_BATCH_PAGES 0
-#endif
-
 // A build without the desktop program has no drawings: --page then fails
 // with a message, which only the last test looks at.
-#define REQUIRE_PAGES() \
-  if (!QZ1_BATCH_PAGES) GTEST_SKIP() << "built without the desktop program's drawings"
 
 const std::string kExample = std::string(QZ1_EXAMPLES_DIR) + "/plain_wall.qz1";
 

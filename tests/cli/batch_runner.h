@@ -40,6 +40,14 @@ class TempDir {
   std::string path_;
 };
 
+// 1 when this batch command draws pages (built with the desktop program's
+// drawings); a test that needs them skips itself otherwise.
+#ifndef QZ1_BATCH_PAGES
+#define QZ1_BATCH_PAGES 0
+#endif
+#define REQUIRE_PAGES() \
+  if (!QZ1_BATCH_PAGES) GTEST_SKIP() << "built without the desktop program's drawings"
+
 // Whole file as bytes ("" when it does not exist).
 std::string read_bytes(const std::string& path);
 bool file_exists(const std::string& path);

@@ -13,14 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "indicators/average_transmittance.h"
 #include "indicators/field_export.h"
 #include "indicators/heat_field.h"
-#include "model/model_check.h"
-#include "materials/material_table.h"
 #include "model/symbols.h"
 #include "solver/min_surface.h"
-#include "solver/calc_driver.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "text/sjis.h"
@@ -32,22 +28,13 @@ using test::build_layered_wall;
 using test::build_model;
 using test::build_t_junction;
 using test::set_test_materials;
-using test::test_lambda;
-
-constexpr double kRsi = 0.11;  // V of the test table
-constexpr double kRse = 0.04;  // X of the test table
 
 // A model carried through check, average transmittance and calculation.
 struct Model {
   Model() { set_test_materials(st); }
 
   void calculate(const char* pitch = "1.0") {
-    model_check(st, form);
-    form.Edit3 = pitch;
-    form.Edit4 = "1";
-    form.Edit5 = "1";
-    average_transmittance_step(st, form);
-    runQZ2D(st);
+    test::check_and_calculate(st, form, pitch);
     ASSERT_TRUE(st.converged);
   }
 
@@ -57,24 +44,9 @@ struct Model {
     build_layered_wall(st, form, kThickness, kLayers, 3, 0.4);
     calculate("1.2");
   }
-  static double plain_wall_u() {
-    double r = kRsi + kRse;
-    for (size_t i = 0; i < kThickness.size(); ++i) r += kThickness[i] / test_lambda(symbol_index(kLayers[i]));
-    return 1.0 / r;
-  }
+  static double plain_wall_u() { return test::layered_wall_u(kThickness, kLayers); }
   // The 1-D temperature at height y above the indoor face.
-  static double plain_wall_t(double y) {
-    const double q = plain_wall_u() * 20.0;
-    double r = kRsi;
-    double below = 0;
-    for (size_t i = 0; i < kThickness.size(); ++i) {
-      const double lambda = test_lambda(symbol_index(kLayers[i]));
-      if (y <= below + kThickness[i]) return 20.0 - q * (r + (y - below) / lambda);
-      r += kThickness[i] / lambda;
-      below += kThickness[i];
-    }
-    return 20.0 - q * r;
-  }
+  static double plain_wall_t(double y) { return test::layered_wall_temperature(kThickness, kLayers, 20.0, 0.0, y); }
 
   static inline const std::vector<double> kThickness = {0.15, 0.05, 0.012, 0.1};
   static inline const std::vector<char> kLayers = {'1', '8', '5', '2'};

@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
+#include "indicators/average_transmittance.h"
+#include "materials/material_table.h"
+#include "model/model_check.h"
 #include "model/workflow.h"
+#include "solver/calc_driver.h"
 #include "text/format.h"
 
 namespace qz1::test {
@@ -55,6 +59,41 @@ void build_layered_wall(ModelState& st, MainFormState& form, const std::vector<d
   for (auto it = symbols.rbegin(); it != symbols.rend(); ++it) rows.push_back("Z" + std::string(columns, *it) + "Z");
   rows.push_back("Z" + std::string(columns, 'V') + "Z");
   build_model(st, form, widths, heights, rows);
+}
+
+void check_and_calculate(ModelState& st, MainFormState& form, const char* pitch) {
+  model_check(st, form);
+  form.Edit3 = pitch;
+  form.Edit4 = "1";
+  form.Edit5 = "1";
+  average_transmittance_step(st, form);
+  runQZ2D(st);
+}
+
+namespace {
+// The surface resistances of V and X in the test table.
+constexpr double kRsi = 0.11;
+constexpr double kRse = 0.04;
+}  // namespace
+
+double layered_wall_u(const std::vector<double>& thickness, const std::vector<char>& symbols) {
+  double r = kRsi + kRse;
+  for (size_t i = 0; i < thickness.size(); ++i) r += thickness[i] / test_lambda(symbol_index(symbols[i]));
+  return 1.0 / r;
+}
+
+double layered_wall_temperature(const std::vector<double>& thickness, const std::vector<char>& symbols, double t_in,
+                                double t_out, double y) {
+  const double q = layered_wall_u(thickness, symbols) * (t_in - t_out);
+  double r = kRsi;  // from the indoor air to the layer's face
+  double below = 0;
+  for (size_t i = 0; i < thickness.size(); ++i) {
+    const double lambda = test_lambda(symbol_index(symbols[i]));
+    if (y <= below + thickness[i]) return t_in - q * (r + (y - below) / lambda);
+    r += thickness[i] / lambda;
+    below += thickness[i];
+  }
+  return t_in - q * r;
 }
 
 void build_t_junction(ModelState& st, MainFormState& form) {

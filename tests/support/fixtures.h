@@ -32,6 +32,18 @@ void build_model(ModelState& st, MainFormState& form, const std::vector<double>&
 void build_layered_wall(ModelState& st, MainFormState& form, const std::vector<double>& thickness,
                         const std::vector<char>& symbols, int columns = 2, double col_width = 0.5);
 
+// The model check, the average transmittance (pitch as typed, representative
+// section 1, model type 1) and the calculation, as the main window runs them.
+void check_and_calculate(ModelState& st, MainFormState& form, const char* pitch);
+
+// The 1-D solution of a layered wall of the test table (build_layered_wall):
+// its U-value with the surface resistances of V and X, and its temperature
+// at height y above the indoor face between the air temperatures t_in and
+// t_out.
+double layered_wall_u(const std::vector<double>& thickness, const std::vector<char>& symbols);
+double layered_wall_temperature(const std::vector<double>& thickness, const std::vector<char>& symbols, double t_in,
+                                double t_out, double y);
+
 // A T-junction: a wall of material 1 (left, 1.5 m) and 3 (right, 1.5 m),
 // 0.2 m thick, indoor air V below and outdoor air X above, with an inner wall
 // of material 2, 0.2 m wide, attached from below and cut by the bottom edge.

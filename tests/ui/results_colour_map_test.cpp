@@ -10,11 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "indicators/average_transmittance.h"
 #include "indicators/heat_field.h"
-#include "materials/material_table.h"
-#include "model/model_check.h"
-#include "solver/calc_driver.h"
 #include "support/fixtures.h"
 #include "ui/results/canvas.h"
 #include "ui/results/colour_map.h"
@@ -27,21 +23,12 @@ namespace {
 using qz1::test::build_layered_wall;
 using qz1::test::build_model;
 using qz1::test::set_test_materials;
-using qz1::test::test_lambda;
-
-constexpr double kRsi = 0.11;  // V of the test table
-constexpr double kRse = 0.04;  // X of the test table
 
 // A model carried through check, average transmittance and calculation.
 struct Solved {
   Solved() { set_test_materials(st); }
   void calculate(const char* pitch) {
-    model_check(st, form);
-    form.Edit3 = pitch;
-    form.Edit4 = "1";
-    form.Edit5 = "1";
-    average_transmittance_step(st, form);
-    runQZ2D(st);
+    qz1::test::check_and_calculate(st, form, pitch);
     ASSERT_TRUE(st.converged);
   }
   ModelState st;
@@ -54,22 +41,12 @@ const std::vector<double> kThickness = {0.15, 0.05, 0.012, 0.1};
 const std::vector<char> kLayers = {'1', '8', '5', '2'};
 
 double wall_u() {
-  double r = kRsi + kRse;
-  for (size_t i = 0; i < kThickness.size(); ++i) r += kThickness[i] / test_lambda(symbol_index(kLayers[i]));
-  return 1.0 / r;
+  return qz1::test::layered_wall_u(kThickness, kLayers);
 }
 
 // The 1-D temperature at height y above the indoor face.
 double wall_t(double y) {
-  const double q = wall_u() * 20.0;
-  double r = kRsi, below = 0;
-  for (size_t i = 0; i < kThickness.size(); ++i) {
-    const double lambda = test_lambda(symbol_index(kLayers[i]));
-    if (y <= below + kThickness[i]) return 20.0 - q * (r + (y - below) / lambda);
-    r += kThickness[i] / lambda;
-    below += kThickness[i];
-  }
-  return 20.0 - q * r;
+  return qz1::test::layered_wall_temperature(kThickness, kLayers, 20.0, 0.0, y);
 }
 
 int channel_gap(QRgb a, Rgb b) {
@@ -231,6 +208,14 @@ QImage page(const ModelState& st, ResultsSettings s, const ResultsChanges& chang
   return image;
 }
 
+// Where page() puts a temperature map (no flow legend) and its colour bar.
+MapLayout page_map_layout() {
+  QImage image(1000, 750, QImage::Format_RGB32);
+  Canvas c(image);
+  const int th = c.text_height("図");
+  return field_map_layout(results_page_layout(PageForm::Screen, 1000, 750, th).contours, th, 0);
+}
+
 TEST(ResultsPageViews, MapsReplaceTheContourDrawingAndLeaveTheRestAsItIs) {
   Solved m;
   build_symmetric(m);
@@ -266,10 +251,7 @@ TEST(ResultsPageViews, MapsOfResultsThatNoLongerMatchTheirModelAreGreyed) {
   const QImage stale = page(m.st, s, changes);
   // Every pixel of the map's middle row (well inside the wall) is the fresh
   // colour faded.
-  QImage probe(1000, 750, QImage::Format_RGB32);
-  Canvas c(probe);
-  const int th = c.text_height("図");
-  const MapLayout l = field_map_layout(results_page_layout(PageForm::Screen, 1000, 750, th).contours, th, 0);
+  const MapLayout l = page_map_layout();
   const FigurePlacement pl = figurePlacement(m.st, l.map);
   const int y = pl.y0 + static_cast<int>(pl.H * pl.s * 0.3);
   int checked = 0;
@@ -305,11 +287,7 @@ TEST(ResultsPageViews, DewPointIsMarkedOnTheTemperatureScale) {
   const QImage with = page(m.st, s);
   ASSERT_NE(without, with);
   // The mark's colour stands on the bar at 12/20 of its height from the bottom.
-  QImage probe(1000, 750, QImage::Format_RGB32);
-  Canvas c(probe);
-  const int th = c.text_height("図");
-  const PageLayout p = results_page_layout(PageForm::Screen, 1000, 750, th);
-  const MapLayout l = field_map_layout(p.contours, th, 0);
+  const MapLayout l = page_map_layout();
   const int y = l.bar.y + static_cast<int>(std::lround((1.0 - 12.0 / 20.0) * (l.bar.h - 1)));
   EXPECT_EQ(with.pixel(l.bar.x + l.bar.w / 2, y) & 0xFFFFFF, 0x0050FFu);
   EXPECT_NE(without.pixel(l.bar.x + l.bar.w / 2, y) & 0xFFFFFF, 0x0050FFu);

@@ -53,7 +53,8 @@ void reset_pen_and_brush(Canvas& c) {
 }
 
 // The lower drawing of the view: the contour lines (with the probe points
-// when the user marked some), or a colour map.
+// when the user marked some), or a colour map. The page has set s.field
+// wherever a map or a probe needs it.
 void draw_contours(Canvas& c, const ModelState& st, const ResultsSettings& s, const Box& b, int th) {
   if (s.view != ResultsView::Contours) {
     drawFieldMap(c, st, s, b, th);
@@ -62,9 +63,7 @@ void draw_contours(Canvas& c, const ModelState& st, const ResultsSettings& s, co
   drawContours(c, st, b, s.contour_step, static_cast<double>(s.tem_low), static_cast<double>(s.tem_high), s.label_skip,
                s.contour_pen_width);
   if (!s.probes.empty()) {
-    HeatField own;
-    if (!s.field) own = compute_heat_field(st);
-    drawProbeMarks(c, st, s.field ? *s.field : own, s, b);
+    drawProbeMarks(c, st, *s.field, s, b);
     // The coldest point's value again, in the contour labels' font, so that
     // no probe label covers it.
     const int size = c.font_size();
@@ -90,10 +89,7 @@ const char* lower_title(const ResultsSettings& s) {
 // heat-flux map the largest |q|.
 std::string lower_range(const ModelState& st, const ResultsSettings& s) {
   if (s.view != ResultsView::Flux) return temperature_range_text(st);
-  HeatField own;
-  if (!s.field) own = compute_heat_field(st);
-  const HeatField& f = s.field ? *s.field : own;
-  return "(max:" + format_pattern(f.q_max, "#0.0") + " W/㎡)";
+  return "(max:" + format_pattern(s.field->q_max, "#0.0") + " W/㎡)";
 }
 
 // Where the mark of results that no longer match their model goes: right

@@ -277,12 +277,7 @@ std::optional<std::string> TForm_output::export_field(bool vtk) {
   // The name the user typed keeps its own extension only when it is the
   // format's.
   std::string target = *path;
-  const std::string ext = vtk ? ".vtk" : ".csv";
-  auto lower = [](std::string t) {
-    for (char& ch : t) ch = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-    return t;
-  };
-  if (target.size() < ext.size() || lower(target.substr(target.size() - ext.size())) != ext) target += ext;
+  if (!has_field_extension(target, vtk)) target += vtk ? ".vtk" : ".csv";
   write_field_file(f, target, "QZ1 temperature and heat-flux field of " + model_display_name(ctx_.st));
   return target;
 }
