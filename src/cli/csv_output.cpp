@@ -134,9 +134,9 @@ std::string csv_row(const BatchRun& run) {
   f.push_back(num(st.pitch));
   f.push_back(num(st.model_type));
   f.push_back(num(st.ka));
-  f.push_back(done ? num(st.k_eff) : "");
-  f.push_back(done ? num(st.beta_l) : "");
-  f.push_back(done && st.beta > 0.0f ? num(st.beta) : "");
+  f.push_back(done ? num(st.k_eff64) : "");
+  f.push_back(done ? num(st.beta_l64) : "");
+  f.push_back(done && st.beta > 0.0f ? num(st.beta64) : "");
   const PsiResult& p = run.psi;
   const bool psi = done && p.available;
   f.push_back(psi ? num(p.l2d) : "");

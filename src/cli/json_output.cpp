@@ -30,8 +30,8 @@ void write_balance(JsonWriter& w, const ModelState& st) {
   for (int k = 0; k < 5; ++k) {
     w.key(kNames[k]);
     w.begin_object(true);
-    w.key("gain").value(st.balance[k][0]);
-    w.key("loss").value(st.balance[k][1]);
+    w.key("gain").value(st.balance64[k][0]);
+    w.key("loss").value(st.balance64[k][1]);
     w.end_object();
   }
   w.end_object();
@@ -152,7 +152,7 @@ void write_refinement(JsonWriter& w, const BatchRun& run, const BatchOptions& o)
     w.key("cnx").value(s.cnx);
     w.key("cny").value(s.cny);
     w.key("nnode").value(s.nnode);
-    w.key("flow").value(static_cast<float>(s.flow));  // the heat balance's own float
+    w.key("flow").value(s.flow);  // the 64-bit heat balance
     w.key("change");
     if (&s == &steps.front())
       w.null();
@@ -284,7 +284,7 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
     w.begin_object();
     w.key("passed").value(v.passed());
     w.key("balance_gap").value(v.gap);
-    w.key("balance_tolerance").value(kVerifyBalanceTolerance + v.rounding);
+    w.key("balance_tolerance").value(kVerifyBalanceTolerance);
     w.key("residual").value(v.residual);
     w.key("error_estimate").value(v.error_estimate);
     w.key("error_tolerance").value(kVerifyErrorTolerance);
@@ -304,18 +304,18 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
     w.null();
   w.key("k_eff");
   if (done)
-    w.value(st.k_eff);
+    w.value(st.k_eff64);
   else
     w.null();
   w.key("beta_l");
   if (done)
-    w.value(st.beta_l);
+    w.value(st.beta_l64);
   else
     w.null();
   // β is stored as -1 (shown as not defined) when the model is longer than 1 m.
   w.key("beta");
   if (done && st.beta > 0.0f)
-    w.value(st.beta);
+    w.value(st.beta64);
   else
     w.null();
   if (done && !(st.beta > 0.0f)) w.key("beta_undefined").value("モデルが１ｍより長いため定義できません。");

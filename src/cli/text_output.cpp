@@ -199,8 +199,8 @@ std::string text_results(const BatchRun& run, const BatchOptions& o) {
     out += "\nheat balance [W/m]:\n";
     out += strprintf("  %20s%14s%14s\n", "", "gain", "loss");
     for (int k = 0; k < 4; ++k)
-      out += strprintf("  %c %s%14.3f%14.3f\n", "VWXY"[k], kBalanceLabels[k], st.balance[k][0], st.balance[k][1]);
-    out += strprintf("  %-20s%14.3f%14.3f\n", "total", st.balance[4][0], st.balance[4][1]);
+      out += strprintf("  %c %s%14.3f%14.3f\n", "VWXY"[k], kBalanceLabels[k], st.balance64[k][0], st.balance64[k][1]);
+    out += strprintf("  %-20s%14.3f%14.3f\n", "total", st.balance64[4][0], st.balance64[4][1]);
     if (!run.field_files.empty()) out += "\n";
     for (const std::string& path : run.field_files) out += "field file written: " + path + "\n";
   }

@@ -188,20 +188,26 @@ void average_transmittance_step(ModelState& st, MainFormState& form) {
   form.SB_cal_tbc_enabled = true;
 }
 
-void derive_bridge_coefficients(ModelState& st, float total_gain) {
+void derive_bridge_coefficients(ModelState& st, double total_gain) {
   // ΔT as a magnitude: the total gain is the heat that enters the wall, from
   // whichever side is warmer, so a colder indoor side (summer conditions) gives
-  // the same positive conductances as a warmer one.
-  const float dt = std::fabs(st.t_in - st.t_out);  // |ΔT|
-  if (dt == 0.0f) throw UserError(kEqualTemperaturesMessage);
+  // the same positive conductances as a warmer one. The difference of the two
+  // stored temperatures is the one the solution was scaled with, so G / ΔT is
+  // the conductance of the solution whatever the temperatures' size.
+  const double dt = std::fabs(static_cast<double>(st.t_in) - static_cast<double>(st.t_out));  // |ΔT|
+  if (dt == 0.0) throw UserError(kEqualTemperaturesMessage);
   check_pitch(st.pitch);
-  const float n = static_cast<float>(st.model_type);
+  const double n = st.model_type;
+  const double conductance = total_gain / dt * n;  // G / ΔT · N
   // K = (G / ΔT · N + U_rep · rest_len) / pitch
-  st.k_eff = (total_gain / dt * n + st.u_rep * st.rest_len) / st.pitch;
+  st.k_eff64 = (conductance + static_cast<double>(st.u_rep) * st.rest_len) / st.pitch;
+  st.k_eff = static_cast<float>(st.k_eff64);
   if (st.ka == 0.0f) return;  // βl and β keep their values
-  st.beta_l = st.k_eff / st.ka;
+  st.beta_l64 = st.k_eff64 / st.ka;
+  st.beta_l = static_cast<float>(st.beta_l64);
   // β = (G / ΔT · N + U_rep · rest_1m) / UA_1m, -1 when the model is longer than 1 m
-  st.beta = st.ua_1m != 0.0f ? (total_gain / dt * n + st.u_rep * st.rest_1m) / st.ua_1m : -1.0f;
+  st.beta64 = st.ua_1m != 0.0f ? (conductance + static_cast<double>(st.u_rep) * st.rest_1m) / st.ua_1m : -1.0;
+  st.beta = static_cast<float>(st.beta64);
 }
 
 }  // namespace qz1

@@ -85,8 +85,9 @@ IndicatorValues average_values(const ModelState& st, const SectionValues& sv);
 void indicator_computation(ModelState& st);
 
 // k_eff, beta_l and beta from the total heat gain G [W] (called by the
-// calculation driver after a successful solve). Equal indoor and outdoor
-// temperatures, or a pitch of 0, throw UserError and change nothing.
-void derive_bridge_coefficients(ModelState& st, float total_gain);
+// calculation driver after a successful solve), in 64 bits (k_eff64, beta_l64,
+// beta64) and rounded to the floats. Equal indoor and outdoor temperatures,
+// or a pitch of 0, throw UserError and change nothing.
+void derive_bridge_coefficients(ModelState& st, double total_gain);
 
 }  // namespace qz1

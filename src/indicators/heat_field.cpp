@@ -205,6 +205,8 @@ HeatField compute_heat_field(const ModelState& st) {
   // that cell shares with a conducting cell at the node, times the air's
   // temperature less the node's.
   const float air[4] = {st.t_in, st.t_in2, st.t_out, st.t_out2};
+  const bool wide = st.theta.size() == static_cast<size_t>(st.nnode);
+  const double dt = static_cast<double>(st.t_in) - static_cast<double>(st.t_out);
   auto conducts = [&](int k, int l) { return k >= 0 && l >= 0 && k < cnx && l < cny && st.cmodel[k][l] > 0; };
   for (int k = 0; k < cnx - 1; ++k)
     for (int l = 0; l < cny - 1; ++l) {
@@ -231,7 +233,10 @@ HeatField compute_heat_field(const ModelState& st) {
         if (conducts(a.across_x_k, a.across_x_l)) s_node += alpha * st.yyl[a.l] / 2.0;
         if (conducts(a.across_y_k, a.across_y_l)) s_node += alpha * st.xxl[a.k] / 2.0;
       }
-      const double q = s_node * (static_cast<double>(air[c]) - st.tem[n]);
+      // From the 64-bit solution when there is one: ΔT·(θ_air − θ) keeps the
+      // digits that T_air − T of two float temperatures loses.
+      const double q = wide ? s_node * dt * (static_cast<double>(st.bnd_value[c]) - st.theta[static_cast<size_t>(n)])
+                            : s_node * (static_cast<double>(air[c]) - st.tem[n]);
       if (q >= 0.0)
         f.surface[static_cast<size_t>(c)].gain += q;
       else

@@ -153,7 +153,7 @@ PsiResult compute_psi(const ModelState& st) {
     r.reason = "no checked model";
     return r;
   }
-  r.total_gain = st.balance[4][0];
+  r.total_gain = st.balance64[4][0];
   r.l2d = r.total_gain / r.delta_t;  // L2D = G / |ΔT|
 
   float sx[3], sy[3];

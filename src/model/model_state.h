@@ -136,6 +136,11 @@ struct ModelState {
   Array2D<int8_t> cmodel;  // [cnx][cny]
   Array2D<int32_t> ml;     // [cnx][cny]
   Array1D<float> tem;      // [nnode] node temperatures (deg C)
+  // The same solution in 64 bits, dimensionless: θ = (T − t_out)/(t_in − t_out),
+  // 1 at the indoor air and 0 at the outdoor air. The heat flows, the
+  // coefficients derived from them and the temperature factor are taken from
+  // it; empty until a calculation has converged and passed its verification.
+  std::vector<double> theta;
   // The conductivity of every mesh cell as the calculation took it
   // ([k * cny + l]; the surface coefficient for air-side cells), kept for the
   // heat-flux field.
@@ -159,6 +164,14 @@ struct ModelState {
 
   // ---- heat balance: pairs (gain, loss) for V, W, X, Y and the totals ----
   float balance[5][2] = {};
+  // The same balance from 64-bit sums of the 64-bit solution (W/m); balance
+  // holds these rounded to floats.
+  double balance64[5][2] = {};
+  // k_eff, beta_l and beta from the 64-bit balance, before their rounding to
+  // the floats above.
+  double k_eff64 = 0;
+  double beta_l64 = 0;
+  double beta64 = 0;
 
   // ---- drawing data ----
   // The DXF reader keeps at most kDxfLineLimit segments; the model check's

@@ -11,11 +11,6 @@ inline constexpr double kVerifyBalanceTolerance = 1e-4;
 // layers, and the nodes follow by about that much; a value further out is not
 // a rounding of the solution but a wrong one.
 inline constexpr double kVerifyBoundSlack = 2e-3;
-// The storage of the node values as floats moves each surface flow by up to
-// half a unit in the last place of the node value times the surface
-// conductance; a balance gap within ten times that, summed over all surface
-// nodes, is rounding, not an open balance.
-inline constexpr double kVerifyStorageRounding = 10.0 * 5.9604644775390625e-8;
 // The largest estimated error of a node value (dimensionless, a fraction of
 // the temperature difference) that a result may keep.
 inline constexpr double kVerifyErrorTolerance = 1e-3;
@@ -25,7 +20,6 @@ struct Verification {
   double gain = 0.0;      // Σ of the surface flows into the wall (W/K per m)
   double loss = 0.0;      // Σ of the surface flows out of it, negative
   double gap = 0.0;       // |gain + loss| / max(gain, |loss|); 0 when both are 0
-  double rounding = 0.0;  // the part of the gap the float storage of x explains, relative as gap
   double x_min = 0.0;     // smallest and largest node value
   double x_max = 0.0;
   bool finite = true;     // every node value is a number
@@ -36,7 +30,9 @@ struct Verification {
   int error_corrections = 0;
   int error_iterations = 0;
 
-  bool balance_ok() const { return gap <= kVerifyBalanceTolerance + rounding; }
+  // The flows are those of the 64-bit solution that the results report, so
+  // their balance has no rounding to excuse.
+  bool balance_ok() const { return gap <= kVerifyBalanceTolerance; }
   bool bounds_ok() const { return x_min >= -kVerifyBoundSlack && x_max <= 1.0 + kVerifyBoundSlack; }
   bool error_ok() const { return error_estimate <= kVerifyErrorTolerance; }
   bool passed() const { return finite && balance_ok() && bounds_ok() && error_ok(); }

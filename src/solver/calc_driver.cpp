@@ -15,6 +15,7 @@
 #include "solver/mesh.h"
 #include "solver/mesh_budget.h"
 #include "solver/refine.h"
+#include "solver/solution64.h"
 #include "solver/verify.h"
 #include "text/format.h"
 
@@ -79,6 +80,8 @@ void release_previous(ModelState& st) {
   de_alloc_float_1D(st.tem, "tem");
   st.cell_conductivity.clear();
   st.cell_conductivity.shrink_to_fit();
+  st.theta.clear();
+  st.theta.shrink_to_fit();
   st.calc_alloc = false;
 }
 
@@ -213,6 +216,7 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
   }
   st.converged = res.status == 0;
   st.iterations = res.iterations;
+  st.theta.clear();
   st.corrections = 0;
   st.correction_iterations = 0;
   st.failure_reason.clear();
@@ -226,8 +230,15 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
     // A small residual does not make a small error on badly conditioned
     // systems: the error is estimated and, where it is too large, corrected.
     const ErrorControlOutcome err = control_error(n, sys, st.tem, correction);
+    // The flows come from the solution in 64 bits: the float node values
+    // cannot hold a surface drop of a few 1e-7 of the temperature
+    // difference. The verification measures that solution.
+    PlainSolve exact;
+    if (library && library->ok())
+      exact = [&](const Array1D<float>& rhs, Array1D<float>& d, double ratio) { return library->solve(rhs, d, ratio); };
+    Solution64 wide = refine_to_double(n, sys, st.tem, exact);
     library.reset();
-    st.verification = verify_solution(n, sys, st.tem);
+    st.verification = verify_solution(n, sys, wide.x.data());
     st.verification.error_estimate = err.estimate_after;
     st.verification.error_corrections = err.corrections;
     st.verification.error_iterations = err.iterations;
@@ -235,6 +246,8 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
       // tem stays dimensionless, as after a solve that did not converge.
       st.converged = false;
       st.failure_reason = verification_failure_message(st.verification);
+    } else {
+      st.theta = std::move(wide.x);
     }
   }
   if (!st.converged) {

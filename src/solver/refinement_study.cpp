@@ -9,8 +9,8 @@
 namespace qz1 {
 
 double balance_error(const ModelState& st) {
-  const double gain = st.balance[4][0];
-  const double loss = st.balance[4][1];
+  const double gain = st.balance64[4][0];
+  const double loss = st.balance64[4][1];
   if (gain == 0.0) return std::numeric_limits<double>::quiet_NaN();
   return std::fabs(gain + loss) / gain;
 }
@@ -36,7 +36,7 @@ RefinementStep step_of(const ModelState& st) {
   s.cny = st.cny;
   s.nnode = st.nnode;
   s.iterations = st.iterations;
-  s.flow = st.balance[4][0];
+  s.flow = st.balance64[4][0];
   s.balance_error = balance_error(st);
   return s;
 }

@@ -7,16 +7,26 @@
 #include <vector>
 
 #include "solver/refine.h"
+#include "solver/solution64.h"
 #include "text/format.h"
 
 namespace qz1 {
 
 Verification verify_solution(int n, const NodeSystem& sys, const Array1D<float>& x) {
+  std::vector<double> wide;
+  try {
+    wide.assign(x.data(), x.data() + std::max(n, 0));
+  } catch (const std::bad_alloc&) {
+    out_of_memory_stop();
+  }
+  return verify_solution(n, sys, wide.data());
+}
+
+Verification verify_solution(int n, const NodeSystem& sys, const double* x) {
   Verification v;
   v.nodes = n;
   if (n <= 0) return v;
   v.x_min = v.x_max = x[0];
-  double storage = 0.0;  // Σ qs·|x|·ulp/2 over the surface nodes
   for (int i = 0; i < n; ++i) {
     const double xi = x[i];
     if (!std::isfinite(xi)) {
@@ -31,10 +41,9 @@ Verification verify_solution(int n, const NodeSystem& sys, const Array1D<float>&
       v.gain += q;
     else
       v.loss += q;
-    storage += static_cast<double>(sys.qs[i]) * std::max(1.0, std::fabs(xi));
   }
   if (!v.finite) {
-    v.gap = v.residual = v.rounding = std::numeric_limits<double>::quiet_NaN();
+    v.gap = v.residual = std::numeric_limits<double>::quiet_NaN();
     return v;
   }
   std::vector<double> r;
@@ -43,7 +52,7 @@ Verification verify_solution(int n, const NodeSystem& sys, const Array1D<float>&
   } catch (const std::bad_alloc&) {
     out_of_memory_stop();
   }
-  conserving_residual(n, sys, x.data(), r.data());
+  conserving_residual64(n, sys, x, r.data());
   double rr = 0.0, bb = 0.0;
   for (int i = 0; i < n; ++i) {
     rr += r[static_cast<size_t>(i)] * r[static_cast<size_t>(i)];
@@ -53,7 +62,6 @@ Verification verify_solution(int n, const NodeSystem& sys, const Array1D<float>&
   const double scale = std::max(v.gain, -v.loss);
   if (scale > 0.0) {
     v.gap = std::fabs(v.gain + v.loss) / scale;
-    v.rounding = kVerifyStorageRounding * storage / scale;
   }
   return v;
 }

@@ -26,7 +26,9 @@
 namespace qz1 {
 
 // Measures the dimensionless solution x (size n) of the system `sys` (the
-// arrays of assemble_system).
+// arrays of assemble_system): the 64-bit solution whose flows are reported, or
+// a float solution.
+Verification verify_solution(int n, const NodeSystem& sys, const double* x);
 Verification verify_solution(int n, const NodeSystem& sys, const Array1D<float>& x);
 
 // The Japanese message of a result that failed the verification, naming the

@@ -175,7 +175,7 @@ TEST(RefinementStudy, StopsAtTheStepThatChangesTheFlowLessThanTheTolerance) {
   }
   // The state holds the last step.
   EXPECT_EQ(a.st.refine, s.steps.back().refine);
-  EXPECT_DOUBLE_EQ(a.st.balance[4][0], s.steps.back().flow);
+  EXPECT_DOUBLE_EQ(a.st.balance64[4][0], s.steps.back().flow);
 }
 
 TEST(RefinementStudy, StopsAtTheRefinementLimitWithItsReason) {

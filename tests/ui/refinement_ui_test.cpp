@@ -311,8 +311,8 @@ TEST_F(RefinementUi, StatusFitsBesideTheButtonsAtTheSmallestWindow) {
 
 TEST(CalculationStatusText, StatesBothCriteriaAndTheirVerdicts) {
   ModelState st;
-  st.balance[4][0] = 100.0f;
-  st.balance[4][1] = -100.02f;  // 2e-4 of the gain: above the criterion
+  st.balance64[4][0] = 100.0;
+  st.balance64[4][1] = -100.02;  // 2e-4 of the gain: above the criterion
   RefinementStudy study;
   study.steps = {RefinementStep{}, RefinementStep{}};
   study.steps[1].refine = 2;

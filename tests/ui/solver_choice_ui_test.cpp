@@ -357,8 +357,8 @@ class SolverStatusText : public ::testing::TestWithParam<StatusCase> {};
 TEST_P(SolverStatusText, NamesTheSolverThatRan) {
   const StatusCase& c = GetParam();
   ModelState st;
-  st.balance[4][0] = 100.0f;
-  st.balance[4][1] = -100.0f;
+  st.balance64[4][0] = 100.0;
+  st.balance64[4][1] = -100.0;
   st.solver = c.choice;
   st.solver_used = c.used;
   st.nnode = c.nnode;
