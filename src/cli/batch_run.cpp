@@ -156,6 +156,14 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
     run.check_failed = !check.converged;
   }
   run.condensation = evaluate_condensation(st, o.rh, check);
+  if (o.error_bars) {
+    run.stage = "error bars";
+    ErrorBarOptions eo;
+    eo.budget_nodes = o.error_bars_budget;
+    run.bars = run_error_bars(st, eo, [&run](int r, int) {
+      run.stage = "error bars (mesh refinement r = " + std::to_string(r) + ")";
+    });
+  }
 
   // The pages come after the check, whose dew point the maps mark; the check
   // leaves st as it was, so the drawings are those of the calculation.

@@ -11,6 +11,7 @@
 #include "cli/probe.h"
 #include "dxf/dxf_read.h"
 #include "indicators/condensation.h"
+#include "indicators/mesh_converged.h"
 #include "indicators/psi.h"
 #include "model/main_form_state.h"
 #include "model/model_state.h"
@@ -41,6 +42,7 @@ struct BatchRun {
   CondensationResult condensation;   // dew point, fRsi and, when asked for, the check
   bool check_failed = false;         // the check was asked for and its calculation failed
   RefinementStudy study;             // the steps of --refine auto (empty otherwise)
+  MeshConverged bars;                // the error bars (run = false with --no-error-bars)
   // What the run was doing last, for error messages ("model check", ...).
   std::string stage;
   // The model came from a drawing (--dxf): what its reading found, the units

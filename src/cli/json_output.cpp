@@ -197,9 +197,71 @@ void write_refinement(JsonWriter& w, const BatchRun& run, const BatchOptions& o)
   w.key("balance").value(be <= kBalanceCriterion);
   w.key("mesh");
   if (study.steps.size() >= 2)
-    w.value(study.steps.back().change < kMeshChangeTolerance);
+    w.value(study.steps.back().change < kMeshChangeTolerance && flows_asymptotic(study));
   else
     w.null();
+  w.end_object();
+  w.end_object();
+}
+
+// {value, uncertainty, status} of one figure's error bar; null when the
+// figure does not exist for the model.
+void write_bar(JsonWriter& w, const ErrorBar& b, const double* declared = nullptr) {
+  if (!b.defined) {
+    w.null();
+    return;
+  }
+  w.begin_object(true);
+  w.key("value").value(b.estimate.value);
+  w.key("uncertainty").value(b.estimate.uncertainty);
+  if (declared) w.key("declared").value(*declared);
+  w.key("status").value(gci_status_key(b.estimate.status));
+  w.key("steps");
+  w.begin_array();
+  for (double v : b.steps) w.value(v);
+  w.end_array();
+  w.end_object();
+}
+
+void write_mesh_converged(JsonWriter& w, const MeshConverged& m) {
+  w.begin_object();
+  w.key("steps");
+  w.begin_array();
+  for (const ErrorBarStep& s : m.steps) {
+    w.begin_object(true);
+    w.key("refine").value(s.refine);
+    w.key("nnode").value(s.nnode);
+    w.key("flow").value(s.flow);
+    w.end_object();
+  }
+  w.end_array();
+  w.key("observed_order");
+  if (m.observed_order != 0.0)
+    w.value(m.observed_order);
+  else
+    w.null();
+  w.key("asymptotic").value(m.asymptotic);
+  w.key("target_met").value(m.target_met);
+  w.key("stop_reason").value(m.stop_reason);
+  w.key("k_eff");
+  write_bar(w, m.k_eff);
+  w.key("beta_l");
+  write_bar(w, m.beta_l);
+  w.key("beta");
+  write_bar(w, m.beta);
+  w.key("l2d");
+  write_bar(w, m.l2d);
+  w.key("theta_si_min");
+  write_bar(w, m.theta_si_min);
+  w.key("f_rsi");
+  write_bar(w, m.f_rsi);
+  w.key("psi");
+  w.begin_object();
+  for (int k = 0; k < kLengthConventionCount; ++k) {
+    const PsiErrorBar& p = m.psi[static_cast<size_t>(k)];
+    w.key(convention_key(static_cast<LengthConvention>(k)));
+    write_bar(w, p.bar, &p.declared);
+  }
   w.end_object();
   w.end_object();
 }
@@ -354,6 +416,12 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
   w.key("condensation");
   if (done)
     write_condensation(w, run.condensation);
+  else
+    w.null();
+  // The error bars of the figures above (null with --no-error-bars).
+  w.key("mesh_converged");
+  if (done && run.bars.run)
+    write_mesh_converged(w, run.bars);
   else
     w.null();
 

@@ -21,7 +21,8 @@ const char* const kValueOptions[] = {"--materials",   "--t-in",       "--t-out",
                                      "--page", "--page-size", "--contour-step", "--rh",
                                      "--rsi-check", "--csv", "--refine", "--solver",
                                      "--dxf", "--layers", "--units", "--save-model", "--jobs",
-                                     "--field", "--view", "--colour-scale", "--color-scale"};
+                                     "--field", "--view", "--colour-scale", "--color-scale",
+                                     "--error-bars-budget"};
 
 bool takes_value(const std::string& name) {
   for (const char* o : kValueOptions)
@@ -229,6 +230,10 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
       o.version = true;
       continue;
     }
+    if (a == "--validate") {
+      o.validate = true;
+      continue;
+    }
     if (a == "--json") {
       o.json = true;
       continue;
@@ -252,6 +257,10 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
     }
     if (a == "--no-arrows") {
       o.flux_arrows = false;
+      continue;
+    }
+    if (a == "--no-error-bars") {
+      o.error_bars = false;
       continue;
     }
     std::string name = a;
@@ -317,6 +326,16 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
       o.condensation = true;
     } else if (name == "--refine") {
       parse_refine(value, o);
+    } else if (name == "--error-bars-budget") {
+      long long nodes = 0;
+      try {
+        nodes = std::stoll(trim(value));
+      } catch (const std::exception&) {
+        throw UsageError("--error-bars-budget needs a whole number of nodes, not '" + value + "'");
+      }
+      if (nodes < 1 || trim(value).find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError("--error-bars-budget: '" + value + "': the budget must be a whole number of nodes, 1 or more");
+      o.error_bars_budget = nodes;
     } else if (name == "--solver") {
       if (!parse_solver_choice(value, o.solver))
         throw UsageError("--solver: '" + value + "' is not one of auto, iccg, hypre");
@@ -347,6 +366,14 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
     }
   }
   if (o.help || o.version) return o;
+  if (o.validate) {
+    // The validation runs the models it carries: only its output's form can be chosen.
+    for (const std::string& a : args)
+      if (a != "--validate" && a != "--json" && a != "--json-lines")
+        throw UsageError("--validate runs the models it carries and goes only with --json or --json-lines, not '" +
+                         a + "'");
+    return o;
+  }
   // One document on standard output.
   const int to_stdout = (o.json ? 1 : 0) + (o.report_path == kStandardStream ? 1 : 0) + (o.csv_path == kStandardStream ? 1 : 0);
   if (to_stdout > 1)
@@ -439,6 +466,7 @@ std::string help_text() {
   return "Usage: qz1-batch MODEL.qz1 [options]   (MODEL '-': read the model from standard input)\n"
          "       qz1-batch MODEL.qz1 MODEL.qz1 ... [--jobs N] [options]\n"
          "       qz1-batch --dxf DRAWING.dxf --layers MAP.txt --pitch P [options]\n"
+         "       qz1-batch --validate [--json]\n"
          "\n"
          "Runs the thermal-bridge calculation of a model file without windows: the\n"
          "model check, the average transmittance and the two-dimensional heat-flow\n"
@@ -513,6 +541,12 @@ std::string help_text() {
          "                        changes by less than TOL between two steps (default\n"
          "                        0.01 = 1 %), up to R = 64 or 4 million nodes; prints\n"
          "                        every step and a Richardson extrapolation\n"
+         "  --no-error-bars       skip the error bars: by default the model is solved\n"
+         "                        again at R = 2, 4, ... and every indicator gets its\n"
+         "                        mesh-converged value and uncertainty (grid-convergence\n"
+         "                        index) until each is within 1 % (psi: or 0.002)\n"
+         "  --error-bars-budget N the error bars' largest mesh: no step whose mesh\n"
+         "                        would exceed N nodes (default 4000000)\n"
          "  --solver S            solver of the node system: auto (default: the ICCG\n"
          "                        below 20000 nodes, hypre's BoomerAMG for larger and\n"
          "                        refined meshes), iccg (32-bit ICCG on every mesh),\n"
@@ -524,6 +558,11 @@ std::string help_text() {
          "                        output, in place of the text results)\n"
          "  --jobs N              with several model files, run N at a time (default:\n"
          "                        one per processor)\n"
+         "  --validate            run the validation instead of a model: ISO 10211\n"
+         "                        cases 1 and 2 and two closed forms, each solved at\n"
+         "                        R = 1, 2, 4, ..., and print the table of reference,\n"
+         "                        figure, converged figure and verdict (with --json as\n"
+         "                        JSON); see docs/validation.md\n"
          "  -h, --help            show this help and exit\n"
          "  --version             show the version and exit\n"
          "\n"
@@ -549,7 +588,8 @@ std::string help_text() {
          "Exit status:\n"
          "  0  the calculation finished\n"
          "  1  a file, model or indicator error, or an output that could not be\n"
-         "     written (the message is on stderr)\n"
+         "     written (the message is on stderr); with --validate, a figure\n"
+         "     outside its tolerance\n"
          "  2  the command line cannot be used\n"
          "  3  the calculation failed (計算失敗！): the solver did not converge or its\n"
          "     result did not pass the verification; also when the calculation of\n"

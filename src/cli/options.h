@@ -45,6 +45,9 @@ inline constexpr const char* kStandardStream = "-";
 struct BatchOptions {
   bool help = false;
   bool version = false;
+  // --validate: the validation cases that the command carries instead of a
+  // model (cli/validate_output.h).
+  bool validate = false;
   std::string model_path;
   // Several model files: each runs as a process of its own, at most `jobs`
   // at a time (0: one per processor). model_path is then empty.
@@ -90,6 +93,10 @@ struct BatchOptions {
   // until the flow changes by less than refine_tolerance.
   int refine = 1;
   bool refine_auto = false;
+  // The error bars of the indicators (indicators/mesh_converged.h): on unless
+  // --no-error-bars; the largest mesh they may solve.
+  bool error_bars = true;
+  long long error_bars_budget = 4000000;
   double refine_tolerance = 0.01;
   // The solver of the node system (--solver auto|iccg|hypre).
   SolverChoice solver = SolverChoice::Auto;

@@ -1,6 +1,7 @@
 #include "solver/calc_driver.h"
 
 #include <array>
+#include <cstdio>
 #include <ctime>
 #include <exception>
 #include <memory>
@@ -100,6 +101,26 @@ void log_heat_balance(const ModelState& st) {
 }
 
 }  // namespace
+
+ModelState calculation_copy(const ModelState& st) {
+  ModelState c = st;
+  c.ml = Array2D<int32_t>();
+  c.cmodel = Array2D<int8_t>();
+  c.xxl = Array1D<float>();
+  c.yyl = Array1D<float>();
+  c.tem = Array1D<float>();
+  c.theta.clear();
+  c.cell_conductivity.clear();
+  c.calc_alloc = false;
+  c.cb.log = nullptr;
+  c.cb.message = nullptr;
+  char text[32];
+  for (int k = 0; k < kSymbolCount; ++k) {
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(st.mat_table[static_cast<size_t>(k)].value));
+    c.mat_rows[static_cast<size_t>(k)].value = text;
+  }
+  return c;
+}
 
 void runQZ2D(ModelState& st, const CalcOptions& options) {
   // Everything that can refuse the calculation runs before the previous

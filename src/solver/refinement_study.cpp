@@ -1,10 +1,12 @@
 #include "solver/refinement_study.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "model/errors.h"
 #include "solver/calc_driver.h"
+#include "solver/grid_convergence.h"
 
 namespace qz1 {
 
@@ -27,6 +29,14 @@ void extrapolate(RefinementStudy& study, double g1, double g2, double g3) {
   study.observed_order = p;
   study.extrapolated_flow = g;
   study.error_estimate = std::fabs(g - g3);
+}
+
+bool flows_asymptotic(const RefinementStudy& study) {
+  std::vector<double> flows;
+  for (const RefinementStep& s : study.steps) flows.push_back(s.flow);
+  double scale = 0.0;
+  for (double f : flows) scale = std::max(scale, std::fabs(f));
+  return flows.size() >= 3 && grid_convergence(flows, 1e-9 * scale).status == GciStatus::asymptotic;
 }
 
 RefinementStep step_of(const ModelState& st) {
@@ -78,9 +88,13 @@ RefinementStudy run_refinement_study(ModelState& st, const RefinementOptions& o,
     study.steps.push_back(step);
     const size_t n = study.steps.size();
     if (n >= 3) extrapolate(study, study.steps[n - 3].flow, study.steps[n - 2].flow, study.steps[n - 1].flow);
-    if (!first && study.steps.back().change < o.tolerance) {
+    // The doubling criterion alone can be met by a flow that converges far too
+    // slowly to be near its limit (an order of 0.14 where two metal cells
+    // touch at a corner): the study ends only when the observed order also
+    // says the steps are in the asymptotic range.
+    if (!first && study.steps.back().change < o.tolerance && flows_asymptotic(study)) {
       study.reached_tolerance = true;
-      study.stop_reason = "the flow changed by less than the tolerance";
+      study.stop_reason = "the flow changed by less than the tolerance, in the asymptotic range";
       return study;
     }
     // The next mesh has about four times the nodes of this one.

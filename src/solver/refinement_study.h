@@ -33,6 +33,11 @@ struct RefinementStep {
   double balance_error = 0;  // |gain + loss| / gain
 };
 
+// Whether the flows of the study's steps are in the asymptotic range by the
+// grid-convergence test (three steps or more, the observed order in its band).
+struct RefinementStudy;
+bool flows_asymptotic(const RefinementStudy& study);
+
 // The step that the calculation in st makes (change 0).
 RefinementStep step_of(const ModelState& st);
 
@@ -44,7 +49,9 @@ struct RefinementOptions {
 
 struct RefinementStudy {
   std::vector<RefinementStep> steps;
-  bool reached_tolerance = false;  // the last step changed the flow by less than the tolerance
+  // The last step changed the flow by less than the tolerance and the steps
+  // are in the asymptotic range.
+  bool reached_tolerance = false;
   std::string stop_reason;         // why the study ended, in words
   // Richardson extrapolation from the last three steps (r/4, r/2, r):
   // observed order p = log2(|G2 − G1| / |G3 − G2|), G∞ = G3 + (G3 − G2) / (2^p − 1),

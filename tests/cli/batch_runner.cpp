@@ -47,6 +47,13 @@ BatchOutput run_batch(const std::vector<std::string>& args, const RunSetup& setu
     argv_s = {"sh", "-c", "ulimit -v " + std::to_string(setup.memory_limit_kib) + " && exec \"$0\" \"$@\""};
   }
   argv_s.push_back(QZ1_BATCH_EXE);
+  // The error bars run by default and would refine every model of the suite
+  // to millions of nodes: unless a test sets them itself, they stay on a
+  // small budget, so their road is still taken on every run.
+  bool bars_set = false;
+  for (const std::string& a : args)
+    bars_set = bars_set || a.rfind("--error-bars-budget", 0) == 0 || a == "--no-error-bars";
+  if (!bars_set) argv_s.push_back("--error-bars-budget=" + std::to_string(kTestErrorBarsBudget));
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_s) argv.push_back(a.data());

@@ -19,6 +19,9 @@ struct RunSetup {
   std::string stdin_file;          // non-empty: stdin comes from this file (else /dev/null)
 };
 
+// The error bars' budget (nodes) of every run that does not set one.
+inline constexpr int kTestErrorBarsBudget = 20000;
+
 // Runs QZ1_BATCH_EXE with `args` (stdin from /dev/null unless the setup
 // names a file). A process that is
 // still running after a generous guard time is killed and reported with

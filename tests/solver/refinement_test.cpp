@@ -159,7 +159,7 @@ Model t_junction() {
   return a;
 }
 
-TEST(RefinementStudy, StopsAtTheStepThatChangesTheFlowLessThanTheTolerance) {
+TEST(RefinementStudy, StopsAtTheStepThatChangesTheFlowLessThanTheToleranceInTheAsymptoticRange) {
   Model a = t_junction();
   RefinementOptions o;
   o.tolerance = 0.01;
@@ -168,7 +168,13 @@ TEST(RefinementStudy, StopsAtTheStepThatChangesTheFlowLessThanTheTolerance) {
   ASSERT_GE(s.steps.size(), 2u);
   EXPECT_TRUE(s.reached_tolerance) << s.stop_reason;
   EXPECT_LT(s.steps.back().change, 0.01);
-  for (size_t k = 1; k + 1 < s.steps.size(); ++k) EXPECT_GE(s.steps[k].change, 0.01) << "stopped late at step " << k;
+  EXPECT_TRUE(flows_asymptotic(s)) << "stopped outside the asymptotic range";
+  // No earlier step met both the doubling criterion and the order's.
+  for (size_t k = 1; k + 1 < s.steps.size(); ++k) {
+    RefinementStudy upto;
+    upto.steps.assign(s.steps.begin(), s.steps.begin() + static_cast<long>(k) + 1);
+    EXPECT_FALSE(s.steps[k].change < 0.01 && flows_asymptotic(upto)) << "stopped late at step " << k;
+  }
   for (size_t k = 0; k < s.steps.size(); ++k) {
     EXPECT_EQ(s.steps[k].refine, 1 << k);
     EXPECT_EQ(told[k], 1 << k);
