@@ -45,7 +45,20 @@ const char* const kColumns[] = {"model_file",
                                 "f_rsi_min",
                                 "verdict",
                                 "refine",
-                                "balance_error"};
+                                "balance_error",
+                                // The error bars: the mesh-converged value and its uncertainty.
+                                "k_eff_converged", "k_eff_uncertainty",
+                                "beta_l_converged", "beta_l_uncertainty",
+                                "beta_converged", "beta_uncertainty",
+                                "l2d_converged", "l2d_uncertainty",
+                                "psi_method_converged", "psi_method_uncertainty", "psi_method_declared",
+                                "psi_internal_converged", "psi_internal_uncertainty", "psi_internal_declared",
+                                "psi_external_converged", "psi_external_uncertainty", "psi_external_declared",
+                                "psi_overall_internal_converged", "psi_overall_internal_uncertainty",
+                                "psi_overall_internal_declared",
+                                "theta_si_min_converged", "theta_si_min_uncertainty",
+                                "f_rsi_converged", "f_rsi_uncertainty",
+                                "error_bars_steps", "error_bars_converged"};
 
 std::string quoted(const std::string& s) {
   if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
@@ -156,6 +169,24 @@ std::string csv_row(const BatchRun& run) {
   f.push_back(cond && c.verdict != Verdict::not_checked ? verdict_words(c.verdict) : "");
   f.push_back(num(st.refine));
   f.push_back(done ? num(balance_error(st)) : "");
+  const MeshConverged& m = run.bars;
+  const bool bars = done && m.run;
+  auto bar = [&](const ErrorBar& b) {
+    f.push_back(bars && b.defined ? num(b.estimate.value) : "");
+    f.push_back(bars && b.defined ? num(b.estimate.uncertainty) : "");
+  };
+  bar(m.k_eff);
+  bar(m.beta_l);
+  bar(m.beta);
+  bar(m.l2d);
+  for (const PsiErrorBar& pb : m.psi) {
+    bar(pb.bar);
+    f.push_back(bars && pb.bar.defined ? num(pb.declared) : "");
+  }
+  bar(m.theta_si_min);
+  bar(m.f_rsi);
+  f.push_back(bars ? num(static_cast<int>(m.steps.size())) : "");
+  f.push_back(bars ? (m.target_met ? "yes" : "no") : "");
 
   std::string row;
   for (size_t k = 0; k < f.size(); ++k) {

@@ -45,12 +45,61 @@ std::string refinement_lines(const BatchRun& run, const BatchOptions& o) {
   const double be = balance_error(st);
   out += strprintf("criteria: heat balance |gain + loss| / gain = %.2e (1e-4: %s)", be,
                    be <= kBalanceCriterion ? "met" : "not met");
-  if (study.steps.size() >= 2)
+  if (study.steps.size() >= 2) {
+    const bool change_met = study.steps.back().change < kMeshChangeTolerance;
     out += strprintf(", flow change on the last doubling %.3f %% (1 %%: %s)", study.steps.back().change * 100.0,
-                     study.steps.back().change < kMeshChangeTolerance ? "met" : "not met");
-  else
-    out += ", mesh criterion not tested (use --refine auto)";
+                     change_met && flows_asymptotic(study) ? "met"
+                     : change_met                          ? "not met: the steps are not in the asymptotic range"
+                                                           : "not met");
+  } else if (run.bars.run) {
+    out += ", mesh error: see the error bars";
+  } else {
+    out += ", mesh criterion not tested (use --refine auto, or leave the error bars on)";
+  }
   out += "\n";
+  return out;
+}
+
+// One figure's bar: "value ± uncertainty (status)".
+std::string bar_text(const ErrorBar& b, const char* pattern, const char* unit = "") {
+  if (!b.defined) return "not defined";
+  const GciEstimate& e = b.estimate;
+  std::string t = format_pattern(e.value, pattern) + " ± " + format_pattern(e.uncertainty, pattern) + unit;
+  if (e.value != 0.0) t += strprintf(" (%.2g %%)", e.uncertainty / std::fabs(e.value) * 100.0);
+  if (e.status == GciStatus::not_converged) t += ", not converged: the spread of the steps";
+  if (e.status == GciStatus::two_steps) t += ", two steps only";
+  return t;
+}
+
+std::string error_bar_lines(const BatchRun& run) {
+  const MeshConverged& m = run.bars;
+  if (!m.run) return "";
+  std::string out = "error bars (grid-convergence index over refined meshes; the figures above are the r = " +
+                    std::to_string(run.st.refine) + " mesh's):\n";
+  out += strprintf("  %4s %12s %16s\n", "r", "nodes", "flow [W/m]");
+  for (const ErrorBarStep& s : m.steps) out += strprintf("  %4d %12d %16.6f\n", s.refine, s.nnode, s.flow);
+  out += "  stopped: " + m.stop_reason + "\n";
+  if (m.observed_order != 0.0)
+    out += strprintf("  observed order of the flow %.2f (%s)\n", m.observed_order,
+                     m.asymptotic ? "asymptotic range" : "not in the asymptotic range");
+  else
+    out += "  observed order of the flow: not defined\n";
+  out += "  K                  " + bar_text(m.k_eff, "#0.0000", " W/(m²K)") + "\n";
+  out += "  βl                 " + bar_text(m.beta_l, "#0.0000") + "\n";
+  out += "  β                  " + bar_text(m.beta, "#0.0000") + "\n";
+  out += "  L2D                " + bar_text(m.l2d, "#0.0000", " W/(m·K)") + "\n";
+  for (int k = 0; k < kLengthConventionCount; ++k) {
+    const PsiErrorBar& p = m.psi[static_cast<size_t>(k)];
+    out += strprintf("  ψ %-16s ", convention_key(static_cast<LengthConvention>(k))) +
+           bar_text(p.bar, "#0.0000", " W/(m·K)");
+    if (p.bar.defined) out += ", declared " + format_pattern(p.declared, "#0.00");
+    out += "\n";
+  }
+  out += "  θsi,min            " + bar_text(m.theta_si_min, "#0.000", " °C") + "\n";
+  out += "  fRsi               " + bar_text(m.f_rsi, "#0.0000") + "\n";
+  if (!m.target_met)
+    out += "  not every figure has converged within its target (1 %; ψ: or 0.002 W/(m·K)): the bars of those "
+           "marked are wide bounds, not estimates\n";
   return out;
 }
 
@@ -187,6 +236,8 @@ std::string text_results(const BatchRun& run, const BatchOptions& o) {
     out += refinement_lines(run, o);
     out += "\n" + psi_lines(run.psi);
     out += condensation_lines(run.condensation) + "\n";
+    const std::string bars = error_bar_lines(run);
+    if (!bars.empty()) out += bars + "\n";
     for (size_t k = 0; k < run.probes.size() && k < o.probes.size(); ++k) {
       const ProbeResult& p = run.probes[k];
       out += "probe " + o.probes[k].text + ": ";
