@@ -6,7 +6,7 @@
 #include "indicators/average_transmittance.h"
 #include "model/errors.h"
 #include "solver/calc_driver.h"
-#include "solver/min_surface.h"
+#include "solver/indoor_surface.h"
 
 namespace qz1 {
 
@@ -86,13 +86,13 @@ SurfacePoint coldest_surface_point(const ModelState& st) {
   if (!st.calc_alloc || !st.converged) return p;
   const double dt = static_cast<double>(st.t_in) - static_cast<double>(st.t_out);
   if (dt == 0.0) return p;
-  const MinSurfacePoint m = findMinSurfaceTemperature(st);
+  const IndoorSurfacePoint m = findIndoorSurfacePoint(st);
   if (!m.found) return p;
   p.found = true;
-  p.x = node_x(st, m.i);
-  p.y = node_y(st, m.j);
+  p.x = m.x;
+  p.y = m.y;
   p.temperature = m.temperature;
-  p.f_rsi = (p.temperature - static_cast<double>(st.t_out)) / dt;  // fRsi = (θsi − θe)/(θi − θe)
+  p.f_rsi = m.f_rsi;  // fRsi = (θsi − θe)/(θi − θe)
   return p;
 }
 

@@ -54,9 +54,11 @@ struct SurfacePoint {
   double f_rsi = 0;        // (θsi,min − θe) / (θi − θe)
 };
 
-// The coldest indoor surface point of the calculation in st (findMinSurface
-// Temperature), with its temperature factor. Not found when the calculation
-// did not converge, the temperatures are equal or the wall type has no search.
+// The coldest indoor surface point of the calculation in st: the coldest
+// node of every face between the indoor air and the wall
+// (findIndoorSurfacePoint), with its temperature factor. Not found when the
+// calculation did not converge, the temperatures are equal or the model has
+// no face between indoor air and the wall.
 SurfacePoint coldest_surface_point(const ModelState& st);
 
 // The second calculation for the surface temperatures.

@@ -13,6 +13,9 @@
 #include "model/model_check.h"
 #include "model/model_file.h"
 #include "solver/calc_driver.h"
+#include "solver/indoor_surface.h"
+#include "solver/min_surface.h"
+#include "support/fixtures.h"
 
 namespace qz1 {
 namespace {
@@ -169,6 +172,39 @@ TEST_F(TJunctionExample, CheckRefusedWithEqualTemperaturesOrBadResistance) {
   EXPECT_THROW(run_surface_check(st, 0.0), UserError);
   st.converged = false;
   EXPECT_THROW(run_surface_check(st, 0.25), UserError);
+}
+
+// A floor slab through the outer wall into a balcony in outdoor air: the
+// surface point, the check's and the temperature factor are those of the
+// indoor surface, never of the balcony's cold outdoor faces.
+TEST(CondensationPoint, BalconySlabTakesTheIndoorSurface) {
+  ModelState st;
+  MainFormState form;
+  test::set_test_materials(st);
+  test::build_model(st, form, {0.6, 0.2, 0.5, 0.5}, {0.2, 0.4, 0.15, 0.5},
+                    {"ZXXXXZ", "XX111Z", "XX3VVZ", "X1111Z", "XX3VVZ", "ZXZVVZ"});
+  test::check_and_calculate(st, form, "3.0");
+  ASSERT_TRUE(st.converged);
+
+  const IndoorSurfacePoint indoor = findIndoorSurfacePoint(st);
+  ASSERT_TRUE(indoor.found);
+  const SurfacePoint p = coldest_surface_point(st);
+  ASSERT_TRUE(p.found);
+  EXPECT_EQ(p.x, indoor.x);
+  EXPECT_EQ(p.y, indoor.y);
+  EXPECT_EQ(p.temperature, indoor.temperature);
+  EXPECT_EQ(p.f_rsi, st.theta[static_cast<size_t>(st.ml[indoor.i][indoor.j])]);
+  EXPECT_GE(p.x, 0.8 - 1e-6) << "inside the room, right of the wall's inner face";
+  // The marker search by wall type goes out onto the balcony.
+  EXPECT_LT(findMinSurfaceTemperature(st).temperature, p.temperature - 1.0);
+
+  const SurfaceCheck check = run_surface_check(st, 0.25);
+  ASSERT_TRUE(check.converged && check.point.found);
+  EXPECT_GE(check.point.x, 0.8 - 1e-6);
+  EXPECT_LT(check.point.temperature, p.temperature) << "a larger resistance, a colder surface";
+  const CondensationResult r = evaluate_condensation(st, 60.0, check);
+  EXPECT_EQ(r.model_point.temperature, p.temperature);
+  EXPECT_EQ(r.margin_dew, check.point.temperature - r.dew_point);
 }
 
 }  // namespace
