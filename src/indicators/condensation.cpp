@@ -11,18 +11,29 @@
 namespace qz1 {
 
 namespace {
+// The Magnus formula psat = p0·exp(a·θ/(b + θ)): over water from 0 °C up,
+// over ice below it. Both branches give p0 at 0 °C.
 constexpr double kMagnusP0 = 610.5;  // Pa
-constexpr double kMagnusA = 17.269;
-constexpr double kMagnusB = 237.3;  // deg C
+constexpr double kWaterA = 17.269;
+constexpr double kWaterB = 237.3;  // deg C
+constexpr double kIceA = 21.875;
+constexpr double kIceB = 265.5;  // deg C
 }  // namespace
 
 double saturation_pressure(double theta) {
-  return kMagnusP0 * std::exp(kMagnusA * theta / (kMagnusB + theta));  // psat = p0·e^(aθ/(b+θ))
+  const bool ice = theta < 0.0;
+  const double a = ice ? kIceA : kWaterA;
+  const double b = ice ? kIceB : kWaterB;
+  return kMagnusP0 * std::exp(a * theta / (b + theta));  // psat = p0·e^(aθ/(b+θ))
 }
 
 double saturation_temperature(double p) {
+  // Below p0 the saturation temperature lies below 0 °C, on the ice branch.
+  const bool ice = p < kMagnusP0;
+  const double a = ice ? kIceA : kWaterA;
+  const double b = ice ? kIceB : kWaterB;
   const double g = std::log(p / kMagnusP0);  // g = aθ/(b+θ)  ⇒  θ = b·g / (a − g)
-  return kMagnusB * g / (kMagnusA - g);
+  return b * g / (a - g);
 }
 
 double dew_point(double theta, double rh) {

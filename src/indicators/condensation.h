@@ -22,12 +22,13 @@ inline constexpr const char* kCheckEqualTemperaturesMessage =
     "室内温度と外気温度が同じため温度差係数と結露判定を計算できません。温度条件を確認してください。";
 inline constexpr const char* kCheckNoResultsMessage = "計算結果がありません。先に熱橋係数の計算を行ってください。";
 
-// Saturation vapour pressure over water (Pa) by the Magnus formula with the
-// coefficients of the condensation-risk standard:
-// psat = 610.5 · exp(17.269·θ / (237.3 + θ)).
+// Saturation vapour pressure (Pa) by the Magnus formula with the
+// coefficients of the condensation-risk standard: over water from 0 °C up,
+// psat = 610.5 · exp(17.269·θ / (237.3 + θ)), and over ice below 0 °C,
+// psat = 610.5 · exp(21.875·θ / (265.5 + θ)). The branches meet at 610.5 Pa.
 double saturation_pressure(double theta);
 // The temperature at which the saturation pressure equals p (Pa): the
-// inverse of saturation_pressure.
+// inverse of saturation_pressure, on the ice branch below 610.5 Pa.
 double saturation_temperature(double p);
 // Dew point (deg C) of air at theta (deg C) and relative humidity rh (%).
 double dew_point(double theta, double rh);

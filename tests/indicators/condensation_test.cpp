@@ -20,8 +20,9 @@
 namespace qz1 {
 namespace {
 
-// Values worked by hand from psat = 610.5·exp(17.269·θ/(237.3 + θ)) and
-// checked against published psychrometric tables.
+// Values worked by hand from psat = 610.5·exp(17.269·θ/(237.3 + θ)) (over
+// ice below 0 °C: 610.5·exp(21.875·θ/(265.5 + θ))) and checked against
+// published psychrometric tables.
 struct AirCase {
   const char* name;
   double theta;
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AirFigures,
                          ::testing::Values(AirCase{"room_20_50", 20.0, 50.0, 9.3, 12.6},
                                            AirCase{"room_20_60", 20.0, 60.0, 12.0, 15.4},
                                            AirCase{"warm_humid_25_70", 25.0, 70.0, 19.1, 22.8},
-                                           AirCase{"cold_0_80", 0.0, 80.0, -3.0, 0.0},
+                                           AirCase{"cold_0_80", 0.0, 80.0, -2.7, 0.0},
                                            AirCase{"saturated_20_100", 20.0, 100.0, 20.0, 23.7}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -52,6 +53,79 @@ TEST(AirFigures, SaturationPressureAndItsInverse) {
   EXPECT_NEAR(saturation_pressure(0.0), 610.5, 1e-9);
   for (double t : {-20.0, -5.0, 0.0, 7.5, 20.0, 35.0})
     EXPECT_NEAR(saturation_temperature(saturation_pressure(t)), t, 1e-9);
+}
+
+// ---- below 0 °C: over ice ----
+
+// The saturation pressure written out again, branch by branch, and its
+// inverse found by bisection: an independent way to the dew point and the
+// mould threshold.
+double reference_psat(double t) {
+  return t < 0.0 ? 610.5 * std::exp(21.875 * t / (265.5 + t)) : 610.5 * std::exp(17.269 * t / (237.3 + t));
+}
+double reference_saturation_temperature(double p) {
+  double lo = -100.0;
+  double hi = 80.0;
+  for (int k = 0; k < 200; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (reference_psat(mid) < p ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+struct IceCase {
+  const char* name;
+  double theta;
+  double rh;
+  double published;  // the dew point to 0.01 K where a table gives it, else NaN
+};
+void PrintTo(const IceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DewPointOverIce : public ::testing::TestWithParam<IceCase> {};
+
+TEST_P(DewPointOverIce, MatchesTheBisectionOfTheSaturationPressure) {
+  const IceCase& c = GetParam();
+  const double p = reference_psat(c.theta);
+  EXPECT_NEAR(dew_point(c.theta, c.rh), reference_saturation_temperature(c.rh / 100.0 * p), 1e-9);
+  EXPECT_NEAR(mould_threshold(c.theta, c.rh), reference_saturation_temperature(c.rh / 80.0 * p), 1e-9);
+  if (!std::isnan(c.published)) EXPECT_NEAR(dew_point(c.theta, c.rh), c.published, 0.005);
+}
+
+const double kNone = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(Cases, DewPointOverIce,
+                         ::testing::Values(
+                             // Over water this would be −20.23 °C.
+                             IceCase{"freezing_0_20", 0.0, 20.0, -18.20},
+                             // Above 0 °C nothing changes.
+                             IceCase{"room_20_60", 20.0, 60.0, 12.00},
+                             IceCase{"saturated_below_zero_minus5_100", -5.0, 100.0, -5.00},
+                             IceCase{"frost_minus10_80", -10.0, 80.0, kNone},
+                             // Warm dry air: a dew point below 0 °C from air above it.
+                             IceCase{"dry_room_20_10", 20.0, 10.0, kNone},
+                             // The mould threshold on the ice branch too.
+                             IceCase{"cool_5_50", 5.0, 50.0, kNone}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DewPointOverIce, BranchesMeetAtZeroAndSaturatedAirIsItsOwnDewPoint) {
+  // Continuous and rising through 0 °C.
+  EXPECT_NEAR(saturation_pressure(-1e-9), 610.5, 1e-6);
+  EXPECT_NEAR(saturation_pressure(1e-9), 610.5, 1e-6);
+  double last = saturation_pressure(-30.0);
+  for (double t = -29.9; t <= 30.0; t += 0.1) {
+    const double p = saturation_pressure(t);
+    EXPECT_GT(p, last) << t;
+    last = p;
+  }
+  EXPECT_NEAR(saturation_temperature(610.5 * (1.0 - 1e-12)), 0.0, 1e-9);
+  EXPECT_NEAR(saturation_temperature(610.5 * (1.0 + 1e-12)), 0.0, 1e-9);
+  // Over ice the tables give 259.9 Pa at −10 °C and 103.2 Pa at −20 °C (over
+  // water 286.5 and 125.4).
+  EXPECT_NEAR(saturation_pressure(-10.0), 259.9, 1.0);
+  EXPECT_NEAR(saturation_pressure(-20.0), 103.2, 1.0);
+  for (double t : {-25.0, -5.0, -0.01, 0.0, 0.01, 20.0}) EXPECT_NEAR(dew_point(t, 100.0), t, 1e-9) << t;
 }
 
 struct InputCase {
