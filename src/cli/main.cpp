@@ -24,6 +24,7 @@
 #include "cli/output_paths.h"
 #include "cli/progress_bar.h"
 #include "cli/results_output.h"
+#include "cli/validate_output.h"
 #include "indicators/results_report.h"
 #include "model/errors.h"
 #include "model/matrix_qz1.h"
@@ -251,6 +252,18 @@ int run(const std::vector<std::string>& args) {
       return kExitFailure;
     }
     return kExitOk;
+  }
+  if (options.validate) {
+    batch->stage = "validation";
+    const ValidationReport report = run_validation();
+    std::string out = options.json ? validation_json(report) : validation_text(report);
+    if (options.json_lines) out = one_line(out);
+    if (int err = write_stdout(out)) {
+      print_error(batch->stage,
+                  std::string("the results could not be written to standard output (") + std::strerror(err) + ")");
+      return kExitFailure;
+    }
+    return validation_exit_status(report);
   }
 
   ProgressBar bar(stderr, isatty(fileno(stderr)) != 0);

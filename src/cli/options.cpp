@@ -367,11 +367,17 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
   }
   if (o.help || o.version) return o;
   if (o.validate) {
-    // The validation runs the models it carries: only its output's form can be chosen.
-    for (const std::string& a : args)
-      if (a != "--validate" && a != "--json" && a != "--json-lines")
+    // The validation runs the models it carries: only its output's form can
+    // be chosen. The error bars belong to a model's indicators; their options
+    // change nothing here (the validation makes steps of its own).
+    for (size_t k = 0; k < args.size(); ++k) {
+      const std::string& a = args[k];
+      const bool bars = a == "--no-error-bars" || a.rfind("--error-bars-budget", 0) == 0 ||
+                        (k > 0 && args[k - 1] == "--error-bars-budget");
+      if (a != "--validate" && a != "--json" && a != "--json-lines" && !bars)
         throw UsageError("--validate runs the models it carries and goes only with --json or --json-lines, not '" +
                          a + "'");
+    }
     return o;
   }
   // One document on standard output.
