@@ -11,6 +11,9 @@ namespace qz1 {
 
 namespace {
 
+// Thrown through the solver by the progress report of a cancelled study.
+struct Cancelled {};
+
 // The figures of one calculated step, in the order of the bars below.
 struct StepFigures {
   double k_eff = 0, beta_l = 0, beta = 0, l2d = 0, f_rsi = 0;
@@ -153,12 +156,32 @@ MeshConverged run_error_bars(const ModelState& st, const ErrorBarOptions& o, con
       m.stop_reason_ja = "次の細分割は節点数 " + std::to_string(o.budget_nodes) + " を超えます";
       break;
     }
+    if (o.cancel && o.cancel->load()) {
+      m.cancelled = true;
+      m.stop_reason = "cancelled";
+      m.stop_reason_ja = "中止しました";
+      break;
+    }
     r *= 2;
     if (on_step) on_step(r, static_cast<int>(m.steps.size()));
     ModelState c = calculation_copy(st);
     c.refine = r;
+    if (o.cancel) {
+      // The solver's progress report is where a long step notices the cancel.
+      const std::atomic<bool>* cancel = o.cancel;
+      const std::function<void(int)> progress = c.cb.progress;
+      c.cb.progress = [cancel, progress](int position) {
+        if (cancel->load()) throw Cancelled{};
+        if (progress) progress(position);
+      };
+    }
     try {
       runQZ2D(c);
+    } catch (const Cancelled&) {
+      m.cancelled = true;
+      m.stop_reason = "cancelled";
+      m.stop_reason_ja = "中止しました";
+      break;
     } catch (const UserError& e) {
       if (!c.calc_alloc || !c.converged) {
         m.stop_reason = "the step at r = " + std::to_string(r) + " was refused: " + e.what();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +39,9 @@ struct ErrorBarOptions {
   // Only the surface figures (θsi,min, fRsi): the study of the condensation
   // check's own calculation.
   bool surface_only = false;
+  // Set from another thread to end the study: it is looked at between steps
+  // and at every solver iteration, and a cancelled study has cancelled set.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 struct ErrorBarStep {
@@ -66,6 +70,7 @@ struct MeshConverged {
   double observed_order = 0;
   bool asymptotic = false;
   bool target_met = false;  // every defined figure is within its target
+  bool cancelled = false;   // the study was cancelled; its figures are those of the steps made
   std::string stop_reason;  // why the study ended, in English
   std::string stop_reason_ja;
   ErrorBar k_eff, beta_l, beta, l2d, theta_si_min, f_rsi;

@@ -1,5 +1,7 @@
 #include "solver/hypre_solver.h"
 
+
+
 #define OMPI_SKIP_MPICXX 1
 #include <HYPRE.h>
 #include <HYPRE_IJ_mv.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <limits>
 #include <new>
 #include <vector>
@@ -26,6 +29,17 @@
 #endif
 
 namespace qz1 {
+
+namespace {
+// hypre keeps global state (its error flag, its memory bookkeeping) and MPI is
+// started for one thread: every use of the library from any thread (the
+// desktop program solves the error bars' meshes on a thread of its own) takes
+// this lock.
+std::recursive_mutex& library_lock() {
+  static std::recursive_mutex m;
+  return m;
+}
+}  // namespace
 
 namespace {
 
@@ -58,6 +72,7 @@ double* data_of(HYPRE_ParVector v) {
 }  // namespace
 
 bool hypre_available() {
+  std::lock_guard<std::recursive_mutex> lock(library_lock());
   static const bool ok = [] {
     int initialized = 0;
     MPI_Initialized(&initialized);
@@ -75,6 +90,7 @@ bool hypre_available() {
   }();
   return ok;
 }
+
 
 struct HypreSystem::Impl {
   int n = 0;
@@ -98,6 +114,7 @@ struct HypreSystem::Impl {
 
   void build(const NodeSystem& sys);
   ~Impl() {
+    std::lock_guard<std::recursive_mutex> lock(library_lock());
     if (amg) HYPRE_BoomerAMGDestroy(amg);
     for (HYPRE_IJVector v : {vx, vr, vp, vq, vz})
       if (v) HYPRE_IJVectorDestroy(v);
@@ -171,6 +188,7 @@ void HypreSystem::Impl::build(const NodeSystem& sys) {
 }
 
 HypreSystem::HypreSystem(int n, const NodeSystem& sys) : impl_(std::make_unique<Impl>()) {
+  std::lock_guard<std::recursive_mutex> lock(library_lock());
   Impl& s = *impl_;
   s.n = n;
   if (n <= 0) return;
@@ -209,6 +227,7 @@ bool HypreSystem::ok() const { return impl_->ok; }
 
 IccgResult HypreSystem::solve(const Array1D<float>& rhs, Array1D<float>& out, double converged_ratio,
                               const std::function<void(int)>& progress, const Array1D<float>* base) {
+  std::lock_guard<std::recursive_mutex> lock(library_lock());
   Impl& s = *impl_;
   const int n = s.n;
   IccgResult res;

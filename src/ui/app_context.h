@@ -9,7 +9,9 @@
 
 #include "model/main_form_state.h"
 #include "model/model_state.h"
+#include "indicators/mesh_converged.h"
 #include "solver/refinement_study.h"
+#include "ui/error_bar_job.h"
 #include "ui/dialogs.h"
 
 class QWidget;
@@ -49,6 +51,17 @@ struct AppContext {
   // The study of the last successful calculation in the automatic mode.
   RefinementStudy last_study;
   bool has_study = false;
+  // The error bars of the last successful calculation: computed off the GUI
+  // thread after it (error_bar_job), shown in the results window's status and
+  // the ψ window when they come back.
+  bool error_bars_enabled = true;
+  int64_t error_bars_budget = kErrorBarDefaultBudget;
+  MeshConverged error_bars;
+  bool error_bars_running = false;
+  int error_bars_step = 0;
+  // Last, so that a running study is cancelled and joined before the state
+  // it was copied from goes.
+  ErrorBarJob error_bar_job;
 };
 
 // Runs one event handler of `window`. A UserError is shown with its exact text

@@ -624,6 +624,11 @@ void TForm_QZ1::BitBtnClick(QObject* sender) {
     // The status of the results shown so far goes with them.
     ctx_.has_study = false;
     ctx_.last_study = RefinementStudy{};
+    // The error bars of the results shown so far go with them; a study still
+    // running is ended before its solver is needed here.
+    ctx_.error_bar_job.cancel();
+    ctx_.error_bars = MeshConverged{};
+    ctx_.error_bars_running = false;
     if (Form_output) Form_output->set_calculation_status({});
     try {
       if (ctx_.refine_auto) {
@@ -646,10 +651,10 @@ void TForm_QZ1::BitBtnClick(QObject* sender) {
         throw UserError("計算結果が検証を通らなかったため、結果を表示できません。\n" + ctx_.st.failure_reason);
       throw UserError("計算が収束しなかったため、結果を表示できません。");
     }
+    start_error_bars();
     if (Form_output) {
       Form_output->disp_mode = 6;
-      Form_output->set_calculation_status(
-          calculation_status_text(ctx_.st, ctx_.has_study ? &ctx_.last_study : nullptr, ctx_.refine_tolerance));
+      show_calculation_status();
       show_results_window();
       Form_output->copyModelFigureToClipboard(320, 240, 0x000000);
     }
@@ -661,6 +666,36 @@ void TForm_QZ1::BitBtnClick(QObject* sender) {
     Form_output->disp_mode = 6;
     show_results_window();
   }
+}
+
+void TForm_QZ1::show_calculation_status() {
+  if (!Form_output || !ctx_.st.converged) return;
+  std::string text =
+      calculation_status_text(ctx_.st, ctx_.has_study ? &ctx_.last_study : nullptr, ctx_.refine_tolerance);
+  const std::string bars =
+      error_bar_status_text(ErrorBarStatus{ctx_.error_bars_running, ctx_.error_bars_step, &ctx_.error_bars});
+  if (!bars.empty()) text += "\n" + bars;
+  Form_output->set_calculation_status(text);
+}
+
+void TForm_QZ1::start_error_bars() {
+  if (!ctx_.error_bars_enabled || !ctx_.st.converged) return;
+  ErrorBarOptions options;
+  options.budget_nodes = ctx_.error_bars_budget;
+  ctx_.error_bars_running = true;
+  ctx_.error_bars_step = 0;
+  ctx_.error_bar_job.start(
+      ctx_.st, options,
+      [this](const MeshConverged& m) {
+        ctx_.error_bars = m;
+        ctx_.error_bars_running = false;
+        show_calculation_status();
+        refresh_psi_window();
+      },
+      [this](int r) {
+        ctx_.error_bars_step = r;
+        show_calculation_status();
+      });
 }
 
 void TForm_QZ1::run_refinement_steps() {

@@ -136,6 +136,11 @@ class TForm_QZ1 : public QMainWindow {
   // refinement study kept in the context, its steps shown in the progress
   // window.
   void run_refinement_steps();
+  // The results window's status line: the calculation's criteria and the
+  // error bars as far as they are known.
+  void show_calculation_status();
+  // Starts the error bars of the calculation just made (AppContext).
+  void start_error_bars();
 
   AppContext& ctx_;
   bool mat_window_placed_ = false;

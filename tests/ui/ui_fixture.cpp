@@ -56,6 +56,10 @@ void write_test_material_file(const std::string& path) {
 void UiTest::SetUp() {
   ctx = std::make_unique<AppContext>(dialogs);
   ctx->exit_program = [this](int code) { exit_codes.push_back(code); };
+  // The error bars run on a thread of their own after every calculation and
+  // change the status line when they come back: only the tests of them turn
+  // them on, so that every other test sees one settled window.
+  ctx->error_bars_enabled = false;
   const std::string material = dir.file("material.mdf");
   write_test_material_file(material);
   ctx->material_candidates = {material};

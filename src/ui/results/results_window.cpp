@@ -111,6 +111,36 @@ std::string calculation_status_text(const ModelState& st, const RefinementStudy*
   return text;
 }
 
+namespace {
+
+// "1.0775 ± 0.0001" in the pattern's digits.
+std::string bar_text(const ErrorBar& b, const char* pattern) {
+  return format_pattern(b.estimate.value, pattern) + " ± " + format_pattern(b.estimate.uncertainty, pattern);
+}
+
+}  // namespace
+
+std::string error_bar_status_text(const ErrorBarStatus& s) {
+  if (s.running)
+    return s.refine > 0 ? "誤差評価：細分割 r = " + std::to_string(s.refine) + " を計算中…" : "誤差評価：計算中…";
+  if (!s.bars || !s.bars->run) return {};
+  const MeshConverged& m = *s.bars;
+  if (m.cancelled) return "誤差評価：中止しました";
+  std::string text = "メッシュ収束値";
+  if (m.steps.size() > 1) text += "（r = " + std::to_string(m.steps.back().refine) + " まで）";
+  text += "：";
+  std::vector<std::string> parts;
+  if (m.k_eff.defined) parts.push_back("K " + bar_text(m.k_eff, "#0.000"));
+  const PsiErrorBar& psi = m.psi[static_cast<size_t>(LengthConvention::method)];
+  if (psi.bar.defined)
+    parts.push_back("ψ " + bar_text(psi.bar, "#0.000") + "（申告値 " + format_pattern(psi.declared, "#0.00") + "）");
+  if (m.f_rsi.defined) parts.push_back("fRsi " + bar_text(m.f_rsi, "#0.000"));
+  for (size_t k = 0; k < parts.size(); ++k) text += (k ? "、" : "") + parts[k];
+  if (parts.empty()) text += "なし";
+  if (!m.target_met) text += "（未収束の値あり）";
+  return text;
+}
+
 TForm_output::TForm_output(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_(ctx) {
   ctx_.creation_log.push_back("Form_output");
   setObjectName("Form_output");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "indicators/heat_field.h"
+#include "indicators/mesh_converged.h"
 #include "model/results_stamp.h"
 #include "ui/results/model_figure.h"
 #include "ui/results/results_page.h"
@@ -166,6 +167,16 @@ class TForm_output : public QWidget {
 // the flow against the study's tolerance (a fraction) and the extrapolated
 // flow, or without one the factor when it is above 1.
 std::string calculation_status_text(const ModelState& st, const RefinementStudy* study, double tolerance);
+
+// The error bars' line of the status: while the study runs, the step it is
+// at; after it, K and ψ (the method's lengths) of the converged meshes with
+// their uncertainties and the declared ψ, or why there are none.
+struct ErrorBarStatus {
+  bool running = false;
+  int refine = 0;                     // the step being solved (running)
+  const MeshConverged* bars = nullptr;  // the finished study
+};
+std::string error_bar_status_text(const ErrorBarStatus& s);
 
 extern TForm_output* Form_output;
 
