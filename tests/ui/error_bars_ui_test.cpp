@@ -1,0 +1,75 @@
+// The error bars of the desktop program: computed off the GUI thread after a
+// calculation and shown when they come back.
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <string>
+
+#include "indicators/mesh_converged.h"
+#include "text/format.h"
+#include "ui/main_window.h"
+#include "ui/results/results_window.h"
+#include "ui/ui_fixture.h"
+
+namespace qz1::ui::test {
+namespace {
+
+class ErrorBarsUi : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ctx->error_bars_enabled = true;
+    ctx->error_bars_budget = 60000;
+  }
+  bool wait_for_bars() {
+    return QTest::qWaitFor([this] { return !ctx->error_bars_running; }, 120000);
+  }
+  std::string status() const { return Form_output->StatusLabel->toolTip().toStdString(); }
+};
+
+TEST_F(ErrorBarsUi, StatusShowsTheConvergedFiguresWhenTheStudyComesBack) {
+  ASSERT_NO_FATAL_FAILURE(calculate_example("t_junction.qz1"));
+  // The window is there at once; the study goes on behind it.
+  ASSERT_TRUE(Form_output->isVisible());
+  ASSERT_TRUE(wait_for_bars());
+  const MeshConverged& m = ctx->error_bars;
+  ASSERT_TRUE(m.run);
+  ASSERT_GE(m.steps.size(), 3u) << m.stop_reason;
+  // The study starts from the calculation shown and refines it.
+  EXPECT_EQ(m.steps[0].nnode, ctx->st.nnode);
+  EXPECT_DOUBLE_EQ(m.k_eff.steps[0], ctx->st.k_eff64);
+  EXPECT_EQ(m.steps[1].refine, 2);
+  EXPECT_GT(m.steps.back().nnode, 4 * m.steps[0].nnode);
+  const std::string s = status();
+  EXPECT_NE(s.find("メッシュ収束値"), std::string::npos) << s;
+  EXPECT_NE(s.find("K " + format_pattern(m.k_eff.estimate.value, "#0.000") + " ± "), std::string::npos) << s;
+  EXPECT_NE(s.find("申告値 " + format_pattern(m.psi[0].declared, "#0.00")), std::string::npos) << s;
+}
+
+TEST_F(ErrorBarsUi, ANewCalculationReplacesTheStudyStillRunning) {
+  ASSERT_NO_FATAL_FAILURE(calculate_example("t_junction.qz1"));
+  EXPECT_TRUE(ctx->error_bars_running);
+  // Another calculation of other temperatures at once: the first study is
+  // cancelled, and only the second one's result arrives.
+  ctx->st.t_out = -10.0f;
+  ASSERT_NO_FATAL_FAILURE(Form_QZ1->BitBtnClick(Form_QZ1->BitBtn5));
+  ASSERT_TRUE(wait_for_bars());
+  ASSERT_TRUE(ctx->error_bars.run);
+  EXPECT_DOUBLE_EQ(ctx->error_bars.steps[0].flow, ctx->st.balance64[4][0]);
+  // Nothing else comes back later.
+  const double flow = ctx->error_bars.steps[0].flow;
+  QTest::qWait(200);
+  EXPECT_DOUBLE_EQ(ctx->error_bars.steps[0].flow, flow);
+}
+
+TEST(ErrorBarStatus, NamesTheStepWhileRunningAndTheCancel) {
+  EXPECT_EQ(error_bar_status_text(ErrorBarStatus{true, 8, nullptr}), "誤差評価：細分割 r = 8 を計算中…");
+  MeshConverged m;
+  EXPECT_EQ(error_bar_status_text(ErrorBarStatus{false, 0, &m}), "");
+  m.run = true;
+  m.cancelled = true;
+  EXPECT_EQ(error_bar_status_text(ErrorBarStatus{false, 0, &m}), "誤差評価：中止しました");
+}
+
+}  // namespace
+}  // namespace qz1::ui::test
