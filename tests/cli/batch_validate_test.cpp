@@ -20,9 +20,14 @@ TEST(BatchValidate, PrintsEveryCaseAndSucceeds) {
   const BatchOutput r = run_batch({"--validate"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
-  for (const char* part : {"== iso-1: ISO 10211 case 1", "== iso-2: ISO 10211 case 2", "== layered-wall:",
-                           "== rectangle:", "converged ± uncertainty", "T(1, 1.75)", "A T(0, 0.0475)",
-                           "total heat flow", "flow through the bottom side", "best published", "Result: all 51 figures"})
+  size_t figures = 0;
+  for (const ValidationCase& c : validation_cases()) {
+    EXPECT_NE(r.out.find("== " + c.id + ": " + c.title + " =="), std::string::npos) << c.id;
+    for (const ValidationCheck& k : c.checks) EXPECT_NE(r.out.find("  " + k.name + " "), std::string::npos) << k.name;
+    figures += c.checks.size();
+  }
+  for (const std::string& part : {std::string("converged ± uncertainty"), std::string("best published"),
+                                  "Result: all " + std::to_string(figures) + " figures within their tolerances"})
     EXPECT_NE(r.out.find(part), std::string::npos) << "no '" << part << "' in\n" << r.out;
   EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
 }
