@@ -23,7 +23,7 @@ namespace qz1 {
 inline constexpr double kGciRatio = 2.0;           // refinement ratio between steps
 inline constexpr double kGciMinOrder = 0.5;        // plausible band of the observed order
 inline constexpr double kGciMaxOrder = 4.0;
-inline constexpr double kGciOrderAgreement = 0.5;  // |p − p_previous| that still counts as consistent
+inline constexpr double kGciOrderAgreement = 0.25;  // |p − p_previous| that still counts as consistent
 inline constexpr double kGciSafety = 1.25;         // three or more steps in the asymptotic range
 inline constexpr double kGciSafetyTwoSteps = 3.0;  // two steps, formal order
 inline constexpr double kGciFormalOrder = 2.0;     // bilinear cells: second order
