@@ -5,14 +5,13 @@
 // the temperatures are those of a direct 64-bit solve of the same system and
 // nothing is NaN.
 //
-// The heat balance closes to 1e-4 of the gain: the calculation corrects a
-// solution whose float system leaves it open. The node temperatures are
-// stored as floats, so where the surfaces carry much more conductance than
-// the flow through the wall (a large indoor surface with a small path to the
-// outdoor side), the rounding of the surface temperatures alone moves each
-// flow by some 1e-7 of its surface conductance times ΔT; the check allows
-// ten times that over all indoor surface conductance. The target also checks
-// that every column of the conduction part sums to zero up to rounding.
+// The heat flows that the calculation reports come from its 64-bit solution:
+// their balance closes to 1e-4 of the gain with no allowance for rounding,
+// and the gain and the loss are those of the direct 64-bit solve, summed
+// independently, to 1e-5 of the flow, over temperature pairs from 0.001 K to
+// 200 K apart anywhere in the accepted range and surface resistances down to
+// 1e-6 m²K/W. The target also checks that every column of the conduction
+// part sums to zero up to rounding.
 //
 // Models whose mesh has at most a few thousand nodes are calculated a second
 // time with the mesh refined by 2, under the same invariants. A refined mesh
@@ -37,7 +36,7 @@
 //   0       N − 1 (mod 8), 1  M − 1 (mod 8)
 //   2..     N widths, M heights: indices into kLengths
 //   then    pitch (index into kPitch), representative section, model type,
-//           temperature pair, border mode, fill mode, up to three material
+//           temperature base and difference, border mode, fill mode, up to three material
 //           overrides (row, value index)
 //   rest    symbols: for the border ring one byte per cell; for the inner
 //           cells one byte per row (layered fill) or per cell.
@@ -62,6 +61,7 @@
 #include "model/model_check.h"
 #include "model/model_state.h"
 #include "model/symbols.h"
+#include "model/temperature_limits.h"
 #include "solver/calc_driver.h"
 #include "solver/mesh.h"
 #include "solver/verify.h"
@@ -85,8 +85,15 @@ class Bytes {
 // From a half-millimetre foil to a 12 m slab.
 const double kLengths[] = {0.002, 0.01, 0.012, 0.03, 0.05, 0.1, 0.15, 0.2, 0.5, 1.0, 3.0, 0.0005, 12.0};
 const char* const kPitch[] = {"1", "0.5", "2", "10", "0.3", "0", "-1", "100"};
-const char* const kMaterialValues[] = {"0", "0.001", "0.02", "1", "50", "1000", "0.5", "-1"};
-const float kTemperatures[][2] = {{20, 0}, {0, 20}, {20, -10}, {35, 35}, {-5, 25}};
+// Values of the material table's rows: conductivities, and for the surface
+// rows resistances down to 1e-6 m²K/W (a fixed surface temperature).
+const char* const kMaterialValues[] = {"0", "0.001", "0.02", "1", "50", "1000", "0.5", "-1",
+                                       "0.000001", "0.00001", "0.0001", "0.13"};
+// Temperatures: a base anywhere in the accepted range and a difference from
+// 0 (refused) through 0.001 K (far below the float spacing of 100 °C) to
+// 200 K, either way round.
+const float kTemperatureBase[] = {20, 0, -10, 100, -100, 99.999f, 35, -5, 0.001f, 60, -99.5f, 12.34f};
+const float kTemperatureDifference[] = {20, 0.001f, 0, 200, 0.01f, 30, 1, 0.1f, 5, 100, 0.5f, 25};
 
 char symbol_of(uint8_t b) {
   return qz1::standard_symbol(1 + b % 35);
@@ -122,15 +129,28 @@ Setup decode(const uint8_t* data, size_t size) {
   s.pitch = kPitch[in.next() % std::size(kPitch)];
   s.rep = std::to_string(in.next() % 6);
   s.type = std::to_string(in.next() % 4);
-  const auto& temps = kTemperatures[in.next() % std::size(kTemperatures)];
-  s.t_in = temps[0];
-  s.t_out = temps[1];
+  {
+    const uint8_t tb = in.next();
+    const uint8_t td = in.next();
+    const float base = kTemperatureBase[tb % std::size(kTemperatureBase)];
+    const float diff = kTemperatureDifference[td % std::size(kTemperatureDifference)];
+    // The other temperature within the accepted range: below a high base,
+    // above a low one; the two swap sides now and then.
+    float other = base - diff;
+    if (other < qz1::kTemperatureMin) other = base + diff;
+    if (other > qz1::kTemperatureMax) other = base;
+    const bool swap = (td / std::size(kTemperatureDifference)) % 2 != 0;
+    s.t_in = swap ? other : base;
+    s.t_out = swap ? base : other;
+  }
   const uint8_t border_mode = in.next();
   const bool layered = in.next() % 2 == 0;
   for (int k = 0; k < 3; ++k) {
     const uint8_t row = in.next();
     const uint8_t value = in.next();
-    if (row % 4 == 0) s.overrides.emplace_back((row / 4) % qz1::kSymbolCount, kMaterialValues[value % 8]);
+    if (row % 4 == 0) s.overrides.emplace_back((row / 4) % qz1::kSymbolCount, kMaterialValues[value % std::size(kMaterialValues)]);
+    // The surface rows V..Y with the smallest resistances more often.
+    if (row % 4 == 1) s.overrides.emplace_back(qz1::kSymV + (row / 4) % 4, kMaterialValues[8 + value % 4]);
   }
   // Rows top first, border ring included.
   const bool strict = border_mode % 4 != 0;
@@ -181,6 +201,11 @@ struct Conservation {
   double error = 0;     // max |θ − θ_ref| against the 64-bit direct solution
   bool reference = false;
   int nnode = 0;
+  // The flows of the direct solution, W/m: the sums of the surface flows
+  // dt·(b − qs·θ_ref) that enter and that leave.
+  double ref_gain = 0;
+  double ref_loss = 0;
+  double surface_conductance = 0;  // Σ qs
 };
 
 // θ_ref: the conserving system (surface conductance plus the couplings on the
@@ -218,7 +243,7 @@ bool reference_solution(const qz1::NodeSystem& sys, int n, std::vector<double>& 
 // Assembles the system of a prepared state (no solve) and measures the
 // column sums of its conduction part against the dimensionless solution
 // theta of the same model.
-Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta) {
+Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta, double dt) {
   using namespace qz1;
   Conservation c;
   MeshPlan plan = plan_mesh(st, st.cb.message);
@@ -267,8 +292,14 @@ Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta)
   c.residual = bb > 0 ? std::sqrt(rr / bb) : 0;
   std::vector<double> ref;
   c.reference = reference_solution(sys, st.nnode, ref);
-  if (c.reference)
-    for (int i = 0; i < st.nnode; ++i) c.error = std::max(c.error, std::fabs(theta[i] - ref[static_cast<size_t>(i)]));
+  if (c.reference) {
+    for (int i = 0; i < st.nnode; ++i) {
+      c.error = std::max(c.error, std::fabs(theta[i] - ref[static_cast<size_t>(i)]));
+      const double q = dt * (static_cast<double>(sys.b[i]) - static_cast<double>(sys.qs[i]) * ref[static_cast<size_t>(i)]);
+      (q >= 0.0 ? c.ref_gain : c.ref_loss) += q;
+      c.surface_conductance += sys.qs[i];
+    }
+  }
   return c;
 }
 
@@ -293,13 +324,12 @@ void check_field(const qz1::ModelState& st, double indoor_conductance) {
   QZ1_FUZZ_CHECK(nodes == st.nnode, "field nodes %d, calculation %d", nodes, st.nnode);
   QZ1_FUZZ_CHECK(std::isfinite(f.q_max), "largest flux %g", f.q_max);
   if (st.mat_table[qz1::kSymZ].value == 0.0f) {
-    const double scale = std::max(std::fabs(st.balance[4][0]), std::fabs(st.balance[4][1]));
-    const double dt = std::fabs(static_cast<double>(st.t_in) - st.t_out);
+    const double scale = std::max(std::fabs(st.balance64[4][0]), std::fabs(st.balance64[4][1]));
     for (int c = 0; c < 4; ++c) {
       const qz1::SurfaceFlow& sf = f.surface[static_cast<size_t>(c)];
       const double net = sf.net();
-      const double balance = static_cast<double>(st.balance[c][0]) + st.balance[c][1];
-      QZ1_FUZZ_CHECK(std::fabs(net - balance) <= 1e-5 * scale + 1e-6 * dt * indoor_conductance,
+      const double balance = st.balance64[c][0] + st.balance64[c][1];
+      QZ1_FUZZ_CHECK(std::fabs(net - balance) <= 1e-5 * scale,
                      "surface class %d: field %.9g, balance %.9g (gain %.9g)", c, net, balance, scale);
     }
   }
@@ -333,7 +363,7 @@ void check_indicators(const qz1::ModelState& st) {
   if (st.wall_type == 1 || st.wall_type == -1 || n == 1) {
     // K and KA are floats: (K − KA)·pitch carries their rounding of every term.
     const double lhs = p.at(qz1::LengthConvention::method).psi * n;
-    const double rhs = (static_cast<double>(st.k_eff) - st.ka) * st.pitch;
+    const double rhs = (st.k_eff64 - st.ka) * st.pitch;
     const double scale = p.l2d * n + p.at(qz1::LengthConvention::method).sum_ul * n +
                          std::fabs(static_cast<double>(st.u_rep) * st.rest_len) + 1e-9;
     QZ1_FUZZ_CHECK(std::fabs(lhs - rhs) <= 2e-5 * scale, "ψ·N %.9g but (K − KA)·pitch %.9g", lhs, rhs);
@@ -406,8 +436,8 @@ int check_calculation(const Setup& s, int refine) {
                  st.verification.error_corrections, st.verification.error_estimate, st.verification.gap);
   if (!st.converged) return 0;
 
-  const double gain = st.balance[4][0];
-  const double loss = st.balance[4][1];
+  const double gain = st.balance64[4][0];
+  const double loss = st.balance64[4][1];
   const double dt = static_cast<double>(st.t_in) - st.t_out;
   const double t_lo = std::min(st.t_in, st.t_out);
   const double t_hi = std::max(st.t_in, st.t_out);
@@ -427,7 +457,7 @@ int check_calculation(const Setup& s, int refine) {
   qz1::MainFormState twin_form;
   QZ1_FUZZ_CHECK(prepare(s, twin, twin_form), "the same model prepares differently");
   twin.refine = refine;
-  const Conservation c = conservation(twin, theta);
+  const Conservation c = conservation(twin, theta, dt);
   QZ1_FUZZ_CHECK(c.nnode == st.nnode, "nodes %d and %d", c.nnode, st.nnode);
   QZ1_FUZZ_CHECK(c.worst <= 1e-5, "a column of the conduction part sums to %g of its diagonal", c.worst);
 
@@ -441,9 +471,19 @@ int check_calculation(const Setup& s, int refine) {
     QZ1_FUZZ_CHECK(t >= t_lo - tol && t <= t_hi + tol, "node %d temperature %.9g outside [%g, %g], residual %g", k, t,
                    t_lo, t_hi, c.residual);
   }
-  if (c.reference)
+  if (c.reference) {
     QZ1_FUZZ_CHECK(c.error <= 1e-3, "the solution differs from the direct 64-bit one by %g (residual %g, nodes %d)",
                    c.error, c.residual, c.nnode);
+    // The reported flows are those of the direct solution, beyond what the
+    // direct solve itself can resolve of a surface drop (1e-13 of ΔT at every
+    // node's surface conductance).
+    const double scale = std::max(std::fabs(c.ref_gain), std::fabs(c.ref_loss));
+    const double floor = 1e-13 * std::fabs(dt) * c.surface_conductance;
+    QZ1_FUZZ_CHECK(std::fabs(gain - c.ref_gain) <= 1e-5 * scale + floor &&
+                       std::fabs(loss - c.ref_loss) <= 1e-5 * scale + floor,
+                   "flows %.12g / %.12g, the direct solve's %.12g / %.12g (ΔT %g, nodes %d)", gain, loss, c.ref_gain,
+                   c.ref_loss, dt, c.nnode);
+  }
 
   if (derived) check_indicators(st);
   check_field(st, c.indoor);
@@ -452,7 +492,7 @@ int check_calculation(const Setup& s, int refine) {
   // temperature that no surface class counts, so the balance of such a model
   // does not close by design.
   if (st.mat_table[qz1::kSymZ].value != 0.0f) return st.nnode;
-  QZ1_FUZZ_CHECK(std::fabs(gain + loss) <= 1e-4 * std::max(std::fabs(gain), std::fabs(loss)) + 1e-6 * std::fabs(dt) * c.indoor,
+  QZ1_FUZZ_CHECK(std::fabs(gain + loss) <= 1e-4 * std::max(std::fabs(gain), std::fabs(loss)),
                  "heat balance gain %.9g loss %.9g after %d corrections", gain, loss, st.corrections);
   return st.nnode;
 }
