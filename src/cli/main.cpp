@@ -255,7 +255,15 @@ int run(const std::vector<std::string>& args) {
   }
   if (options.validate) {
     batch->stage = "validation";
-    const ValidationReport report = run_validation();
+    ValidationReport report;
+    try {
+      report = run_validation();
+    } catch (const std::bad_alloc&) {
+      out_of_memory_exit();
+    } catch (const std::exception& e) {
+      print_error(batch->stage, e.what());
+      return kExitFailure;
+    }
     std::string out = options.json ? validation_json(report) : validation_text(report);
     if (options.json_lines) out = one_line(out);
     if (int err = write_stdout(out)) {
