@@ -442,10 +442,17 @@ int check_calculation(const Setup& s, int refine) {
   const double t_lo = std::min(st.t_in, st.t_out);
   const double t_hi = std::max(st.t_in, st.t_out);
   QZ1_FUZZ_CHECK(std::isfinite(gain) && std::isfinite(loss), "balance %g %g", gain, loss);
-  std::vector<double> theta(static_cast<size_t>(st.nnode));
+  // The 64-bit dimensionless solution that the flows come from; the float
+  // temperatures in °C follow it up to their own spacing (with 60 against
+  // 59.999 °C a float holds θ only to some 4e-3).
+  QZ1_FUZZ_CHECK(st.theta.size() == static_cast<size_t>(st.nnode), "no 64-bit solution of %d nodes (%zu)", st.nnode,
+                 st.theta.size());
+  const std::vector<double>& theta = st.theta;
   for (int k = 0; k < st.nnode; ++k) {
     QZ1_FUZZ_CHECK(std::isfinite(st.tem[k]), "node %d temperature %g", k, st.tem[k]);
-    if (dt != 0) theta[static_cast<size_t>(k)] = (st.tem[k] - st.t_out) / dt;
+    const double t64 = st.t_out + dt * theta[static_cast<size_t>(k)];
+    QZ1_FUZZ_CHECK(std::fabs(st.tem[k] - t64) <= 1e-3 * std::fabs(dt) + 2e-7 * std::max(std::fabs(t64), 1.0),
+                   "node %d temperature %.9g, its 64-bit value %.9g", k, st.tem[k], t64);
   }
   if (derived) {
     QZ1_FUZZ_CHECK(std::isfinite(st.k_eff) && std::isfinite(st.beta_l) && std::isfinite(st.beta),
