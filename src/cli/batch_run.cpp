@@ -152,7 +152,9 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
   SurfaceCheck check;
   if (o.condensation) {
     run.stage = "condensation check";
-    check = run_surface_check(st, o.rsi_check);
+    ErrorBarOptions eo;
+    eo.budget_nodes = o.error_bars_budget;
+    check = run_surface_check(st, o.rsi_check, o.error_bars ? &eo : nullptr);
     run.check_failed = !check.converged;
   }
   run.condensation = evaluate_condensation(st, o.rh, check);

@@ -77,6 +77,8 @@ void write_psi(JsonWriter& w, const PsiResult& r) {
   w.end_object();
 }
 
+void write_bar(JsonWriter& w, const ErrorBar& b, const double* declared = nullptr);
+
 void write_condensation(JsonWriter& w, const CondensationResult& r) {
   if (!r.available) {
     w.null();
@@ -111,6 +113,29 @@ void write_condensation(JsonWriter& w, const CondensationResult& r) {
     w.key("iterations").value(r.check.iterations);
     w.key("coldest_point");
     write_point(w, r.check.point);
+    // The check's θsi,min and fRsi with their error bars.
+    w.key("mesh_converged");
+    if (r.check.bars.run) {
+      const MeshConverged& m = r.check.bars;
+      w.begin_object();
+      w.key("steps");
+      w.begin_array();
+      for (const ErrorBarStep& s : m.steps) {
+        w.begin_object(true);
+        w.key("refine").value(s.refine);
+        w.key("nnode").value(s.nnode);
+        w.end_object();
+      }
+      w.end_array();
+      w.key("stop_reason").value(m.stop_reason);
+      w.key("theta_si_min");
+      write_bar(w, m.theta_si_min);
+      w.key("f_rsi");
+      write_bar(w, m.f_rsi);
+      w.end_object();
+    } else {
+      w.null();
+    }
     w.end_object();
   } else {
     w.null();
@@ -126,6 +151,17 @@ void write_condensation(JsonWriter& w, const CondensationResult& r) {
   w.key("margin_mould");
   if (judged)
     w.value(r.margin_mould);
+  else
+    w.null();
+  const bool bars = judged && r.verdict_converged != Verdict::not_checked;
+  w.key("verdict_mesh_converged");
+  if (bars)
+    w.value(verdict_key(r.verdict_converged));
+  else
+    w.null();
+  w.key("verdict_within_bar");
+  if (bars)
+    w.value(r.verdict_within_bar);
   else
     w.null();
   w.end_object();
@@ -206,7 +242,7 @@ void write_refinement(JsonWriter& w, const BatchRun& run, const BatchOptions& o)
 
 // {value, uncertainty, status} of one figure's error bar; null when the
 // figure does not exist for the model.
-void write_bar(JsonWriter& w, const ErrorBar& b, const double* declared = nullptr) {
+void write_bar(JsonWriter& w, const ErrorBar& b, const double* declared) {
   if (!b.defined) {
     w.null();
     return;

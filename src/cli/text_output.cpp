@@ -148,6 +148,9 @@ std::string condensation_lines(const CondensationResult& r) {
     out += "  check at Rsi " + format_pattern(r.check.rsi, "#0.00##") + " m²K/W: ";
     out += r.check.converged ? point_text(r.check.point) : "計算失敗！ " + r.check.failure;
     out += "\n";
+    if (r.check.bars.run && r.check.bars.theta_si_min.defined)
+      out += "    mesh-converged: θsi,min " + bar_text(r.check.bars.theta_si_min, "#0.000", " °C") + ", fRsi " +
+             bar_text(r.check.bars.f_rsi, "#0.0000") + "\n";
   }
   out += "  verdict: ";
   out += verdict_words(r.verdict);
@@ -157,6 +160,11 @@ std::string condensation_lines(const CondensationResult& r) {
   else if (!r.check.run)
     out += " (run with --condensation, --rh or --rsi-check)";
   out += "\n";
+  if (r.verdict_converged != Verdict::not_checked) {
+    out += "  verdict of the mesh-converged θsi,min: ";
+    out += verdict_words(r.verdict_converged);
+    out += r.verdict_within_bar ? " (the same over its whole bar)\n" : " (its bar reaches another verdict)\n";
+  }
   return out;
 }
 

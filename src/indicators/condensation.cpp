@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "indicators/average_transmittance.h"
+#include "indicators/mesh_converged.h"
 #include "model/errors.h"
 #include "solver/calc_driver.h"
 #include "solver/indoor_surface.h"
@@ -107,34 +108,18 @@ SurfacePoint coldest_surface_point(const ModelState& st) {
   return p;
 }
 
-SurfaceCheck run_surface_check(const ModelState& st, double rsi) {
+SurfaceCheck run_surface_check(const ModelState& st, double rsi, const ErrorBarOptions* bars) {
   if (!(rsi > 0.0 && rsi <= kMaxCheckRsi)) throw UserError(kCheckRsiMessage, Focus{"rsi"});
   if (!st.calc_alloc || !st.converged) throw UserError(kCheckNoResultsMessage);
   if (st.t_in == st.t_out) throw UserError(kCheckEqualTemperaturesMessage);
 
-  // A copy without the previous calculation's arrays: the check's own mesh
-  // replaces them, and the state the windows show stays untouched.
-  ModelState c = st;
-  c.ml = Array2D<int32_t>();
-  c.cmodel = Array2D<int8_t>();
-  c.xxl = Array1D<float>();
-  c.yyl = Array1D<float>();
-  c.tem = Array1D<float>();
-  c.calc_alloc = false;
-  // The calculation's log and its messages (the subdivision warning) were
-  // given once already; the check repeats them silently.
-  c.cb.log = nullptr;
-  c.cb.message = nullptr;
-
-  // The material values are those the calculation used (the material window
-  // may have been edited since), written so that they read back to the same
-  // float. The indoor surface cells take the check's resistance; everything
-  // else, the outdoor surfaces included, keeps its value.
+  // A copy without the previous calculation's arrays, with the material
+  // values the calculation used, silent: the check's own mesh replaces them,
+  // and the state the windows show stays untouched. The indoor surface cells
+  // take the check's resistance; everything else, the outdoor surfaces
+  // included, keeps its value.
+  ModelState c = calculation_copy(st);
   char text[32];
-  for (int k = 0; k < kSymbolCount; ++k) {
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(st.mat_table[static_cast<size_t>(k)].value));
-    c.mat_rows[static_cast<size_t>(k)].value = text;
-  }
   std::snprintf(text, sizeof text, "%.9g", rsi);
   c.mat_rows[kSymV].value = text;
   c.mat_rows[kSymW].value = text;
@@ -155,6 +140,12 @@ SurfaceCheck run_surface_check(const ModelState& st, double rsi) {
   out.nnode = c.nnode;
   out.failure = c.failure_reason;
   if (out.converged) out.point = coldest_surface_point(c);
+  if (out.converged && bars) {
+    // The error bars of the check's own surface figures.
+    ErrorBarOptions o = *bars;
+    o.surface_only = true;
+    out.bars = run_error_bars(c, o);
+  }
   return out;
 }
 
@@ -185,16 +176,25 @@ CondensationResult evaluate_condensation(const ModelState& st, double rh, const 
   r.model_point = coldest_surface_point(st);
   r.available = true;
 
+  auto verdict_at = [&r](double t) {
+    if (t < r.dew_point) return Verdict::condensation;
+    if (t < r.mould_threshold) return Verdict::mould_risk;
+    return Verdict::no_condensation;
+  };
   if (check.run && check.converged && check.point.found) {
     const double t = check.point.temperature;
     r.margin_dew = t - r.dew_point;
     r.margin_mould = t - r.mould_threshold;
-    if (t < r.dew_point)
-      r.verdict = Verdict::condensation;
-    else if (t < r.mould_threshold)
-      r.verdict = Verdict::mould_risk;
-    else
-      r.verdict = Verdict::no_condensation;
+    r.verdict = verdict_at(t);
+    const ErrorBar& bar = check.bars.theta_si_min;
+    if (check.bars.run && bar.defined) {
+      // The verdict of the mesh-converged surface temperature, and whether
+      // the whole bar gives the same one.
+      const double v = bar.estimate.value;
+      const double u = bar.estimate.uncertainty;
+      r.verdict_converged = verdict_at(v);
+      r.verdict_within_bar = verdict_at(v - u) == r.verdict_converged && verdict_at(v + u) == r.verdict_converged;
+    }
   }
   return r;
 }

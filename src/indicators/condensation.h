@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "indicators/mesh_converged.h"
 #include "model/model_state.h"
 
 namespace qz1 {
@@ -71,6 +72,9 @@ struct SurfaceCheck {
   int iterations = 0;
   int nnode = 0;
   SurfacePoint point;
+  // θsi,min and fRsi of the check with their error bars, when asked for
+  // (bars.run).
+  MeshConverged bars;
 };
 
 // Runs the model's calculation again on a copy of st whose indoor surface
@@ -78,8 +82,10 @@ struct SurfaceCheck {
 // the calculation used; st is not changed. The copy logs nothing and shows no
 // message; its solver progress goes to st.cb.progress. Throws UserError for
 // an rsi out of range and for a state without a converged calculation; the
-// calculation's own refusals (memory) propagate.
-SurfaceCheck run_surface_check(const ModelState& st, double rsi);
+// calculation's own refusals (memory) propagate. With `bars`, the check's
+// θsi,min and fRsi get their error bars (run_error_bars, surface figures
+// only) from refined meshes of the check.
+SurfaceCheck run_surface_check(const ModelState& st, double rsi, const ErrorBarOptions* bars = nullptr);
 
 struct CondensationResult {
   bool available = false;
@@ -100,6 +106,10 @@ struct CondensationResult {
   // θsi,min − dew point and θsi,min − mould threshold of the check (K).
   double margin_dew = 0;
   double margin_mould = 0;
+  // With the check's error bars: the verdict of its mesh-converged θsi,min,
+  // and whether both ends of the bar give that verdict too.
+  Verdict verdict_converged = Verdict::not_checked;
+  bool verdict_within_bar = false;
 };
 
 // The condensation figures of a solved state: dew point, mould threshold,
