@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "solver/indoor_surface.h"
 #include "text/format.h"
 #include "ui/results/contours.h"
 
@@ -271,7 +272,7 @@ void draw_isotherms(Canvas& c, const ModelState& st, const ResultsSettings& s, c
   if (levels.empty()) return;
   const ContourField cf(st, box);
   for (double level : levels)
-    drawContourLevel(c, cf, ContourPen{static_cast<float>(level), kWhite, s.contour_pen_width, false, false, {}});
+    drawContourLevel(c, cf, ContourPen{static_cast<float>(level), kWhite, s.contour_pen_width, false, false, {}, {}});
 }
 
 // Arrows of the flow's direction at the centres of a coarse grid of squares
@@ -437,7 +438,7 @@ void drawProbeMarks(Canvas& c, const ModelState& st, const HeatField& f, const R
   }
 }
 
-void drawFieldMap(Canvas& c, const ModelState& st, const ResultsSettings& s, const Box& box, int th) {
+bool drawFieldMap(Canvas& c, const ModelState& st, const ResultsSettings& s, const Box& box, int th) {
   HeatField own;
   const HeatField& f = field_of(st, s, own);
   const bool flux = s.view == ResultsView::Flux;
@@ -445,10 +446,10 @@ void drawFieldMap(Canvas& c, const ModelState& st, const ResultsSettings& s, con
   const MapLayout l = field_map_layout(box, th, static_cast<int>(legend.size()));
   if (f.empty() || !model_drawable(st)) {
     drawMaterialBoundaries(c, st, l.map, kBlack);
-    return;
+    return false;
   }
   const FigurePlacement pl = figurePlacement(st, l.map);
-  if (!pl.valid()) return;
+  if (!pl.valid()) return false;
   const MapScale ms = flux ? flux_scale(f) : temperature_scale(st, f);
   draw_map_image(c, f, pl, s, ms);
   std::vector<double> levels;
@@ -464,9 +465,18 @@ void drawFieldMap(Canvas& c, const ModelState& st, const ResultsSettings& s, con
   c.set_brush_colour(kWhite);
   for (size_t i = 0; i < legend.size(); ++i)
     c.text_out(l.map.x, l.legend_y + static_cast<int>(i) * th, legend[i]);
-  // Last, so that nothing is drawn over the value.
+  // Last, so that nothing is drawn over the value: the coldest node of the
+  // indoor surface, as the contour drawing marks it where the search by wall
+  // type finds the same node, else as its indoor point ("◆").
   const ContourField cf(st, l.map);
-  drawColdestMark(c, coldestMark(c, cf, QRect(l.map.x, l.map.y, l.map.w, l.map.h)));
+  const QRect area(l.map.x, l.map.y, l.map.w, l.map.h);
+  const ColdestMark indoor = indoorMark(c, cf, area, ColdestMark{});
+  if (indoor.found) {
+    drawColdestMark(c, indoor);
+    return true;
+  }
+  if (findIndoorSurfacePoint(st).found) drawColdestMark(c, coldestMark(c, cf, area));
+  return false;
 }
 
 }  // namespace qz1::ui

@@ -80,11 +80,13 @@ QImage render_field_image(const HeatField& f, const FigurePlacement& pl, const Q
 // s.isotherms_on_map) or the flow arrows (Flux, when s.flux_arrows), the
 // material outlines in black, the probe points, the colour bar with its
 // labels (and the dew point when s.dew_point is set), the flow legend (Flux),
-// and last the coldest indoor surface point with its value in a box that
-// nothing is drawn over. Uses s.field when given, else the field of `st`.
-// `th` is the page's text height, which the map's layout follows
-// (field_map_layout).
-void drawFieldMap(Canvas& c, const ModelState& st, const ResultsSettings& s, const Box& box, int th);
+// and last the coldest indoor surface point (findIndoorSurfacePoint) with its
+// value in a box that nothing is drawn over: marked as the contour drawing
+// marks its coldest node where that is the same node, else as the indoor
+// point apart ("◆", indoorMark). Uses s.field when given, else the field of
+// `st`. `th` is the page's text height, which the map's layout follows
+// (field_map_layout). True when the point was marked apart.
+bool drawFieldMap(Canvas& c, const ModelState& st, const ResultsSettings& s, const Box& box, int th);
 
 // The probe points of the settings over the figure placed in `box`: a cross
 // and a label "P1 12.34℃" in a white framed box (the temperature when the

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "model/symbols.h"
+#include "solver/indoor_surface.h"
 #include "solver/min_surface.h"
 #include "text/format.h"
 
@@ -211,10 +214,11 @@ struct DrawVisitor {
     const QPoint at = c.pen_pos();
     const QPoint to =
         a ? QPoint(at.x() - c.text_width("8"), at.y() + 2) : QPoint(at.x() + 2, at.y() - c.text_height("8") / 2);
-    // No label over the box of the coldest point's value.
-    if (!pen.keep_clear.isEmpty() &&
-        QRect(to, QSize(c.text_width(text), c.text_height(text))).intersects(pen.keep_clear))
-      return;
+    // No label over the box of the coldest point's value (nor over the
+    // indoor point's).
+    const QRect label(to, QSize(c.text_width(text), c.text_height(text)));
+    if (!pen.keep_clear.isEmpty() && label.intersects(pen.keep_clear)) return;
+    if (!pen.also_clear.isEmpty() && label.intersects(pen.also_clear)) return;
     c.text_out(to.x(), to.y(), text);
   }
 };
@@ -474,6 +478,57 @@ void drawContourLevel(Canvas& c, const ContourField& f, const ContourPen& pen) {
   c.set_font_colour(kBlack);
 }
 
+namespace {
+
+// The value's box for a mark whose marker and value are set: the text with
+// two pixels of white beside it and one above and below, inside a one-pixel
+// frame, one pixel of space between marker and box. The places beside the
+// marker in turn (right, left, below, above; with `rings` > 0 the same
+// again, one box height or width further out each time): the first that lies
+// inside `area` and meets none of `avoid`; else the first inside `area`;
+// else right of the marker, moved into `area`.
+QRect value_box_beside(Canvas& c, const ColdestMark& m, const QRect& area, int rings,
+                       std::initializer_list<QRect> avoid) {
+  constexpr int kPadX = 2;
+  constexpr int kPadY = 1;
+  constexpr int kGap = 1;
+  const QSize size(c.text_width(m.value) + 2 * (kPadX + 1), c.text_height(m.value) + 2 * (kPadY + 1));
+  const QRect& mr = m.marker_rect;
+  const int mid_y = mr.top() + (mr.height() - size.height()) / 2;
+  const int mid_x = mr.left() + (mr.width() - size.width()) / 2;
+  std::vector<QRect> places;
+  for (int ring = 0; ring <= rings; ++ring) {
+    const int dx = ring * (size.width() + kGap);
+    const int dy = ring * (size.height() + kGap);
+    places.push_back(QRect(QPoint(mr.right() + 1 + kGap + dx, mid_y), size));            // right
+    places.push_back(QRect(QPoint(mr.left() - kGap - size.width() - dx, mid_y), size));  // left
+    places.push_back(QRect(QPoint(mid_x, mr.bottom() + 1 + kGap + dy), size));           // below
+    places.push_back(QRect(QPoint(mid_x, mr.top() - kGap - size.height() - dy), size));  // above
+  }
+  auto clear = [&avoid](const QRect& r) {
+    for (const QRect& a : avoid)
+      if (!a.isEmpty() && r.intersects(a)) return false;
+    return true;
+  };
+  for (const QRect& r : places)
+    if (area.contains(r) && clear(r)) return r;
+  for (const QRect& r : places)
+    if (area.contains(r)) return r;
+  // Nowhere beside the marker: right of it, moved into the area.
+  QRect r = places[0];
+  if (!area.isEmpty()) {
+    r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+    r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+  }
+  return r;
+}
+
+// How many places further out the indoor point's value may go to keep clear
+// of the other mark.
+constexpr int kIndoorValueRings = 3;
+
+}  // namespace
+
 ColdestMark coldestMark(Canvas& c, const ContourField& f, const QRect& area) {
   ColdestMark m;
   if (!f.drawable()) return m;
@@ -490,35 +545,43 @@ ColdestMark coldestMark(Canvas& c, const ContourField& f, const QRect& area) {
   m.marker_at = QPoint(static_cast<int>(px - w / 2), static_cast<int>(st.wall_type < 0 ? py - h : py + 3));
   m.marker_rect = QRect(m.marker_at, QSize(c.text_width(m.marker), c.text_height(m.marker)));
   m.value = format_pattern(p.temperature, "#0.00");
+  m.value_box = value_box_beside(c, m, area, 0, {});
+  return m;
+}
 
-  // The text with two pixels of white beside it and one above and below,
-  // inside a one-pixel frame; one pixel of space between marker and box.
-  constexpr int kPadX = 2;
-  constexpr int kPadY = 1;
-  constexpr int kGap = 1;
-  const QSize size(c.text_width(m.value) + 2 * (kPadX + 1), c.text_height(m.value) + 2 * (kPadY + 1));
-  const QRect& mr = m.marker_rect;
-  const int mid_y = mr.top() + (mr.height() - size.height()) / 2;
-  const int mid_x = mr.left() + (mr.width() - size.width()) / 2;
-  const QRect candidates[] = {
-      QRect(QPoint(mr.right() + 1 + kGap, mid_y), size),            // right
-      QRect(QPoint(mr.left() - kGap - size.width(), mid_y), size),  // left
-      QRect(QPoint(mid_x, mr.bottom() + 1 + kGap), size),           // below
-      QRect(QPoint(mid_x, mr.top() - kGap - size.height()), size),  // above
-  };
-  for (const QRect& r : candidates) {
-    if (area.contains(r)) {
-      m.value_box = r;
-      return m;
-    }
+bool indoor_point_apart(const ModelState& st) {
+  const IndoorSurfacePoint p = findIndoorSurfacePoint(st);
+  if (!p.found) return false;
+  const MinSurfacePoint m = findMinSurfaceTemperature(st);
+  return !m.found || m.i != p.i || m.j != p.j;
+}
+
+ColdestMark indoorMark(Canvas& c, const ContourField& f, const QRect& area, const ColdestMark& keep_clear) {
+  ColdestMark m;
+  if (!f.drawable()) return m;
+  const ModelState& st = f.st();
+  const IndoorSurfacePoint p = findIndoorSurfacePoint(st);
+  if (!p.found) return m;
+  const MinSurfacePoint other = findMinSurfaceTemperature(st);
+  if (other.found && other.i == p.i && other.j == p.j) return m;
+  m.found = true;
+  m.colour = kIndoorMarkColour;
+  // The node's pixel as the other marker takes it: y from the top, in floats.
+  const FigurePlacement& pl = f.placement();
+  const float px = pl.x0 + node_x(st, p.i) * pl.s;
+  const float py = pl.y0 + (mesh_height(st) - node_y(st, p.j)) * pl.s;
+  m.marker = "◆";
+  const int w = c.text_width(m.marker);
+  const int h = c.text_height(m.marker);
+  m.marker_at = QPoint(static_cast<int>(px - w / 2), static_cast<int>(py - h / 2));
+  m.marker_rect = QRect(m.marker_at, QSize(w, h));
+  m.value = format_pattern(p.temperature, "#0.00");
+  QRect other_marker, other_value;
+  if (keep_clear.found) {
+    other_marker = keep_clear.marker_rect;
+    other_value = keep_clear.value_box;
   }
-  // Nowhere beside the marker: right of it, moved into the area.
-  QRect r = candidates[0];
-  if (!area.isEmpty()) {
-    r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
-    r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
-  }
-  m.value_box = r;
+  m.value_box = value_box_beside(c, m, area, kIndoorValueRings, {other_marker, other_value});
   return m;
 }
 
@@ -530,10 +593,10 @@ void drawColdestMark(Canvas& c, const ColdestMark& m) {
   const Rgb brush_colour = c.brush_colour();
   const BrushStyle brush_style = c.brush_style();
 
-  c.set_font_colour(kBlack);
+  c.set_font_colour(m.colour);
   c.set_brush_colour(kWhite);  // also makes the brush solid
   c.text_out(m.marker_at.x(), m.marker_at.y(), m.marker);
-  c.set_pen_colour(kBlack);
+  c.set_pen_colour(m.colour);
   c.set_pen_width(1);
   c.set_pen_style(PenStyle::Solid);
   const QRect& b = m.value_box;
@@ -546,16 +609,18 @@ void drawColdestMark(Canvas& c, const ColdestMark& m) {
   c.set_pen_style(pen_style);
   c.set_brush_colour(brush_colour);
   c.set_brush_style(brush_style);
+  c.set_font_colour(kBlack);
 }
 
 void drawContourLevel(Canvas& c, const ModelState& st, const Box& box, float level, Rgb colour, bool labels,
                       int pen_width) {
   const ContourField f(st, box);
-  drawContourLevel(c, f, ContourPen{level, colour, pen_width, labels, true, QRect()});
+  drawContourLevel(c, f, ContourPen{level, colour, pen_width, labels, true, QRect(), QRect()});
 }
 
 double drawContours(Canvas& c, const ModelState& st, const Box& box, double step, double low, double high,
-                    int label_skip, int pen_width) {
+                    int label_skip, int pen_width, bool* indoor_marked) {
+  if (indoor_marked) *indoor_marked = false;
   // The temperature range of the field.
   float tmax = -999.0f;
   float tmin = 999.0f;
@@ -581,17 +646,24 @@ double drawContours(Canvas& c, const ModelState& st, const Box& box, double step
   c.set_brush_style(BrushStyle::Clear);
 
   ColdestMark mark;
+  ColdestMark indoor;
   if (!no_lines) {
     const ContourField f(st, box);
-    // The coldest point's value goes where it stays inside the figure's box;
-    // the labels keep out of its box.
-    const ColdestMark coldest = coldestMark(c, f, QRect(box.x, box.y, box.w, box.h));
+    // The coldest point's value goes where it stays inside the figure's box,
+    // the indoor point's beside it clear of it; the labels keep out of both
+    // boxes.
+    const QRect area(box.x, box.y, box.w, box.h);
+    const ColdestMark coldest = coldestMark(c, f, area);
+    const ColdestMark apart = indoorMark(c, f, area, coldest);
     double level = first;
     long long n = 0;
     while (level <= top) {
       const bool labels = label_skip >= 0 && n % (static_cast<long long>(label_skip) + 1) == 0;
-      drawContourLevel(c, f, ContourPen{static_cast<float>(level), kRed, pen_width, labels, false, coldest.value_box});
+      drawContourLevel(c, f,
+                       ContourPen{static_cast<float>(level), kRed, pen_width, labels, false, coldest.value_box,
+                                  apart.value_box});
       mark = coldest;
+      indoor = apart;
       // Above the warmest node a level has no line; the levels after it would
       // change nothing.
       if (static_cast<float>(level) > tmax) break;
@@ -601,7 +673,10 @@ double drawContours(Canvas& c, const ModelState& st, const Box& box, double step
   }
 
   drawMaterialBoundaries(c, st, box, kBlack);
-  // Last, so that nothing is drawn over the value.
+  // The indoor point's mark first, the other last, so that nothing is drawn
+  // over its value.
+  drawColdestMark(c, indoor);
+  if (indoor_marked) *indoor_marked = indoor.found;
   drawColdestMark(c, mark);
   c.set_font_size(size);
   c.set_brush_style(BrushStyle::Solid);

@@ -184,6 +184,7 @@ struct ContourPen {
   bool labels = true;
   bool marker = true;
   QRect keep_clear;
+  QRect also_clear;  // a second such rectangle (the indoor point's value)
 };
 
 // The coldest node of the indoor-side faces as a series marks it: the marker
@@ -198,11 +199,31 @@ struct ColdestMark {
   std::string value;
   QRect marker_rect;
   QRect value_box;  // frame included
+  Rgb colour = kBlack;  // of the marker, the frame and the value
 };
 // Measured with the canvas's present font.
 ColdestMark coldestMark(Canvas& c, const ContourField& f, const QRect& area);
-// The marker and the boxed value, in black on the box's white ground.
+// The marker and the boxed value, in the mark's colour on the box's white
+// ground.
 void drawColdestMark(Canvas& c, const ColdestMark& m);
+
+// The coldest node of the indoor surface (findIndoorSurfacePoint: every face
+// between the indoor air and the wall, air layers included) is marked apart
+// where it is not the node the search by wall type finds, or where that
+// search finds none: "◆" centred on the node, with its temperature "#0.00"
+// in a white box framed in kIndoorMarkColour. A line beside the drawing's
+// title, kIndoorMarkLegend, tells the marks apart.
+inline constexpr Rgb kIndoorMarkColour = 0x0000C0;
+inline constexpr const char* kIndoorMarkLegend = "◆ 室内側表面の最低温度";
+// True when the indoor point is found and is not the node of the search by
+// wall type.
+bool indoor_point_apart(const ModelState& st);
+// The indoor point's mark when it is apart (found = false otherwise). Its
+// value goes beside the marker like the other value (right, left, below,
+// above, then further out in the same order) where it lies inside `area` and
+// clear of `keep_clear`'s marker and value box; else at the first of these
+// places inside `area`; else right of the marker, moved into `area`.
+ColdestMark indoorMark(Canvas& c, const ContourField& f, const QRect& area, const ColdestMark& keep_clear);
 
 // Draws one line from the crossing on the edge of `code` at node (i, j) (the
 // node at or above the level; the current position at the crossing) in the
@@ -230,10 +251,12 @@ inline constexpr int kMaxContourLevels = 1000;
 // (label_skip + 1)-th level labelled (none when label_skip < 0), with the
 // font size reduced to trunc(size / 1.1) and a clear brush; then the material
 // boundaries in black, and last the coldest-surface mark (coldestMark within
-// `box`), whose value box no label is written over. Restores the font size,
-// leaves the brush solid and returns step.
+// `box`), whose value box no label is written over; before that mark the
+// indoor point's mark when it is apart (indoorMark, its value box likewise
+// kept clear of labels), and *indoor_marked tells whether it was drawn.
+// Restores the font size, leaves the brush solid and returns step.
 double drawContours(Canvas& c, const ModelState& st, const Box& box, double step, double low, double high,
-                    int label_skip, int pen_width);
+                    int label_skip, int pen_width, bool* indoor_marked = nullptr);
 
 // The dotted section lines of every through-section with their numbers,
 // columns from the left and then rows from the bottom.

@@ -54,24 +54,36 @@ void reset_pen_and_brush(Canvas& c) {
 
 // The lower drawing of the view: the contour lines (with the probe points
 // when the user marked some), or a colour map. The page has set s.field
-// wherever a map or a probe needs it.
-void draw_contours(Canvas& c, const ModelState& st, const ResultsSettings& s, const Box& b, int th) {
-  if (s.view != ResultsView::Contours) {
-    drawFieldMap(c, st, s, b, th);
-    return;
-  }
+// wherever a map or a probe needs it. True when the drawing marked the
+// indoor point apart (kIndoorMarkLegend then goes beside its title).
+bool draw_contours(Canvas& c, const ModelState& st, const ResultsSettings& s, const Box& b, int th) {
+  if (s.view != ResultsView::Contours) return drawFieldMap(c, st, s, b, th);
+  bool indoor = false;
   drawContours(c, st, b, s.contour_step, static_cast<double>(s.tem_low), static_cast<double>(s.tem_high), s.label_skip,
-               s.contour_pen_width);
+               s.contour_pen_width, &indoor);
   if (!s.probes.empty()) {
     drawProbeMarks(c, st, *s.field, s, b);
     // The coldest point's value again, in the contour labels' font, so that
-    // no probe label covers it.
+    // no probe label covers it (the indoor point's too, before it).
     const int size = c.font_size();
     c.set_font_size(static_cast<int>(size / 1.1));
     const ContourField cf(st, b);
-    drawColdestMark(c, coldestMark(c, cf, QRect(b.x, b.y, b.w, b.h)));
+    const QRect area(b.x, b.y, b.w, b.h);
+    const ColdestMark coldest = coldestMark(c, cf, area);
+    if (indoor) drawColdestMark(c, indoorMark(c, cf, area, coldest));
+    drawColdestMark(c, coldest);
     c.set_font_size(size);
   }
+  return indoor;
+}
+
+// The legend of the indoor point's mark, from `at` on the title's line, in
+// the mark's colour; the font colour is set back.
+void indoor_legend(Canvas& c, const QPoint& at) {
+  const Rgb colour = c.font_colour();
+  c.set_font_colour(kIndoorMarkColour);
+  c.text_out(at.x(), at.y(), std::string("　") + kIndoorMarkLegend);
+  c.set_font_colour(colour);
 }
 
 const char* lower_title(const ResultsSettings& s) {
@@ -239,10 +251,12 @@ void drawResultsPage(Canvas& c, const ModelState& st, ResultsSettings& settings,
     reset_pen_and_brush(c);
     c.set_faded(old_calculation);
     c.text_out(p.contour_title.x, p.contour_title.y, std::string(title) + range);
+    const QPoint after_title = c.pen_pos();
     // The printed contour lines one pixel thicker, set back at once.
     settings.contour_pen_width += p.contour_pen_extra;
-    draw_contours(c, st, settings, p.contours, th);
+    const bool indoor = draw_contours(c, st, settings, p.contours, th);
     settings.contour_pen_width -= p.contour_pen_extra;
+    if (indoor) indoor_legend(c, after_title);
     drawBridgePanel(c, st, p.bridge_panel.x, p.bridge_panel.y, p.bridge_panel.w, p.bridge_panel.h);
     c.set_faded(false);
     if (old_calculation) stale_mark(c, mark);
@@ -259,7 +273,8 @@ void drawResultsPage(Canvas& c, const ModelState& st, ResultsSettings& settings,
   c.set_faded(old_calculation);
   c.text_out(p.contour_title.x, p.contour_title.y, title);
   c.write(range);
-  draw_contours(c, st, settings, p.contours, th);
+  const QPoint after_title = c.pen_pos();
+  if (draw_contours(c, st, settings, p.contours, th)) indoor_legend(c, after_title);
   c.set_faded(false);
   reset_pen_and_brush(c);
   c.text_out(p.legend_title.x, p.legend_title.y, kLegendTitle);
