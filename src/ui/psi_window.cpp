@@ -237,9 +237,10 @@ PsiWindow::PsiWindow(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Too
   l2d_label = label("l2d_label");
   temperature_label = label("temperature_label");
 
-  psi_table = new QTableWidget(0, 4, this);
+  psi_table = new QTableWidget(0, kPsiColumns, this);
   psi_table->setObjectName("psi_table");
-  psi_table->setHorizontalHeaderLabels({"長さの取り方", "壁の要素（U [W/(㎡K)] × l）", "ΣU·l [W/(m·K)]", "ψ [W/(m·K)]"});
+  psi_table->setHorizontalHeaderLabels({"長さの取り方", "壁の要素（U [W/(㎡K)] × l）", "ΣU·l [W/(m·K)]", "ψ [W/(m·K)]",
+                                        "メッシュ収束値 ψ [W/(m·K)]", "申告値 ψ"});
   psi_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   psi_table->setSelectionMode(QAbstractItemView::NoSelection);
   psi_table->setFocusPolicy(Qt::NoFocus);
@@ -359,14 +360,32 @@ void PsiWindow::refresh() {
   show_condensation();
 }
 
+std::string PsiWindow::converged_psi_text(int convention) const {
+  if (ctx_.error_bars_running) return "計算中…";
+  const MeshConverged& m = ctx_.error_bars;
+  if (!m.run) return "－";
+  const PsiErrorBar& p = m.psi[static_cast<size_t>(convention)];
+  if (!p.bar.defined) return "－";
+  std::string t = f4(p.bar.estimate.value) + " ± " + f4(p.bar.estimate.uncertainty);
+  if (p.bar.estimate.status == GciStatus::not_converged) t += "（未収束）";
+  return t;
+}
+
+std::string PsiWindow::declared_psi_text(int convention) const {
+  const MeshConverged& m = ctx_.error_bars;
+  if (ctx_.error_bars_running || !m.run || !m.psi[static_cast<size_t>(convention)].bar.defined) return "－";
+  return format_pattern(m.psi[static_cast<size_t>(convention)].declared, "#0.00");
+}
+
 void PsiWindow::fill_table() {
   psi_table->clearContents();
   psi_table->setRowCount(psi_.available ? kLengthConventionCount : 0);
   if (psi_.available) {
     for (int k = 0; k < kLengthConventionCount; ++k) {
       const PsiConvention& c = psi_.conventions[static_cast<size_t>(k)];
-      const std::string cells[4] = {convention_words_ja(c.convention), elements_text(c), f4(c.sum_ul), f4(c.psi)};
-      for (int col = 0; col < 4; ++col) {
+      const std::string cells[kPsiColumns] = {convention_words_ja(c.convention), elements_text(c), f4(c.sum_ul),
+                                              f4(c.psi), converged_psi_text(k), declared_psi_text(k)};
+      for (int col = 0; col < kPsiColumns; ++col) {
         auto* item = new QTableWidgetItem(q(cells[col]));
         if (col >= 2) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         psi_table->setItem(k, col, item);
@@ -423,7 +442,12 @@ void PsiWindow::show_condensation() {
     return q(head + " θsi,min = " + format_pattern(p.temperature, "#0.00") +
              " ℃  fRsi = " + format_pattern(p.f_rsi, "#0.000"));
   };
-  model_point_label->setText(point_text("最低表面温度（モデルの表面熱抵抗）", r.model_point));
+  QString model_point = point_text("最低表面温度（モデルの表面熱抵抗）", r.model_point);
+  const MeshConverged& bars = ctx_.error_bars;
+  if (r.model_point.found && bars.run && bars.theta_si_min.defined)
+    model_point += q("  メッシュ収束値 θsi,min = " + format_pattern(bars.theta_si_min.estimate.value, "#0.00") + " ± " +
+                     format_pattern(bars.theta_si_min.estimate.uncertainty, "#0.00") + " ℃");
+  model_point_label->setText(model_point);
 
   const SurfaceCheck& check = r.check;
   const std::string rsi_head = "最低表面温度（Rsi = " + float_to_str(check.rsi) + "）";

@@ -50,6 +50,11 @@ class PsiFigure : public QWidget {
   QRect label_box_;
 };
 
+// The table's columns: the convention, its elements, ΣU·l, ψ of the
+// calculation's mesh, then the error bars' mesh-converged ψ with its
+// uncertainty and the declared ψ.
+inline constexpr int kPsiColumns = 6;
+
 class PsiWindow : public QWidget {
  public:
   PsiWindow(AppContext& ctx, QWidget* parent);
@@ -91,6 +96,8 @@ class PsiWindow : public QWidget {
 
  private:
   void fill_table();
+  std::string converged_psi_text(int convention) const;
+  std::string declared_psi_text(int convention) const;
   void fit_table_height();
   void show_condensation();
 

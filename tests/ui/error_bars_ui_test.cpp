@@ -2,12 +2,14 @@
 // calculation and shown when they come back.
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <string>
 
 #include "indicators/mesh_converged.h"
 #include "text/format.h"
 #include "ui/main_window.h"
+#include "ui/psi_window.h"
 #include "ui/results/results_window.h"
 #include "ui/ui_fixture.h"
 
@@ -44,6 +46,20 @@ TEST_F(ErrorBarsUi, StatusShowsTheConvergedFiguresWhenTheStudyComesBack) {
   EXPECT_NE(s.find("メッシュ収束値"), std::string::npos) << s;
   EXPECT_NE(s.find("K " + format_pattern(m.k_eff.estimate.value, "#0.000") + " ± "), std::string::npos) << s;
   EXPECT_NE(s.find("申告値 " + format_pattern(m.psi[0].declared, "#0.00")), std::string::npos) << s;
+
+  // The ψ window shows every convention's converged ψ and declared value
+  // beside the calculation's own.
+  show_psi_window(*ctx);
+  PsiWindow& w = *psi_window();
+  ASSERT_EQ(w.psi_table->rowCount(), kLengthConventionCount);
+  for (int k = 0; k < kLengthConventionCount; ++k) {
+    const PsiErrorBar& p = m.psi[static_cast<size_t>(k)];
+    ASSERT_TRUE(p.bar.defined);
+    EXPECT_EQ(w.psi_table->item(k, 4)->text().toStdString(),
+              format_pattern(p.bar.estimate.value, "#0.0000") + " ± " + format_pattern(p.bar.estimate.uncertainty, "#0.0000"));
+    EXPECT_EQ(w.psi_table->item(k, 5)->text().toStdString(), format_pattern(p.declared, "#0.00"));
+  }
+  EXPECT_NE(w.model_point_label->text().toStdString().find("メッシュ収束値 θsi,min = "), std::string::npos);
 }
 
 TEST_F(ErrorBarsUi, ANewCalculationReplacesTheStudyStillRunning) {

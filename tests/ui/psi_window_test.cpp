@@ -159,7 +159,7 @@ TEST_P(PsiTable, ShowsEveryConventionAsComputedWithNothingCut) {
   EXPECT_EQ(text_of(p.l2d_label), "二次元熱流の結合係数 L2D = " + f4(want.l2d) + " W/(m·K)");
   EXPECT_EQ(text_of(p.temperature_label), "温度条件 室内 θi = 20.0℃  室外 θe = 0.0℃");
   ASSERT_EQ(p.psi_table->rowCount(), kLengthConventionCount);
-  ASSERT_EQ(p.psi_table->columnCount(), 4);
+  ASSERT_EQ(p.psi_table->columnCount(), kPsiColumns);
   for (int k = 0; k < kLengthConventionCount; ++k) {
     SCOPED_TRACE(k);
     const PsiConvention& c = want.conventions[static_cast<size_t>(k)];
