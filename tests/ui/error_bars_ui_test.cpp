@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <regex>
 #include <string>
 
 #include "indicators/mesh_converged.h"
@@ -45,6 +46,8 @@ TEST_F(ErrorBarsUi, StatusShowsTheConvergedFiguresWhenTheStudyComesBack) {
   const std::string s = status();
   EXPECT_NE(s.find("メッシュ収束値"), std::string::npos) << s;
   EXPECT_NE(s.find("K " + format_pattern(m.k_eff.estimate.value, "#0.000") + " ± "), std::string::npos) << s;
+  EXPECT_LT(s.find("メッシュ収束値 ψ "), s.find("K ")) << "ψ comes first: " << s;
+  EXPECT_FALSE(std::regex_search(s, std::regex("± 0\\.000([^0-9]|$)"))) << "an uncertainty shown as zero: " << s;
   EXPECT_NE(s.find("申告値 " + format_pattern(m.psi[0].declared, "#0.00")), std::string::npos) << s;
 
   // The ψ window shows every convention's converged ψ and declared value

@@ -113,9 +113,12 @@ std::string calculation_status_text(const ModelState& st, const RefinementStudy*
 
 namespace {
 
-// "1.0775 ± 0.0001" in the pattern's digits.
-std::string bar_text(const ErrorBar& b, const char* pattern) {
-  return format_pattern(b.estimate.value, pattern) + " ± " + format_pattern(b.estimate.uncertainty, pattern);
+// "0.722 ± 0.004" in the pattern's digits; an uncertainty below the last
+// digit shown keeps two significant digits of its own ("± 4.6e-05").
+std::string bar_text(const ErrorBar& b, const char* pattern, double last_digit) {
+  const double u = b.estimate.uncertainty;
+  return format_pattern(b.estimate.value, pattern) + " ± " +
+         (u > 0.0 && u < last_digit ? printf_text("%.2g", u) : format_pattern(u, pattern));
 }
 
 }  // namespace
@@ -126,18 +129,18 @@ std::string error_bar_status_text(const ErrorBarStatus& s) {
   if (!s.bars || !s.bars->run) return {};
   const MeshConverged& m = *s.bars;
   if (m.cancelled) return "誤差評価：中止しました";
-  std::string text = "メッシュ収束値";
-  if (m.steps.size() > 1) text += "（r = " + std::to_string(m.steps.back().refine) + " まで）";
-  text += "：";
+  // ψ and its declared value first: the figures an assessment takes.
+  std::string text = "メッシュ収束値 ";
   std::vector<std::string> parts;
-  if (m.k_eff.defined) parts.push_back("K " + bar_text(m.k_eff, "#0.000"));
   const PsiErrorBar& psi = m.psi[static_cast<size_t>(LengthConvention::method)];
   if (psi.bar.defined)
-    parts.push_back("ψ " + bar_text(psi.bar, "#0.000") + "（申告値 " + format_pattern(psi.declared, "#0.00") + "）");
-  if (m.f_rsi.defined) parts.push_back("fRsi " + bar_text(m.f_rsi, "#0.000"));
+    parts.push_back("ψ " + bar_text(psi.bar, "#0.000", 5e-4) + "（申告値 " + format_pattern(psi.declared, "#0.00") + "）");
+  if (m.k_eff.defined) parts.push_back("K " + bar_text(m.k_eff, "#0.000", 5e-4));
+  if (m.f_rsi.defined) parts.push_back("fRsi " + bar_text(m.f_rsi, "#0.000", 5e-4));
   for (size_t k = 0; k < parts.size(); ++k) text += (k ? "、" : "") + parts[k];
   if (parts.empty()) text += "なし";
   if (!m.target_met) text += "（未収束の値あり）";
+  if (m.steps.size() > 1) text += "、細分割 r = " + std::to_string(m.steps.back().refine) + " まで";
   return text;
 }
 
