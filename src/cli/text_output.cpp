@@ -64,14 +64,7 @@ std::string refinement_lines(const BatchRun& run, const BatchOptions& o) {
 std::string bar_text(const ErrorBar& b, const char* pattern, const char* unit = "") {
   if (!b.defined) return "not defined";
   const GciEstimate& e = b.estimate;
-  // An uncertainty below the last digit of the pattern keeps two significant
-  // digits of its own instead of printing as zero.
-  const size_t point = std::string(pattern).find('.');
-  const int decimals = point == std::string::npos ? 0 : static_cast<int>(std::string(pattern).size() - point - 1);
-  const double last_digit = 0.5 * std::pow(10.0, -decimals);
-  const double u = e.uncertainty;
-  std::string t = format_pattern(e.value, pattern) + " ± " +
-                  (u > 0.0 && u < last_digit ? strprintf("%.2g", u) : format_pattern(u, pattern)) + unit;
+  std::string t = format_pattern(e.value, pattern) + " ± " + format_uncertainty(e.uncertainty, pattern) + unit;
   if (e.value != 0.0) t += strprintf(" (%.2g %%)", e.uncertainty / std::fabs(e.value) * 100.0);
   if (e.status == GciStatus::not_converged) t += ", not converged: the spread of the steps";
   if (e.status == GciStatus::two_steps) t += ", two steps only";

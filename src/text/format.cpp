@@ -1,9 +1,11 @@
 #include "text/format.h"
 
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace qz1 {
@@ -155,6 +157,21 @@ std::string strprintf(const char* fmt, ...) {
   }
   va_end(ap2);
   return r;
+}
+
+}  // namespace qz1
+
+namespace qz1 {
+
+std::string format_uncertainty(double u, const char* pattern) {
+  const char* point = std::strchr(pattern, '.');
+  const int decimals = point ? static_cast<int>(std::strlen(point + 1)) : 0;
+  if (u > 0.0 && u < 0.5 * std::pow(10.0, -decimals)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2g", u);
+    return text;
+  }
+  return format_pattern(u, pattern);
 }
 
 }  // namespace qz1

@@ -15,6 +15,11 @@ namespace qz1 {
 // zero never shows a minus sign.
 std::string format_pattern(double v, const char* pattern);
 
+// An uncertainty in the digits of `pattern`, except one that would round to
+// zero there: it keeps two significant digits of its own ("2.7e-05"), so that
+// a bar is never shown as none.
+std::string format_uncertainty(double u, const char* pattern);
+
 // The general form: the shortest text with at most 15 significant digits,
 // no trailing zeros and no decimal point for whole numbers (20.0 -> "20",
 // 0.5 -> "0.5"). Very large or very small magnitudes use the exponent form

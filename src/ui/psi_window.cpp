@@ -366,7 +366,7 @@ std::string PsiWindow::converged_psi_text(int convention) const {
   if (!m.run) return "－";
   const PsiErrorBar& p = m.psi[static_cast<size_t>(convention)];
   if (!p.bar.defined) return "－";
-  std::string t = f4(p.bar.estimate.value) + " ± " + f4(p.bar.estimate.uncertainty);
+  std::string t = f4(p.bar.estimate.value) + " ± " + format_uncertainty(p.bar.estimate.uncertainty, "#0.0000");
   if (p.bar.estimate.status == GciStatus::not_converged) t += "（未収束）";
   return t;
 }
@@ -446,7 +446,7 @@ void PsiWindow::show_condensation() {
   const MeshConverged& bars = ctx_.error_bars;
   if (r.model_point.found && bars.run && bars.theta_si_min.defined)
     model_point += q("  メッシュ収束値 θsi,min = " + format_pattern(bars.theta_si_min.estimate.value, "#0.00") + " ± " +
-                     format_pattern(bars.theta_si_min.estimate.uncertainty, "#0.00") + " ℃");
+                     format_uncertainty(bars.theta_si_min.estimate.uncertainty, "#0.00") + " ℃");
   model_point_label->setText(model_point);
 
   const SurfaceCheck& check = r.check;

@@ -64,5 +64,28 @@ INSTANTIATE_TEST_SUITE_P(General, FloatToStr,
                                            GeneralCase{"fifteen_digits", 0.1 + 0.2, "0.3"}),
                          [](const ::testing::TestParamInfo<GeneralCase>& i) { return std::string(i.param.name); });
 
+struct UncertaintyCase {
+  const char* name;
+  double u;
+  const char* pattern;
+  const char* expected;
+};
+
+class FormatUncertainty : public ::testing::TestWithParam<UncertaintyCase> {};
+
+TEST_P(FormatUncertainty, NeverShowsABarAsNone) {
+  EXPECT_EQ(format_uncertainty(GetParam().u, GetParam().pattern), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bars, FormatUncertainty,
+    ::testing::Values(UncertaintyCase{"in_the_digits", 0.0042, "#0.000", "0.004"},
+                      UncertaintyCase{"half_the_last_digit_rounds_up", 0.0005, "#0.000", "0.001"},
+                      UncertaintyCase{"below_the_last_digit", 2.7e-5, "#0.0000", "2.7e-05"},
+                      UncertaintyCase{"just_below_half", 0.000449, "#0.000", "0.00045"},
+                      UncertaintyCase{"exactly_zero", 0.0, "#0.000", "0.000"},
+                      UncertaintyCase{"whole_pattern", 0.2, "#0", "0.2"}),
+    [](const ::testing::TestParamInfo<UncertaintyCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
 }  // namespace qz1

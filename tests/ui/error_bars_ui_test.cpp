@@ -59,7 +59,8 @@ TEST_F(ErrorBarsUi, StatusShowsTheConvergedFiguresWhenTheStudyComesBack) {
     const PsiErrorBar& p = m.psi[static_cast<size_t>(k)];
     ASSERT_TRUE(p.bar.defined);
     EXPECT_EQ(w.psi_table->item(k, 4)->text().toStdString(),
-              format_pattern(p.bar.estimate.value, "#0.0000") + " ± " + format_pattern(p.bar.estimate.uncertainty, "#0.0000"));
+              format_pattern(p.bar.estimate.value, "#0.0000") + " ± " +
+                  format_uncertainty(p.bar.estimate.uncertainty, "#0.0000"));
     EXPECT_EQ(w.psi_table->item(k, 5)->text().toStdString(), format_pattern(p.declared, "#0.00"));
   }
   EXPECT_NE(w.model_point_label->text().toStdString().find("メッシュ収束値 θsi,min = "), std::string::npos);

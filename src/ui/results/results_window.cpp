@@ -113,12 +113,9 @@ std::string calculation_status_text(const ModelState& st, const RefinementStudy*
 
 namespace {
 
-// "0.722 ± 0.004" in the pattern's digits; an uncertainty below the last
-// digit shown keeps two significant digits of its own ("± 4.6e-05").
-std::string bar_text(const ErrorBar& b, const char* pattern, double last_digit) {
-  const double u = b.estimate.uncertainty;
-  return format_pattern(b.estimate.value, pattern) + " ± " +
-         (u > 0.0 && u < last_digit ? printf_text("%.2g", u) : format_pattern(u, pattern));
+// "0.722 ± 0.004" in the pattern's digits (format_uncertainty).
+std::string bar_text(const ErrorBar& b, const char* pattern) {
+  return format_pattern(b.estimate.value, pattern) + " ± " + format_uncertainty(b.estimate.uncertainty, pattern);
 }
 
 }  // namespace
@@ -134,9 +131,9 @@ std::string error_bar_status_text(const ErrorBarStatus& s) {
   std::vector<std::string> parts;
   const PsiErrorBar& psi = m.psi[static_cast<size_t>(LengthConvention::method)];
   if (psi.bar.defined)
-    parts.push_back("ψ " + bar_text(psi.bar, "#0.000", 5e-4) + "（申告値 " + format_pattern(psi.declared, "#0.00") + "）");
-  if (m.k_eff.defined) parts.push_back("K " + bar_text(m.k_eff, "#0.000", 5e-4));
-  if (m.f_rsi.defined) parts.push_back("fRsi " + bar_text(m.f_rsi, "#0.000", 5e-4));
+    parts.push_back("ψ " + bar_text(psi.bar, "#0.000") + "（申告値 " + format_pattern(psi.declared, "#0.00") + "）");
+  if (m.k_eff.defined) parts.push_back("K " + bar_text(m.k_eff, "#0.000"));
+  if (m.f_rsi.defined) parts.push_back("fRsi " + bar_text(m.f_rsi, "#0.000"));
   for (size_t k = 0; k < parts.size(); ++k) text += (k ? "、" : "") + parts[k];
   if (parts.empty()) text += "なし";
   if (!m.target_met) text += "（未収束の値あり）";
