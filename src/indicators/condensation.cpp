@@ -108,7 +108,8 @@ SurfacePoint coldest_surface_point(const ModelState& st) {
   return p;
 }
 
-SurfaceCheck run_surface_check(const ModelState& st, double rsi, const ErrorBarOptions* bars) {
+SurfaceCheck run_surface_check(const ModelState& st, double rsi, const ErrorBarOptions* bars,
+                               const std::function<void(int, int)>& on_step) {
   if (!(rsi > 0.0 && rsi <= kMaxCheckRsi)) throw UserError(kCheckRsiMessage, Focus{"rsi"});
   if (!st.calc_alloc || !st.converged) throw UserError(kCheckNoResultsMessage);
   if (st.t_in == st.t_out) throw UserError(kCheckEqualTemperaturesMessage);
@@ -144,7 +145,7 @@ SurfaceCheck run_surface_check(const ModelState& st, double rsi, const ErrorBarO
     // The error bars of the check's own surface figures.
     ErrorBarOptions o = *bars;
     o.surface_only = true;
-    out.bars = run_error_bars(c, o);
+    out.bars = run_error_bars(c, o, on_step);
   }
   return out;
 }

@@ -4,6 +4,7 @@
 // resistance (the energy indicators keep the model's own resistances).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "indicators/mesh_converged.h"
@@ -85,7 +86,8 @@ struct SurfaceCheck {
 // calculation's own refusals (memory) propagate. With `bars`, the check's
 // θsi,min and fRsi get their error bars (run_error_bars, surface figures
 // only) from refined meshes of the check.
-SurfaceCheck run_surface_check(const ModelState& st, double rsi, const ErrorBarOptions* bars = nullptr);
+SurfaceCheck run_surface_check(const ModelState& st, double rsi, const ErrorBarOptions* bars = nullptr,
+                               const std::function<void(int, int)>& on_step = {});
 
 struct CondensationResult {
   bool available = false;

@@ -17,7 +17,11 @@ void ErrorBarJob::cancel() {
 }
 
 void ErrorBarJob::start(const ModelState& st, const ErrorBarOptions& options,
-                        std::function<void(const MeshConverged&)> done, std::function<void(int)> step) {
+                        std::function<void(const MeshConverged&)> done, std::function<void(int)> step,
+                        Study study) {
+  if (!study) study = [](const ModelState& s, const ErrorBarOptions& o, const std::function<void(int, int)>& on_step) {
+    return run_error_bars(s, o, on_step);
+  };
   cancel();
   // MPI, under the multigrid solver, starts on this thread, before the
   // study's thread uses it.
@@ -35,10 +39,11 @@ void ErrorBarJob::start(const ModelState& st, const ErrorBarOptions& options,
   ErrorBarOptions o = options;
   o.cancel = cancelled.get();
   QObject* app = QCoreApplication::instance();
-  thread_ = std::thread([copy, o, cancelled, finished, done = std::move(done), step = std::move(step), app] {
+  thread_ = std::thread([copy, o, cancelled, finished, done = std::move(done), step = std::move(step),
+                         study = std::move(study), app] {
     MeshConverged m;
     try {
-      m = run_error_bars(*copy, o, [&](int r, int) {
+      m = study(*copy, o, [&](int r, int) {
         if (step && app && !cancelled->load())
           QMetaObject::invokeMethod(app, [step, r, cancelled] { if (!cancelled->load()) step(r); }, Qt::QueuedConnection);
       });

@@ -329,6 +329,8 @@ PsiWindow::PsiWindow(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Too
 }
 
 void PsiWindow::clear_check() {
+  check_bar_job_.cancel();
+  check_bars_running_ = false;
   has_check_ = false;
   check_ = SurfaceCheck{};
 }
@@ -459,12 +461,25 @@ void PsiWindow::show_condensation() {
     verdict_label->setText(q(check.failure.empty() ? std::string(kCheckFailedText) : check.failure));
     verdict_label->setStyleSheet("color: #c00000;");
   } else {
-    check_point_label->setText(point_text(rsi_head, check.point));
+    QString check_text = point_text(rsi_head, check.point);
+    if (check_bars_running_)
+      check_text += q("  メッシュ収束値 計算中…");
+    else if (check.point.found && check.bars.run && check.bars.theta_si_min.defined)
+      check_text += q("  メッシュ収束値 θsi,min = " + format_pattern(check.bars.theta_si_min.estimate.value, "#0.00") +
+                      " ± " + format_uncertainty(check.bars.theta_si_min.estimate.uncertainty, "#0.00") + " ℃");
+    check_point_label->setText(check_text);
     if (r.verdict == Verdict::not_checked) {
       verdict_label->setText(q(std::string("判定： ") + verdict_words_ja(r.verdict) + "（" + kNoSurfacePointText + "）"));
     } else {
-      verdict_label->setText(q(std::string("判定： ") + verdict_words_ja(r.verdict) + "（露点との差 " +
-                               signed_1(r.margin_dew) + " K、カビ限界との差 " + signed_1(r.margin_mould) + " K）"));
+      std::string verdict = std::string("判定： ") + verdict_words_ja(r.verdict) + "（露点との差 " +
+                            signed_1(r.margin_dew) + " K、カビ限界との差 " + signed_1(r.margin_mould) + " K）";
+      // The verdict of the mesh-converged surface temperature where its bar
+      // could change it, or where it differs.
+      if (r.verdict_converged != Verdict::not_checked &&
+          (r.verdict_converged != r.verdict || !r.verdict_within_bar))
+        verdict += std::string("、メッシュ収束値では ") + verdict_words_ja(r.verdict_converged) +
+                   (r.verdict_within_bar ? "" : "（不確かさの範囲で判定が変わります）");
+      verdict_label->setText(q(verdict));
       if (r.verdict != Verdict::no_condensation) verdict_label->setStyleSheet("color: #c00000;");
     }
   }
@@ -489,11 +504,30 @@ void PsiWindow::CheckClick() {
       WaitCursor wait;
       check = run_surface_check(ctx_.st, rsi);
     }
+    check_bar_job_.cancel();
     check_ = check;
     rh_ = rh;
     check_t_in_ = ctx_.st.t_in;
     check_t_out_ = ctx_.st.t_out;
     has_check_ = true;
+    check_bars_running_ = false;
+    if (ctx_.error_bars_enabled && check.converged) {
+      // The check's θsi,min and fRsi on refined meshes, behind the window.
+      ErrorBarOptions options;
+      options.budget_nodes = ctx_.error_bars_budget;
+      check_bars_running_ = true;
+      check_bar_job_.start(
+          ctx_.st, options,
+          [this](const MeshConverged& m) {
+            check_bars_running_ = false;
+            check_.bars = m;
+            refresh();
+          },
+          {},
+          [rsi](const ModelState& s, const ErrorBarOptions& o, const std::function<void(int, int)>& on_step) {
+            return run_surface_check(s, rsi, &o, on_step).bars;
+          });
+    }
     refresh();
   });
 }

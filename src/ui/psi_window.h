@@ -14,6 +14,7 @@
 
 #include "indicators/condensation.h"
 #include "indicators/psi.h"
+#include "ui/error_bar_job.h"
 
 class QComboBox;
 class QLabel;
@@ -107,8 +108,12 @@ class PsiWindow : public QWidget {
   // The check of the current calculation and the inputs it was made with.
   bool has_check_ = false;
   SurfaceCheck check_;
+  // The error bars of the check's surface figures, computed off the GUI
+  // thread after the check (last, so that it ends before the check goes).
+  bool check_bars_running_ = false;
   double rh_ = kDefaultRelativeHumidity;
   float check_t_in_ = 0, check_t_out_ = 0;
+  ErrorBarJob check_bar_job_;
 };
 
 // True when a converged thermal-bridge calculation is there to be shown: the

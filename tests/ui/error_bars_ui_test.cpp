@@ -82,6 +82,27 @@ TEST_F(ErrorBarsUi, ANewCalculationReplacesTheStudyStillRunning) {
   EXPECT_DOUBLE_EQ(ctx->error_bars.steps[0].flow, flow);
 }
 
+TEST_F(ErrorBarsUi, TheChecksSurfaceFiguresGetTheirBarsBehindTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(calculate_example("t_junction.qz1"));
+  ASSERT_TRUE(wait_for_bars());
+  show_psi_window(*ctx);
+  PsiWindow& w = *psi_window();
+  w.CheckClick();
+  ASSERT_TRUE(w.has_check());
+  EXPECT_NE(w.check_point_label->text().toStdString().find("メッシュ収束値 計算中…"), std::string::npos);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.condensation().check.bars.run; }, 120000));
+  const CondensationResult& r = w.condensation();
+  const ErrorBar& t = r.check.bars.theta_si_min;
+  ASSERT_TRUE(t.defined);
+  // The study starts from the check's own calculation.
+  EXPECT_DOUBLE_EQ(t.steps[0], r.check.point.temperature);
+  EXPECT_NE(w.check_point_label->text().toStdString().find("メッシュ収束値 θsi,min = " +
+                                                             format_pattern(t.estimate.value, "#0.00")),
+            std::string::npos)
+      << w.check_point_label->text().toStdString();
+  EXPECT_NE(r.verdict_converged, Verdict::not_checked);
+}
+
 TEST(ErrorBarStatus, NamesTheStepWhileRunningAndTheCancel) {
   EXPECT_EQ(error_bar_status_text(ErrorBarStatus{true, 8, nullptr}), "誤差評価：細分割 r = 8 を計算中…");
   MeshConverged m;
