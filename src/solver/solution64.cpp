@@ -37,6 +37,7 @@ Solution64 refine_to_double(int n, NodeSystem& sys, const Array1D<float>& x, con
   Array1D<float> d;
   alloc_float_1D(n, rhs, "rhs");
   alloc_float_1D(n, d, "dx");
+  double previous_flow = 0.0, previous_node = 0.0;  // the changes of the round before
   for (int round = 0; round < kSolution64MaxRounds; ++round) {
     conserving_residual64(n, sys, out.x.data(), r.data());
     bool zero = true;
@@ -79,6 +80,18 @@ Solution64 refine_to_double(int n, NodeSystem& sys, const Array1D<float>& x, con
       out.converged = true;
       break;
     }
+    // Each round shrinks the correction by about the same factor: where the
+    // next one, by that factor, would be below both limits, it is not solved.
+    if (previous_flow > 0.0 && previous_node > 0.0) {
+      const double shrink = std::max(out.flow_change / previous_flow, worst / previous_node);
+      if (shrink < kSolution64MaxShrink && shrink * out.flow_change <= kSolution64FlowChange &&
+          shrink * worst <= kSolution64NodeChange) {
+        out.converged = true;
+        break;
+      }
+    }
+    previous_flow = out.flow_change;
+    previous_node = worst;
   }
   de_alloc_float_1D(rhs, "rhs");
   de_alloc_float_1D(d, "dx");

@@ -31,10 +31,15 @@ inline constexpr int kSolution64MaxRounds = 12;
 // and no node value by more than kSolution64NodeChange.
 inline constexpr double kSolution64FlowChange = 1e-10;
 inline constexpr double kSolution64NodeChange = 1e-12;
+// After two rounds the next correction is foreseen from how much the last one
+// shrank: a refinement that shrinks its corrections at least this much per
+// round, and whose next correction would meet both limits, has converged
+// without solving it.
+inline constexpr double kSolution64MaxShrink = 1e-2;
 
 struct Solution64 {
   std::vector<double> x;      // the dimensionless node values
-  bool converged = false;     // the last correction met both limits
+  bool converged = false;     // the last correction met both limits, or the next one would
   int rounds = 0;             // correction solves made
   int iterations = 0;         // their solver iterations
   double flow_change = 0.0;   // Σ qs·|d| / max(gain, |loss|) of the last correction
