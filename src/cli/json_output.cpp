@@ -78,6 +78,7 @@ void write_psi(JsonWriter& w, const PsiResult& r) {
 }
 
 void write_bar(JsonWriter& w, const ErrorBar& b, const double* declared = nullptr);
+void write_bar_steps(JsonWriter& w, const std::vector<ErrorBarStep>& steps);
 
 void write_condensation(JsonWriter& w, const CondensationResult& r) {
   if (!r.available) {
@@ -119,14 +120,7 @@ void write_condensation(JsonWriter& w, const CondensationResult& r) {
       const MeshConverged& m = r.check.bars;
       w.begin_object();
       w.key("steps");
-      w.begin_array();
-      for (const ErrorBarStep& s : m.steps) {
-        w.begin_object(true);
-        w.key("refine").value(s.refine);
-        w.key("nnode").value(s.nnode);
-        w.end_object();
-      }
-      w.end_array();
+      write_bar_steps(w, m.steps);
       w.key("stop_reason").value(m.stop_reason);
       w.key("theta_si_min");
       write_bar(w, m.theta_si_min);
@@ -259,11 +253,9 @@ void write_bar(JsonWriter& w, const ErrorBar& b, const double* declared) {
   w.end_object();
 }
 
-void write_mesh_converged(JsonWriter& w, const MeshConverged& m) {
-  w.begin_object();
-  w.key("steps");
+void write_bar_steps(JsonWriter& w, const std::vector<ErrorBarStep>& steps) {
   w.begin_array();
-  for (const ErrorBarStep& s : m.steps) {
+  for (const ErrorBarStep& s : steps) {
     w.begin_object(true);
     w.key("refine").value(s.refine);
     w.key("nnode").value(s.nnode);
@@ -271,6 +263,12 @@ void write_mesh_converged(JsonWriter& w, const MeshConverged& m) {
     w.end_object();
   }
   w.end_array();
+}
+
+void write_mesh_converged(JsonWriter& w, const MeshConverged& m) {
+  w.begin_object();
+  w.key("steps");
+  write_bar_steps(w, m.steps);
   w.key("observed_order");
   if (m.observed_order != 0.0)
     w.value(m.observed_order);
