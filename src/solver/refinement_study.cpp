@@ -28,7 +28,9 @@ void extrapolate(RefinementStudy& study, double g1, double g2, double g3) {
   study.extrapolated = true;
   study.observed_order = p;
   study.extrapolated_flow = g;
-  study.error_estimate = std::fabs(g - g3);
+  // The grid-convergence index: 1.25·abs(G∞ − G3), so that the error of the
+  // last step is not underestimated where the order is not quite reached.
+  study.error_estimate = kGciSafety * std::fabs(g - g3);
 }
 
 bool flows_asymptotic(const RefinementStudy& study) {

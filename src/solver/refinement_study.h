@@ -55,7 +55,7 @@ struct RefinementStudy {
   std::string stop_reason;         // why the study ended, in words
   // Richardson extrapolation from the last three steps (r/4, r/2, r):
   // observed order p = log2(|G2 − G1| / |G3 − G2|), G∞ = G3 + (G3 − G2) / (2^p − 1),
-  // error estimate |G∞ − G3|. Only when the three flows change monotonically
+  // error estimate of the last step 1.25·|G∞ − G3| (the grid-convergence index). Only when the three flows change monotonically
   // and the changes shrink.
   bool extrapolated = false;
   double extrapolated_flow = 0;

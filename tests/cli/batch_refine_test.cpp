@@ -67,7 +67,7 @@ TEST(BatchRefine, AutomaticStudyStopsAtTheToleranceAndRepeatsTheFixedSteps) {
   const double last = steps[steps.size() - 1]["flow"].number();
   EXPECT_LT(ref["extrapolated_flow"].number(), last);
   EXPECT_GT(ref["observed_order"].number(), 1.0);
-  EXPECT_NEAR(ref["error_estimate"].number(), last - ref["extrapolated_flow"].number(), 1e-5);
+  EXPECT_NEAR(ref["error_estimate"].number(), 1.25 * (last - ref["extrapolated_flow"].number()), 1e-5);
 }
 
 struct BadRefine {

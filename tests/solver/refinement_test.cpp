@@ -143,7 +143,7 @@ TEST(Refinement, RichardsonRecoversTheLimitOfASecondOrderSequence) {
   ASSERT_TRUE(s.extrapolated);
   EXPECT_NEAR(s.observed_order, 2.0, 1e-9);
   EXPECT_NEAR(s.extrapolated_flow, 10.0, 1e-9);
-  EXPECT_NEAR(s.error_estimate, 0.01875, 1e-9);
+  EXPECT_NEAR(s.error_estimate, 1.25 * 0.01875, 1e-9);
   // Changes that do not shrink, or change sign, give no extrapolation.
   extrapolate(s, 10.0, 10.1, 10.3);
   EXPECT_FALSE(s.extrapolated);
