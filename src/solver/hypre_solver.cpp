@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <string>
 #include <limits>
 #include <new>
 #include <vector>
@@ -53,7 +55,37 @@ namespace {
 // Open MPI's defaults probe every network and shared-memory transport it
 // knows and start a daemon beside a process that was not launched by mpirun;
 // one process needs none of them. A setting the user made stays.
+// Open MPI keeps a session folder per user and job family under the
+// temporary folder; singletons all take the same one (jf.0), and one that
+// ends removes it while another that starts creates its own files in it, so
+// parallel runs (a study's processes, a test suite) fail at start-up now and
+// then ("A call to mkdir was unable to create the desired directory"). Each
+// process gets a base folder of its own, removed at exit.
+std::string& session_base() {
+  static std::string path;
+  return path;
+}
+
+void remove_session_base() {
+  if (session_base().empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(session_base(), ec);
+}
+
+void own_session_folder() {
+  if (std::getenv("OMPI_MCA_orte_tmpdir_base")) return;  // the user's setting stays
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qz1-mpi-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) return;  // Open MPI's own default then
+  session_base() = buf.data();
+  setenv("OMPI_MCA_orte_tmpdir_base", session_base().c_str(), 1);
+  std::atexit(remove_session_base);
+}
+
 void quiet_single_process_mpi() {
+  own_session_folder();
   setenv("OMPI_MCA_ess_singleton_isolated", "1", 0);
   setenv("OMPI_MCA_btl", "self", 0);
   setenv("OMPI_MCA_pml", "ob1", 0);
