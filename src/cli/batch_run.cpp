@@ -154,7 +154,16 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
     run.stage = "condensation check";
     ErrorBarOptions eo;
     eo.budget_nodes = o.error_bars_budget;
-    check = run_surface_check(st, o.rsi_check, o.error_bars ? &eo : nullptr);
+    try {
+      check = run_surface_check(st, o.rsi_check, o.error_bars ? &eo : nullptr);
+    } catch (const UserError& e) {
+      // The check's own mesh refused (memory): the check failed, the
+      // calculation's results stand.
+      check = SurfaceCheck{};
+      check.run = true;
+      check.rsi = o.rsi_check;
+      check.failure = e.what();
+    }
     run.check_failed = !check.converged;
   }
   run.condensation = evaluate_condensation(st, o.rh, check);

@@ -47,8 +47,26 @@ uint64_t rlimit_room(int resource, uint64_t used) {
   return lim > used ? lim - used : 0;
 }
 
-std::string gigabytes(uint64_t bytes) {
-  return strprintf("%.1f GB", static_cast<double>(bytes) / 1e9);
+// A memory size for the messages, in GB, or in TB, PB, EB, ZB when larger,
+// so that the figure of any mesh stays short. Taken as a double, which
+// cannot overflow where the byte count of a huge mesh would.
+std::string gigabytes(double bytes) {
+  static const struct {
+    double size;
+    const char* unit;
+  } kUnits[] = {{1e21, "ZB"}, {1e18, "EB"}, {1e15, "PB"}, {1e12, "TB"}};
+  for (const auto& u : kUnits)
+    if (bytes >= u.size) return strprintf("%.1f %s", bytes / u.size, u.unit);
+  return strprintf("%.1f GB", bytes / 1e9);
+}
+
+// a · b + c · d, or the largest uint64_t when it does not fit.
+uint64_t saturated_sum(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
+  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  uint64_t ab = 0, cd = 0, sum = 0;
+  if (__builtin_mul_overflow(a, b, &ab) || __builtin_mul_overflow(c, d, &cd) || __builtin_add_overflow(ab, cd, &sum))
+    return kMax;
+  return sum;
 }
 
 // The entries of a subdivision with the most pieces, as "no. 3 (2.4 m, 100)".
@@ -98,7 +116,7 @@ MeshBudget estimate_mesh(const MeshPlan& plan, uint64_t available) {
   const uint64_t cny = static_cast<uint64_t>(std::max(plan.cny, 0));
   b.cells = cnx * cny;
   b.nodes = cnx > 2 && cny > 2 ? (cnx - 1) * (cny - 1) : 0;
-  b.bytes = b.cells * kBytesPerCell + b.nodes * kBytesPerNode;
+  b.bytes = saturated_sum(b.cells, kBytesPerCell, b.nodes, kBytesPerNode);
   b.available = available;
   return b;
 }
@@ -108,11 +126,14 @@ void require_mesh_fits(const ModelState& st, const MeshPlan& plan, uint64_t avai
   if (b.fits()) return;
   std::string msg = strprintf("計算メッシュが大きすぎるため計算できません（%d × %d = %llu 要素、節点 最大 %llu、必要メモリ 約 %s",
                               plan.cnx, plan.cny, static_cast<unsigned long long>(b.cells),
-                              static_cast<unsigned long long>(b.nodes), gigabytes(b.bytes).c_str());
+                              static_cast<unsigned long long>(b.nodes),
+                              gigabytes(static_cast<double>(b.cells) * kBytesPerCell +
+                                        static_cast<double>(b.nodes) * kBytesPerNode)
+                                  .c_str());
   if (b.cells > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
     msg += strprintf("、要素数の上限 %d", std::numeric_limits<int32_t>::max());
   else
-    msg += "、使用可能なメモリ 約 " + gigabytes(b.available);
+    msg += "、使用可能なメモリ 約 " + gigabytes(static_cast<double>(b.available));
   msg += "）。";
   const std::string cols = largest(plan.nxl, st.nx, st.xl, "列");
   const std::string rows = largest(plan.nyl, st.ny, st.yl, "行");
