@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/json_writer.h"
 #include "text/format.h"
 #include "text/sjis.h"
 
@@ -60,7 +61,10 @@ const char* const kColumns[] = {"model_file",
                                 "f_rsi_converged", "f_rsi_uncertainty",
                                 "error_bars_steps", "error_bars_converged"};
 
-std::string quoted(const std::string& s) {
+// The field as UTF-8 (bytes of another encoding become U+FFFD, as in the
+// JSON), quoted when it holds a comma, a quote or a line break.
+std::string quoted(const std::string& text) {
+  const std::string s = valid_utf8(text);
   if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
   std::string q = "\"";
   for (char c : s) {
@@ -196,6 +200,16 @@ std::string csv_row(const BatchRun& run) {
   return row;
 }
 
+std::string csv_failed_row(const std::string& model_file, const std::string& status) {
+  std::string row;
+  for (const char* c : kColumns) {
+    if (c != kColumns[0]) row += ',';
+    if (std::strcmp(c, "model_file") == 0) row += quoted(model_file);
+    else if (std::strcmp(c, "status") == 0) row += quoted(status);
+  }
+  return row;
+}
+
 void append_csv_row(const std::string& path, const std::string& row) {
   Fd f;
   f.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
@@ -203,6 +217,9 @@ void append_csv_row(const std::string& path, const std::string& row) {
   struct stat sb;
   if (::fstat(f.fd, &sb) != 0) fail(path, std::string("the file could not be read (") + std::strerror(errno) + ")");
   if (!S_ISREG(sb.st_mode)) fail(path, "not a regular file");
+  // A file without any write bit is write-protected, as for the other
+  // outputs: the superuser could open it all the same.
+  if ((sb.st_mode & 0222) == 0) fail(path, "the file is write-protected; the table was left as it is");
   while (::flock(f.fd, LOCK_EX) != 0) {
     if (errno != EINTR) fail(path, std::string("the file could not be locked (") + std::strerror(errno) + ")");
   }

@@ -16,6 +16,10 @@ std::string csv_header();
 // the run did not produce are empty, numbers use a point.
 std::string csv_row(const BatchRun& run);
 
+// The line of a model whose run ended before its results (in a study): its
+// file and the status, every other column empty.
+std::string csv_failed_row(const std::string& model_file, const std::string& status);
+
 // Appends the row to the file at path, under an exclusive lock so that runs
 // in parallel neither interleave nor write the header twice. A new or empty
 // file gets the header first. An existing file whose first line is not this

@@ -42,6 +42,22 @@ size_t utf8_sequence_length(std::string_view s, size_t i) {
 
 }  // namespace
 
+std::string valid_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = utf8_sequence_length(s, i);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+      ++i;
+    } else {
+      out.append(s.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
 std::string json_quote(std::string_view s) {
   std::string out = "\"";
   for (size_t i = 0; i < s.size();) {

@@ -52,6 +52,10 @@ class JsonWriter {
   bool after_key_ = false;
 };
 
+// s with every byte that does not belong to a UTF-8 sequence replaced by
+// U+FFFD, as the JSON strings have it.
+std::string valid_utf8(std::string_view s);
+
 // The JSON text of a string, quotes included.
 std::string json_quote(std::string_view s);
 

@@ -334,8 +334,9 @@ int run(const std::vector<std::string>& args) {
     try {
       append_csv_row(options.csv_path, csv_row(*batch));
     } catch (const FileError& e) {
+      // A failed output fails the run: nothing goes to stdout.
       print_error(batch->stage, e.what());
-      if (status == kExitOk) status = kExitFailure;
+      return std::max(status, kExitFailure);
     }
   }
   batch->stage = "writing the results";

@@ -197,7 +197,7 @@ TEST(BatchCsv, AForeignFileIsLeftAsItIs) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("first line is not the header"), std::string::npos) << r.err;
   EXPECT_EQ(read_bytes(csv), "name,value\r\nsomething,1\r\n");
-  EXPECT_NE(r.out.find("ψ"), std::string::npos) << "the results are still printed";
+  EXPECT_EQ(r.out, "") << "a run whose table failed prints no results";
 }
 
 TEST(BatchCsv, ALastLineWithoutItsEndIsEndedFirst) {
