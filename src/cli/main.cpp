@@ -1,6 +1,7 @@
 // qz1-batch: runs the thermal-bridge calculation of a model file without
 // windows and prints the results as text or JSON.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "cli/batch_run.h"
 #include "cli/csv_output.h"
 #include "cli/error_text.h"
+#include "cli/json_writer.h"
 #include "cli/options.h"
 #include "cli/output_paths.h"
 #include "cli/progress_bar.h"
@@ -125,6 +127,7 @@ struct ModelRun {
   std::string out_file, err_file;
   pid_t pid = -1;
   int status = kExitFailure;
+  bool finished = false;  // its process was started and has ended
   std::string out, err;
 };
 
@@ -157,6 +160,83 @@ bool start_model_run(ModelRun& run, const std::string& program) {
   return true;
 }
 
+// The processors this process may run on (its affinity mask, which a job
+// runner or taskset narrows), at least 1.
+unsigned usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<unsigned>(n);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// What a failed run said: the step in the parentheses of its first error
+// line (empty when none) and the message after it.
+struct RunFailure {
+  std::string stage;
+  std::string message;
+};
+
+RunFailure run_failure(const std::string& err) {
+  RunFailure f;
+  size_t pos = 0;
+  while (pos < err.size()) {
+    size_t end = err.find('\n', pos);
+    if (end == std::string::npos) end = err.size();
+    std::string line = err.substr(pos, end - pos);
+    pos = end + 1;
+    const std::string error = "qz1-batch: error";
+    if (line.rfind(error, 0) == 0) {
+      line.erase(0, error.size());
+      if (line.rfind(" (", 0) == 0 && line.find("): ") != std::string::npos) {
+        const size_t close = line.find("): ");
+        f.stage = line.substr(2, close - 2);
+        f.message = line.substr(close + 3);
+      } else {
+        f.message = line.rfind(": ", 0) == 0 ? line.substr(2) : line;
+      }
+      return f;
+    }
+    if (f.message.empty() && line.rfind("qz1-batch: ", 0) == 0 && line.rfind("qz1-batch:   ", 0) != 0)
+      f.message = line.substr(11);
+  }
+  if (f.message.empty()) f.message = "the run ended without a message";
+  return f;
+}
+
+// The --json-lines document of a model whose run printed none.
+std::string failed_run_json(const std::string& model, int status, const RunFailure& f) {
+  JsonWriter w;
+  w.begin_object();
+  w.key("model_file").value(model);
+  w.key("exit_status").value(status);
+  w.key("converged").value(false);
+  w.key("stage");
+  if (f.stage.empty()) w.null();
+  else w.value(f.stage);
+  w.key("failure").value(f.message);
+  w.end_object();
+  return one_line(w.str());
+}
+
+// The table's line of a model whose run appended none: a run that stopped
+// before its results (status 1, 2, 4, a signal, never started). A run whose
+// failure was the table itself is not tried again.
+void add_failed_row(ModelRun& r, const BatchOptions& o) {
+  if (o.csv_path.empty() || r.status == kExitOk || r.status == kExitNotConverged) return;
+  const RunFailure f = run_failure(r.err);
+  if (f.stage == "appending to the table") return;
+  const std::string status = (f.stage.empty() ? std::string("failed") : f.stage + " failed") + ": " + f.message;
+  try {
+    append_csv_row(with_model_name(o.csv_path, model_name(r.model)), csv_failed_row(r.model, status));
+  } catch (const FileError& e) {
+    r.err += std::string("qz1-batch: error (appending to the table): ") + e.what() + "\n";
+    r.status = std::max(r.status, kExitFailure);
+  }
+}
+
 // Every model in a process of its own, `jobs` at a time; then their outputs
 // in the order of the models, and the highest exit status.
 int run_study(const std::vector<std::string>& args, const BatchOptions& o) {
@@ -179,8 +259,7 @@ int run_study(const std::vector<std::string>& args, const BatchOptions& o) {
     runs[i].args.push_back(runs[i].model);
   }
   const std::string program = "/proc/self/exe";
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  const size_t jobs = o.jobs > 0 ? static_cast<size_t>(o.jobs) : processors;
+  const size_t jobs = o.jobs > 0 ? static_cast<size_t>(o.jobs) : usable_processors();
 
   size_t next = 0, running = 0;
   while (next < runs.size() || running > 0) {
@@ -203,15 +282,22 @@ int run_study(const std::vector<std::string>& args, const BatchOptions& o) {
       r.out = read_and_remove(r.out_file);
       r.err = read_and_remove(r.err_file) + r.err;
       r.pid = -1;
+      r.finished = true;
       --running;
+      add_failed_row(r, o);
     }
   }
+  for (ModelRun& r : runs)
+    if (!r.finished) add_failed_row(r, o);  // never started
 
   int status = kExitOk;
   std::string out;
   for (const ModelRun& r : runs) {
     if (!o.json) out += "== " + r.model + " ==\n";
     out += r.out;
+    // A failed model keeps its line among the documents.
+    if (o.json_lines && r.out.empty() && r.status != kExitOk)
+      out += failed_run_json(r.model, r.status, run_failure(r.err));
     // Each message line names its model.
     size_t pos = 0;
     while (pos < r.err.size()) {
@@ -239,8 +325,22 @@ int run(const std::vector<std::string>& args) {
   BatchOptions options;
   try {
     options = parse_options(args);
-    // Several models: each run checks its own outputs.
     if (!options.help && !options.version && options.model_paths.empty()) check_output_paths(options);
+    // Several models: the outputs of every model, and that no two models
+    // write the same file, before any runs.
+    if (!options.help && !options.version && !options.model_paths.empty()) {
+      check_study_outputs(options);
+      for (const std::string& m : options.model_paths) {
+        BatchOptions one = options;
+        const std::string name = model_name(m);
+        one.model_path = m;
+        one.report_path = with_model_name(one.report_path, name);
+        for (PageRequest& p : one.pages) p.path = with_model_name(p.path, name);
+        for (std::string& f : one.field_paths) f = with_model_name(f, name);
+        one.csv_path = with_model_name(one.csv_path, name);
+        check_output_paths(one);
+      }
+    }
   } catch (const UsageError& e) {
     std::fprintf(stderr, "qz1-batch: %s\n", e.what());
     return kExitUsage;

@@ -431,6 +431,7 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
       o.report_path = with_model_name(o.report_path, name);
       for (PageRequest& p : o.pages) p.path = with_model_name(p.path, name);
       for (std::string& f : o.field_paths) f = with_model_name(f, name);
+      if (o.csv_path != kStandardStream) o.csv_path = with_model_name(o.csv_path, name);
     }
   }
 
@@ -451,6 +452,13 @@ std::string model_name(const std::string& model_path) {
   std::string name = model_path.substr(model_path.rfind('/') == std::string::npos ? 0 : model_path.rfind('/') + 1);
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.erase(dot);
+  // The name becomes part of output paths, so it must stay one file name in
+  // the folder the pattern gives: no "", "." or ".." (every dot of a name of
+  // dots becomes '_'), no leading '-' (it would read as an option).
+  if (name.find_first_not_of('.') == std::string::npos) name = std::string(std::max<size_t>(name.size(), 1), '_');
+  for (char& c : name)
+    if (c == '/') c = '_';
+  if (name[0] == '-') name[0] = '_';
   return name;
 }
 

@@ -132,8 +132,10 @@ bool has_extension(const std::string& path, const char* ext);
 
 // The --help text.
 std::string help_text();
-// A model's name for the {name} of --report, --page and --field: its file name
-// without folder and extension ("stdin" for "-").
+// A model's name for the {name} of --report, --page, --field and --csv: its
+// file name without folder and extension ("stdin" for "-"), made safe as a
+// file name: a name of dots only ("." or ".." from "...qz1") or an empty one
+// becomes as many '_' (at least one), and a leading '-' becomes '_'.
 std::string model_name(const std::string& model_path);
 // `pattern` with every "{name}" replaced by `name`.
 std::string with_model_name(const std::string& pattern, const std::string& name);

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -117,6 +119,40 @@ void check_output_paths(const BatchOptions& o) {
       if (output_key(outputs[b].path) != ka) continue;
       throw UsageError(outputs[a].option + " '" + outputs[a].path + "' and " + outputs[b].option + " '" +
                        outputs[b].path + "' name the same file; every output needs a file of its own");
+    }
+  }
+}
+
+namespace {
+
+// A text that two paths share exactly when they name the same file.
+std::string study_key(const std::string& path) {
+  if (const std::optional<FileKey> k = output_key(path))
+    return std::to_string(k->dev) + ":" + std::to_string(k->ino) + "/" + k->name;
+  return "path:" + std::filesystem::path(path).lexically_normal().string();
+}
+
+}  // namespace
+
+void check_study_outputs(const BatchOptions& o) {
+  std::vector<NamedPath> patterns;
+  if (!o.report_path.empty()) patterns.push_back({"--report", o.report_path});
+  for (const PageRequest& p : o.pages) patterns.push_back({"--page", p.path});
+  for (const std::string& f : o.field_paths) patterns.push_back({"--field", f});
+  // A --csv without {name} is the one table that every model appends to.
+  if (o.csv_path.find("{name}") != std::string::npos) patterns.push_back({"--csv", o.csv_path});
+
+  std::map<std::string, size_t> writers;  // the model that writes a file, by study_key
+  for (size_t m = 0; m < o.model_paths.size(); ++m) {
+    const std::string name = model_name(o.model_paths[m]);
+    for (const NamedPath& p : patterns) {
+      const std::string path = with_model_name(p.path, name);
+      const auto [at, added] = writers.emplace(study_key(path), m);
+      if (added || at->second == m) continue;  // one model's own outputs: its run checks them
+      const std::string& other = o.model_paths[at->second];
+      throw UsageError(p.option + ": the models '" + other + "' and '" + o.model_paths[m] + "' would both write '" +
+                       path + "' ({name} is the file name without folder and extension); give the models different file "
+                       "names or run them apart");
     }
   }
 }

@@ -20,4 +20,12 @@ namespace qz1::cli {
 // - names the same file as another output.
 void check_output_paths(const BatchOptions& options);
 
+// A study of several models (options.model_paths): throws UsageError when
+// two models would write the same file through {name} in --report, --page,
+// --field or --csv (two models of one file name in different folders, or
+// one model given twice), naming both models and the file. Compared as in
+// check_output_paths: by device and inode where the file or its folder
+// exists, else by the path made plain ("out/./a.out" is "out/a.out").
+void check_study_outputs(const BatchOptions& options);
+
 }  // namespace qz1::cli
