@@ -17,10 +17,6 @@
 namespace qz1::test {
 namespace {
 
-
-namespace qz1::test {
-namespace {
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   size_t pos = 0;
@@ -51,6 +47,7 @@ std::string copy_example(const TempDir& dir, const char* example_name, const std
   write_file(path, read_bytes(example(example_name)));
   return path;
 }
+
 // ---- two models, one output ------------------------------------------------------
 
 struct CollisionCase {
