@@ -6,6 +6,10 @@
 //   file's permission bits (and owner, where allowed) stay. A file without
 //   write permission is refused; for the superuser, a file without any write
 //   bit.
+// - A file with more than one hard link is replaced the same way: the saved
+//   name gets the new file, the other names keep the old content (as with
+//   most editors). Writing in place would keep the link but could leave a
+//   half-written file behind a crash or a full disk.
 // - A symbolic link is followed (chains too, a dangling link's target is
 //   created), and its final target is saved that way: the link stays a link.
 // - A FIFO or character device (/dev/null) is written through, never

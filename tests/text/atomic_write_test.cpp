@@ -177,6 +177,28 @@ TEST_P(SaveTarget, NewContentLandsInTheFileAndWhatStoodThereKeepsItsKind) {
 INSTANTIATE_TEST_SUITE_P(Targets, SaveTarget, ::testing::ValuesIn(kSaveCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A file with a second hard link is replaced like any other: the saved name
+// gets a new file with the new content, the other name keeps the old file.
+// Writing in place would keep the link but could leave a half-written file,
+// so the save stays whole and the break is the documented cost.
+TEST(WriteFileAtomicHardLink, SavedNameGetsANewFileAndTheOtherNameKeepsTheOld) {
+  test::TempDir dir;
+  const std::string saved = dir.file("m.qz1");
+  const std::string other = dir.file("other.qz1");
+  write_file_atomic(saved, "old");
+  ASSERT_EQ(::link(saved.c_str(), other.c_str()), 0);
+  write_file_atomic(saved, "new");
+  EXPECT_EQ(test::read_bytes(saved), "new");
+  EXPECT_EQ(test::read_bytes(other), "old");
+  struct stat s_saved {}, s_other {};
+  ASSERT_EQ(::stat(saved.c_str(), &s_saved), 0);
+  ASSERT_EQ(::stat(other.c_str(), &s_other), 0);
+  EXPECT_NE(s_saved.st_ino, s_other.st_ino);
+  EXPECT_EQ(s_saved.st_nlink, 1u);
+  EXPECT_EQ(s_other.st_nlink, 1u);
+  EXPECT_TRUE(leftover_temps(dir.path()).empty());
+}
+
 TEST(WriteFileAtomicOwner, SuperuserKeepsTheOwnerOfTheReplacedFile) {
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file to someone else";
   test::TempDir dir;
