@@ -1,13 +1,17 @@
 #include "cli/page_output.h"
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #if QZ1_BATCH_PAGES
 #include <QApplication>
+#include <QFontMetrics>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
+#include "ui/fonts.h"
 #include "ui/results/results_page.h"
 #endif
 
@@ -17,19 +21,32 @@ namespace qz1::cli {
 
 namespace {
 
-// The drawings need an application object for their fonts. Without a display
-// it runs on the offscreen platform.
+// The drawings need an application object for their fonts. Pages never need
+// a display, so it always runs on the offscreen platform, whatever
+// QT_QPA_PLATFORM says: a session's xcb or wayland without its display (or a
+// misspelt name) would otherwise end the process inside Qt.
 void ensure_application() {
   if (QCoreApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char name[] = "qz1-batch";
   static char* argv[] = {name, nullptr};
   // Qt's notes on its own set-up (no XDG_RUNTIME_DIR, fonts, the offscreen
   // platform) are not the user's business: only its errors reach stderr.
+  // A fatal error (the offscreen platform itself cannot start, for instance
+  // when QT_QPA_PLATFORM_PLUGIN_PATH leads elsewhere) would abort; instead the
+  // command ends with its message and the status of a page that cannot be
+  // written. The report and the other files written before stay.
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type == QtCriticalMsg || type == QtFatalMsg)
       std::fprintf(stderr, "qz1-batch: Qt: %s\n", text.toLocal8Bit().constData());
+    if (type == QtFatalMsg) {
+      std::fputs("qz1-batch: error (drawing the results page): Qt cannot start its offscreen platform; "
+                 "check the Qt installation (the platforms plugin folder)\n",
+                 stderr);
+      std::fflush(stderr);
+      std::_Exit(kPageFailureStatus);
+    }
   });
   // Kept until the process ends: destroying it among the static destructors
   // would run after Qt's own clean-up.
@@ -38,13 +55,29 @@ void ensure_application() {
   std::setlocale(LC_NUMERIC, "C");
 }
 
+// The characters the page's texts need beyond Latin: its Japanese labels.
+constexpr char16_t kJapaneseSample[] = u"温度計算結果熱流";
+
 }  // namespace
 
 bool pages_available() { return true; }
 
+std::string missing_page_font() {
+  ensure_application();
+  const QFontMetrics metrics(ui::ui_font(12));
+  for (char16_t c : std::u16string_view(kJapaneseSample))
+    if (!metrics.inFont(QChar(c)))
+      return "no installed font has the Japanese characters of the page (such as '" +
+             QString(QChar(c)).toStdString() +
+             "'), which would be drawn as empty boxes; install a Japanese font, "
+             "for example the package fonts-ipafont-gothic";
+  return {};
+}
+
 void write_results_page(const ModelState& st, const PageRequest& r, const BatchOptions& o,
                         std::optional<double> dew_point) {
   ensure_application();
+  if (const std::string missing = missing_page_font(); !missing.empty()) throw std::runtime_error(missing);
   ui::ResultsSettings s;
   s.tem_low = st.t_in >= st.t_out ? st.t_out : st.t_in;
   s.tem_high = st.t_in >= st.t_out ? st.t_in : st.t_out;
@@ -68,6 +101,8 @@ void write_results_page(const ModelState& st, const PageRequest& r, const BatchO
 #else
 
 bool pages_available() { return false; }
+
+std::string missing_page_font() { return {}; }
 
 void write_results_page(const ModelState&, const PageRequest&, const BatchOptions&, std::optional<double>) {
   throw std::runtime_error("this qz1-batch was built without the desktop program's drawings: --page is not available");
