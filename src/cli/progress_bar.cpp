@@ -9,9 +9,18 @@ constexpr int kBarWidth = 40;
 }
 
 void ProgressBar::update(int position) {
-  if (!enabled_) return;
   if (position < 0) position = 0;
   if (position > 100) position = 100;
+  if (!enabled_) {
+    // Not a terminal: a whole line at a low rate, whether or not the
+    // position moved (a slow solve is still a sign of life).
+    const Clock::time_point t = now_();
+    if (t < next_line_) return;
+    next_line_ = t + interval_;
+    std::fprintf(out_, "qz1-batch: progress %d %%\n", position);
+    std::fflush(out_);
+    return;
+  }
   if (shown_ && position == last_) return;
   last_ = position;
   shown_ = true;
