@@ -2,7 +2,9 @@
 
 #include <charconv>
 
+#include "dxf/dxf_read.h"
 #include "text/convert.h"
+#include "text/sjis.h"
 
 namespace qz1::dxf {
 
@@ -124,14 +126,22 @@ bool same_name(const std::string& a, const std::string& b) {
 bool scan_header(LineGroups& src, FileFrame& f) {
   Group g;
   bool units_next = false;
+  std::string variable;  // the variable whose value comes next
   while (src.next(g)) {
     if (g.code == 0 && g.value == "ENDSEC") return true;
     if (g.code == 9) {
       units_next = g.value == "$INSUNITS";
+      variable = g.value;
     } else if (units_next && g.code == 70) {
       f.has_insunits = true;
       f.insunits = g.value;
       units_next = false;
+    } else if (variable == "$ACADVER" && g.code == 1) {
+      f.acadver = g.value;
+      variable.clear();
+    } else if (variable == "$DWGCODEPAGE" && g.code == 3) {
+      f.codepage = g.value;
+      variable.clear();
     }
   }
   return false;
@@ -174,7 +184,194 @@ bool scan_blocks(LineGroups& src, FileFrame& f) {
   return false;
 }
 
+// A byte that starts a two-byte Shift-JIS character.
+bool sjis_lead(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The code point of a "\U+XXXX" escape at raw[i], or -1.
+long escape_at(std::string_view raw, size_t i) {
+  if (i + 7 > raw.size() || raw[i] != '\\' || (raw[i + 1] != 'U' && raw[i + 1] != 'u') || raw[i + 2] != '+')
+    return -1;
+  long cp = 0;
+  for (size_t k = i + 3; k < i + 7; ++k) {
+    const int d = hex_digit(raw[k]);
+    if (d < 0) return -1;
+    cp = cp * 16 + d;
+  }
+  if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+  return cp;
+}
+
+void append_utf8(std::string& out, long cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Bytes between escapes: converted from Shift-JIS when they are in it.
+void append_plain(std::string& out, std::string_view bytes, bool sjis) {
+  if (bytes.empty()) return;
+  if (sjis) {
+    try {
+      out += sjis_to_utf8(bytes);
+      return;
+    } catch (const EncodingError&) {
+    }
+  }
+  out.append(bytes);
+}
+
+// The line number (from 1) of the byte at pos, counted on from an earlier
+// position whose line is known.
+struct LineCounter {
+  std::string_view text;
+  size_t at = 0;
+  int line = 1;
+  int line_of(size_t pos) {
+    for (; at < pos && at < text.size(); ++at)
+      if (text[at] == '\n') ++line;
+    return line;
+  }
+};
+
+// The frame of sections as the groups come: SECTION opens one (its name in
+// the group 2 that follows), ENDSEC closes it, EOF ends the file.
+struct FrameState {
+  bool open = false;
+  bool name_next = false;
+  std::string name;
+  int open_line = 0;
+  bool done = false;
+  std::string error;
+
+  std::string section() const {
+    return std::to_string(open_line) + " 行目からのセクション「" + dxf_name_text(name) + "」が ENDSEC で閉じられないまま、";
+  }
+
+  void group(int code, const std::string& value, int line) {
+    const bool naming = name_next;
+    name_next = false;
+    if (naming && code == 2) {
+      name = value;
+      return;
+    }
+    if (code != 0) return;
+    if (value == "SECTION") {
+      if (open) {
+        error = std::string(kDxfInvalidMessage) + section() + std::to_string(line) + " 行目で次のセクションが始まっています。";
+        done = true;
+        return;
+      }
+      open = true;
+      name_next = true;
+      name.clear();
+      open_line = line;
+    } else if (value == "ENDSEC") {
+      open = false;  // an ENDSEC of its own closes nothing and harms nothing
+    } else if (value == "EOF") {
+      if (open)
+        error = std::string(kDxfInvalidMessage) + section() + std::to_string(line) +
+                " 行目でファイルの終わり（EOF）になっています。";
+      done = true;
+    }
+  }
+};
+
 }  // namespace
+
+bool names_in_sjis(const FileFrame& f) {
+  std::string cp;
+  for (char c : f.codepage) cp.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
+  if (cp != "ANSI_932") return false;
+  // AC1021 and later write their text in UTF-8 whatever the code page says.
+  int version = 0;
+  if (f.acadver.size() > 2 && f.acadver.compare(0, 2, "AC") == 0 && parse_group_code(f.acadver.substr(2), version))
+    return version < 1021;
+  return f.acadver.empty();
+}
+
+std::string decode_name(std::string_view raw, bool sjis) {
+  std::string out;
+  size_t plain = 0;
+  for (size_t i = 0; i < raw.size();) {
+    const long cp = escape_at(raw, i);
+    if (cp >= 0) {
+      append_plain(out, raw.substr(plain, i - plain), sjis);
+      append_utf8(out, cp);
+      i += 7;
+      plain = i;
+    } else if (sjis && sjis_lead(static_cast<unsigned char>(raw[i])) && i + 1 < raw.size()) {
+      i += 2;  // the second byte of a character may be a backslash
+    } else {
+      ++i;
+    }
+  }
+  append_plain(out, raw.substr(plain), sjis);
+  return out;
+}
+
+std::string check_file_frame(std::string_view text) {
+  FrameState fs;
+  LineCounter lines{text};
+  size_t pos = 0;
+  bool tokens = false;  // groups run together: read as tokens from here on
+  auto read_line = [&](std::string& out) {
+    if (pos >= text.size()) return false;
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    out = trim(text.substr(pos, end - pos));
+    pos = end < text.size() ? end + 1 : end;
+    return true;
+  };
+  while (!fs.done) {
+    int code = 0;
+    std::string value;
+    size_t value_at = 0;
+    if (!tokens) {
+      const size_t start = pos;
+      std::string code_line;
+      if (!read_line(code_line)) break;
+      if (!parse_group_code(code_line, code)) {
+        tokens = true;
+        pos = start;
+        continue;
+      }
+      value_at = pos;
+      if (!read_line(value)) break;
+    } else {
+      std::string tok;
+      if (!scan_token(text, pos, tok)) break;
+      if (!parse_group_code(tok, code)) continue;  // tail of a value with blanks
+      if (!scan_token(text, pos, value)) break;
+      value_at = pos - value.size();
+      if (code == 8 || code == 2) name_to_line_end(text, pos, value);
+    }
+    fs.group(code, value, lines.line_of(value_at));
+  }
+  if (fs.done) return fs.error;
+  // The last line: the one the text ends in (a last line end starts none).
+  int last = lines.line_of(text.size());
+  if (!text.empty() && text.back() == '\n') --last;
+  if (fs.open)
+    return std::string(kDxfInvalidMessage) + fs.section() + std::to_string(last) + " 行目でファイルが終わっています。";
+  return std::string(kDxfInvalidMessage) + "ファイルが " + std::to_string(last) +
+         " 行目で終わっていて、最後の「0」「EOF」がありません。ファイルが途中で切れていないか確かめてください。";
+}
 
 bool read_entity(TokenGroups& src, const std::string& type, EntityRecord& rec) {
   return read_entity_from(src, type, rec);

@@ -94,11 +94,31 @@ struct BlockDef {
 struct FileFrame {
   bool has_insunits = false;
   std::string insunits;  // the value of group 70 after "$INSUNITS", trimmed
+  std::string acadver;      // the value of group 1 after "$ACADVER" ("AC1015"), or empty
+  std::string codepage;     // the value of group 3 after "$DWGCODEPAGE" ("ANSI_932"), or empty
   std::vector<BlockDef> blocks;
 
   // The block of this name (exact, else ASCII case-insensitive), or null.
   const BlockDef* block(const std::string& name) const;
 };
+
+// Whether the drawing's names are Shift-JIS bytes: a drawing older than the
+// UTF-8 ones ($ACADVER below AC1021, or none) whose $DWGCODEPAGE is ANSI_932.
+bool names_in_sjis(const FileFrame& f);
+
+// A name as the drawing writes it to UTF-8: "\U+XXXX" escapes (four hex
+// digits) become the character they name, and when sjis is set the other
+// bytes are converted from Shift-JIS (bytes that are no Shift-JIS stay as
+// they are). An escape of a surrogate or of U+0000 stays as written.
+std::string decode_name(std::string_view raw, bool sjis);
+
+// The frame of the file: it must end with the group "0 EOF", and every
+// SECTION before it must be closed by ENDSEC. Read in line pairs; from a
+// code line that is no integer on (groups run together on one line) in
+// blank-separated tokens, as the entity scan reads them. Returns an empty
+// string when the frame is whole, else what is wrong with its line number
+// (from 1). What follows the EOF group is not read.
+std::string check_file_frame(std::string_view text);
 
 // Reads the HEADER and BLOCKS sections wherever they stand, in line pairs.
 // Never fails: where the structure breaks, what was found up to there is

@@ -23,6 +23,10 @@ constexpr size_t kLinePiece = 98;
 // Bytes of the layer name kept per segment.
 constexpr size_t kLayerBytes = 20;
 
+// Most segments read before collinear pieces are merged: the limit of
+// kDxfLineLimit counts what is left after merging, this one bounds the work.
+constexpr size_t kRawSegmentLimit = 10000;
+
 // Reads the next line, or the next kLinePiece bytes of a longer one, into
 // piece; the line end stays in the piece. False at the end of the text.
 bool read_piece(std::string_view text, size_t& pos, std::string& piece) {
@@ -59,6 +63,7 @@ std::string layer_text(const char* layer) {
 // What one reading collects before it is committed to the model state.
 struct DxfReading {
   std::vector<DXFLINE> table;
+  std::vector<std::string> layers;  // the whole layer name of every segment of table
   std::array<float, kGridCapacity> xs{};  // work list "x"
   std::array<float, kGridCapacity> ys{};  // work list "y"
   int nxs = 0;
@@ -72,6 +77,7 @@ enum class LineResult { kStored, kDropped, kFailed };
 struct UnitScale {
   bool scaled = false;
   double factor = 1.0;
+  bool sjis_names = false;  // the drawing's names are Shift-JIS ($DWGCODEPAGE)
 };
 
 // A coordinate of the drawing as a double (for the arithmetic of scaled
@@ -126,7 +132,8 @@ LineResult add_segment(DxfReading& rd, std::string_view layer, float xs, float y
       add_coord(rd.ys, rec.y1, rd.nys, cb) != 0 || add_coord(rd.ys, rec.y2, rd.nys, cb) != 0)
     return LineResult::kFailed;
   rd.table.push_back(rec);
-  if (static_cast<int>(rd.table.size()) > kDxfLineLimit) {
+  rd.layers.emplace_back(layer);
+  if (rd.table.size() > kRawSegmentLimit) {
     cb.show(kDxfTooManyLinesMessage);
     return LineResult::kFailed;
   }
@@ -154,7 +161,7 @@ LineResult read_line_entity(std::string_view text, size_t& pos, DxfReading& rd, 
     switch (code) {
       case 8:
         dxf::name_to_line_end(text, pos, value);
-        layer.assign(value, 0, std::min(value.size(), kLayerBytes));
+        layer = dxf::decode_name(value, u.sjis_names);
         have |= kHaveLayer;
         break;
       case 10:
@@ -244,7 +251,7 @@ struct EntityReader {
   // The layer a segment of entity e gets.
   std::string layer_of(const dxf::EntityRecord& e, const Placement& p) const {
     const std::string* l = e.find(8);
-    std::string own = l ? *l : std::string("0");
+    std::string own = l ? dxf::decode_name(*l, units.sjis_names) : std::string("0");
     if (p.in_block && own == "0") return p.layer;
     return own;
   }
@@ -623,12 +630,25 @@ int read_dxf(ModelState& st, std::string_view file_bytes, std::vector<std::strin
 
 int read_dxf(ModelState& st, std::string_view file_bytes, const DxfReadOptions& opt, DxfReadInfo* info,
              std::vector<std::string>* memo) {
-  const CoreCallbacks& cb = st.cb;
   constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
   if (file_bytes.substr(0, kBinarySentinel.size()) == kBinarySentinel) {
-    cb.show(kDxfBinaryMessage);
+    st.cb.show(kDxfBinaryMessage);
     return kDxfFailed;
   }
+  // The messages of the reading wait until the end of the file has been
+  // seen: a drawing cut short gets the one message that says so, not the
+  // slanted lines its cut coordinates make. Any other failure shows them in
+  // the order they came.
+  const CoreCallbacks& out = st.cb;
+  std::vector<std::string> said;
+  CoreCallbacks held = st.cb;
+  held.message = [&said](const std::string& m) { said.push_back(m); };
+  const CoreCallbacks& cb = held;
+  const auto failed = [&] {
+    for (const std::string& m : said) out.show(m);
+    said.clear();
+    return kDxfFailed;
+  };
   const std::string text = from_crlf(file_bytes);
   size_t pos = 0;
 
@@ -638,7 +658,7 @@ int read_dxf(ModelState& st, std::string_view file_bytes, const DxfReadOptions& 
   while (buf.compare(0, 8, "ENTITIES") != 0) {
     if (!read_piece(text, pos, buf) || !read_piece(text, pos, buf)) {
       cb.show(kDxfInvalidMessage);
-      return kDxfFailed;
+      return failed();
     }
   }
 
@@ -682,6 +702,7 @@ int read_dxf(ModelState& st, std::string_view file_bytes, const DxfReadOptions& 
   UnitScale units;
   units.factor = dxf_units_factor(found.units);
   units.scaled = found.units != DxfUnits::Millimetre;
+  units.sjis_names = dxf::names_in_sjis(frame);
 
   // Entity scan: group code and value tokens up to the end of the file. The
   // LINEs are taken wherever they stand; the other entities up to the end of
@@ -702,7 +723,7 @@ int read_dxf(ModelState& st, std::string_view file_bytes, const DxfReadOptions& 
       continue;
     }
     if (value == "LINE" && !in_block_def) {
-      if (read_line_entity(text, pos, rd, units, cb) == LineResult::kFailed) return kDxfFailed;
+      if (read_line_entity(text, pos, rd, units, cb) == LineResult::kFailed) return failed();
       continue;
     }
     if (!in_entities) continue;
@@ -715,27 +736,42 @@ int read_dxf(ModelState& st, std::string_view file_bytes, const DxfReadOptions& 
     if (!dxf::read_entity(src, value, e)) {
       if (value == "LWPOLYLINE" || value == "POLYLINE" || value == "INSERT") {
         cb.show(kDxfInvalidMessage);
-        return kDxfFailed;
+        return failed();
       }
       if (value != "SEQEND") ++found.ignored[value];
       break;
     }
-    if (!er.entity(e, top)) return kDxfFailed;
+    if (!er.entity(e, top)) return failed();
   }
 
-  if (info) found.segments = rd.table;
+  // A drawing cut short may still hold whole entities: only its end tells.
+  if (const std::string cut = dxf::check_file_frame(text); !cut.empty()) {
+    out.show(cut);
+    return kDxfFailed;
+  }
+  for (const std::string& m : said) out.show(m);
+  said.clear();
+
+  if (info) {
+    found.segments = rd.table;
+    found.layers = rd.layers;
+  }
   sort_coords(rd.xs.data(), rd.nxs);
   sort_coords(rd.ys.data(), rd.nys);
-  merge_lines(rd.table);
+  // Copies of one line and pieces of a longer one count once.
+  if (merge_lines(rd.table) > kDxfLineLimit) {
+    cb.show(kDxfTooManyLinesMessage);
+    return failed();
+  }
   rd.nxs = keep_grid_coords(rd.xs.data(), rd.nxs, rd.table, true);
   rd.nys = keep_grid_coords(rd.ys.data(), rd.nys, rd.table, false);
 
   std::array<float, kGridCapacity> gx{}, gy{};
   int kx = 0, ky = 0;
   for (int i = 0; i < rd.nxs; ++i)
-    if (add_coord(gx, rd.xs[static_cast<size_t>(i)], kx, cb) != 0) return kDxfFailed;
+    if (add_coord(gx, rd.xs[static_cast<size_t>(i)], kx, cb) != 0) return failed();
   for (int i = 0; i < rd.nys; ++i)
-    if (add_coord(gy, rd.ys[static_cast<size_t>(i)], ky, cb) != 0) return kDxfFailed;
+    if (add_coord(gy, rd.ys[static_cast<size_t>(i)], ky, cb) != 0) return failed();
   sort_coords(gx.data(), kx);
   sort_coords(gy.data(), ky);
 
@@ -768,7 +804,7 @@ int read_dxf(ModelState& st, std::string_view file_bytes, const DxfReadOptions& 
   const float tell = narrow > 0 ? narrow : wide;
   if ((tell > 0 && tell < kDxfSmallExtentMm) || wide > kDxfLargeExtentMm)
     notes.push_back(dxf_extent_message(found.width_mm, found.height_mm, found.units));
-  for (const std::string& n : notes) cb.show(n);
+  for (const std::string& n : notes) out.show(n);
   if (info) *info = std::move(found);
 
   if (debug_on) {

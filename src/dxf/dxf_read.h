@@ -73,6 +73,10 @@ struct DxfReadInfo {
   // collinear pieces were merged (merging folds a piece into an earlier one
   // on the same line whatever their layers).
   std::vector<DXFLINE> segments;
+  // The whole layer name of every segment of `segments` (a segment keeps 20
+  // bytes of it), "\U+XXXX" escapes decoded, and converted to UTF-8 when the
+  // drawing's $DWGCODEPAGE is ANSI_932.
+  std::vector<std::string> layers;
   // Extent of the segments kept, in mm (0 for a drawing without segments).
   float width_mm = 0;
   float height_mm = 0;
@@ -140,7 +144,10 @@ int keep_grid_coords(float* list, int count, const std::vector<DXFLINE>& table, 
 // drawing data of st: line_table and line_count (at most kDxfLineLimit
 // segments), grid_x with its count in st.nx and grid_y with its count in st.ny.
 //
-// What becomes segments, each on its layer (group 8, first 20 bytes):
+// What becomes segments, each on its layer (group 8, first 20 bytes; the whole
+// names in DxfReadInfo::layers). A layer name's "\U+XXXX" escapes are decoded
+// to UTF-8, and a drawing older than AC1021 whose $DWGCODEPAGE is ANSI_932
+// has its layer names converted from Shift-JIS.
 //   - LINE: start 10/20 to end 11/21;
 //   - LWPOLYLINE (vertices 10/20, flags 70 with 1 = closed) and POLYLINE with
 //     its VERTEX entities up to SEQEND (flags 70, 1 = closed): every pair of
@@ -181,7 +188,12 @@ int keep_grid_coords(float* list, int count, const std::vector<DXFLINE>& table, 
 //     naming it;
 //   - the blocks placed give more than 10 000 segments and INSERTs in all:
 //     kDxfTooManyBlockPiecesMessage;
-//   - more than kDxfLineLimit segments: kDxfTooManyLinesMessage;
+//   - more than kDxfLineLimit segments once collinear pieces are merged (or
+//     more than 10 000 before): kDxfTooManyLinesMessage;
+//   - the file does not end with the group "0 EOF", or a SECTION is not
+//     closed by ENDSEC before the next SECTION or the EOF (dxf::
+//     check_file_frame): kDxfInvalidMessage followed by what is missing and
+//     the line. A slanted line of such a file is not reported.
 //   - more than kDxfCoordLimit distinct x or y coordinates:
 //     kDxfTooManyNodesMessage.
 // A token that stands where a group code is expected but is no integer (the

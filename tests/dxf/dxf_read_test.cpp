@@ -170,7 +170,7 @@ class DxfSectionSearch : public DxfReader, public ::testing::WithParamInterface<
 
 TEST_P(DxfSectionSearch, FindsEntitiesOnlyAsTheValueLineOfAPair) {
   const SearchCase& c = GetParam();
-  const std::string text = c.head + test::line_entities({{0, 0, 0, 10}, {0, 0, 5, 0}}) + "  0\nEOF\n";
+  const std::string text = c.head + test::line_entities({{0, 0, 0, 10}, {0, 0, 5, 0}}) + "  0\nENDSEC\n  0\nEOF\n";
   if (c.found) {
     EXPECT_EQ(read(text), 0);
     EXPECT_TRUE(messages.empty());
@@ -205,7 +205,7 @@ TEST_F(DxfReader, ValuesWithBlanks) {
   const std::string text =
       "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nMy Layer\n 10\n0\n 20\n0\n 11\n0\n 21\n10\n"
       "  0\nTEXT\n  1\nA wall  section\n 10\n3\n  0\nLINE\n  8\nB\n 10\n0\n 20\n0\n 11\n5\n 21\n0\n"
-      "  0\nEOF\n";
+      "  0\nENDSEC\n  0\nEOF\n";
   ASSERT_EQ(read(text), 0);
   // The text itself is passed over, and said so.
   EXPECT_EQ(messages, std::vector<std::string>({"読み込めない図形を無視しました：TEXT 1"}));
@@ -218,7 +218,7 @@ TEST_F(DxfReader, ValuesWithBlanks) {
 TEST_F(DxfReader, LineValueOfAnotherGroupCodeStartsNoLine) {
   // A circle on a layer named LINE.
   const std::string text = "  0\nSECTION\n  2\nENTITIES\n  0\nCIRCLE\n  8\nLINE\n 10\n50\n 20\n50\n 40\n3\n" +
-                           test::line_entities({{0, 0, 0, 10}, {0, 0, 5, 0}}) + "  0\nEOF\n";
+                           test::line_entities({{0, 0, 0, 10}, {0, 0, 5, 0}}) + "  0\nENDSEC\n  0\nEOF\n";
   ASSERT_EQ(read(text), 0);
   // The circle is passed over, and said so.
   EXPECT_EQ(messages, std::vector<std::string>({"読み込めない図形を無視しました：CIRCLE 1"}));
