@@ -37,7 +37,7 @@ DrawingConversion convert_drawing(ModelState& st, MainFormState& form, std::stri
   }
   pass_on_notes();
 
-  out.painting = paint_by_layers(out.drawing, out.info.segments, map);
+  out.painting = paint_by_layers(out.drawing, out.info.segments, out.info.layers, map);
   const std::string problems = layer_painting_problems(out.painting);
   if (!problems.empty()) throw UserError(problems);
   apply_layer_painting(st, out.drawing, out.painting);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "dxf/dxf_read.h"
 #include "model/errors.h"
@@ -102,15 +103,36 @@ std::string layer_text(const DXFLINE& l) {
 
 }  // namespace
 
+namespace {
+
+// Whether an entry's name, in UTF-8 or in Shift-JIS, cut to `cut` bytes,
+// is the layer.
+bool entry_is(const LayerMapEntry& e, std::string_view layer, size_t cut) {
+  const std::string_view u = std::string_view(e.name).substr(0, std::min(e.name.size(), cut));
+  if (same_name(u, layer)) return true;
+  if (e.name_sjis.empty()) return false;
+  const std::string_view s = std::string_view(e.name_sjis).substr(0, std::min(e.name_sjis.size(), cut));
+  return same_name(s, layer);
+}
+
+}  // namespace
+
 const LayerMapEntry* LayerMap::find(std::string_view layer) const {
+  const LayerMapEntry* found = nullptr;
   for (const LayerMapEntry& e : entries) {
-    const std::string_view u = std::string_view(e.name).substr(0, std::min(e.name.size(), kLayerBytes));
-    if (same_name(u, layer)) return &e;
-    if (!e.name_sjis.empty()) {
-      const std::string_view s = std::string_view(e.name_sjis).substr(0, std::min(e.name_sjis.size(), kLayerBytes));
-      if (same_name(s, layer)) return &e;
-    }
+    if (!entry_is(e, layer, kLayerBytes)) continue;
+    if (found)
+      throw UserError("対応表の画層「" + found->name + "」（" + std::to_string(found->line) + " 行目）と画層「" + e.name +
+                      "」（" + std::to_string(e.line) + " 行目）は、図面の線が覚えている画層名の先頭 " +
+                      std::to_string(kLayerBytes) + " バイトが同じで、区別できません。");
+    found = &e;
   }
+  return found;
+}
+
+const LayerMapEntry* LayerMap::find_whole(std::string_view layer) const {
+  for (const LayerMapEntry& e : entries)
+    if (entry_is(e, layer, std::string_view::npos)) return &e;
   return nullptr;
 }
 
@@ -267,16 +289,26 @@ std::string point_text(float x, float y) {
 
 }  // namespace
 
-std::vector<std::string> drawing_layers(const std::vector<DXFLINE>& segments) {
+std::vector<std::string> drawing_layers(const std::vector<std::string>& layers) {
   std::vector<std::string> names;
-  for (const DXFLINE& l : segments) {
-    std::string name = layer_text(l);
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
-  }
+  for (const std::string& name : layers)
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   return names;
 }
 
-LayerPainting paint_by_layers(const Drawing& d, const std::vector<DXFLINE>& segments, const LayerMap& map) {
+std::vector<std::string> drawing_layers(const std::vector<DXFLINE>& segments) {
+  std::vector<std::string> cut;
+  cut.reserve(segments.size());
+  for (const DXFLINE& l : segments) cut.push_back(layer_text(l));
+  return drawing_layers(cut);
+}
+
+namespace {
+
+// whole: segment_layers are the whole names; else the bytes a segment keeps.
+LayerPainting paint(const Drawing& d, const std::vector<DXFLINE>& segments,
+                    const std::vector<std::string>& segment_layers, const LayerMap& map, bool whole) {
+  auto find = [&map, whole](const std::string& layer) { return whole ? map.find_whole(layer) : map.find(layer); };
   LayerPainting out;
   const CellPicture& pic = d.cells;
   const int cols = pic.cols(), rows = pic.rows();
@@ -285,7 +317,7 @@ LayerPainting paint_by_layers(const Drawing& d, const std::vector<DXFLINE>& segm
   check_sides(map, "");
   if (pic.empty()) return out;
 
-  const std::vector<std::string> layers = drawing_layers(segments);
+  const std::vector<std::string> layers = drawing_layers(segment_layers);
 
   struct Outlines {
     std::string layer;
@@ -294,15 +326,16 @@ LayerPainting paint_by_layers(const Drawing& d, const std::vector<DXFLINE>& segm
   };
   std::vector<Outlines> mapped;
   for (const std::string& layer : layers) {
-    const LayerMapEntry* e = map.find(layer);
+    const LayerMapEntry* e = find(layer);
     if (!e) {
       out.unmapped_layers.push_back(dxf_name_text(layer));
       continue;
     }
     if (e->symbol < 0) continue;  // lines that give no material
     std::vector<DXFLINE> own;
-    for (DXFLINE l : segments) {
-      if (layer_text(l) != layer) continue;
+    for (size_t i = 0; i < segments.size(); ++i) {
+      if (segment_layers[i] != layer) continue;
+      DXFLINE l = segments[i];
       // Each piece from its lower end, as the picture takes ranges.
       if (l.x1 > l.x2) std::swap(l.x1, l.x2);
       if (l.y1 > l.y2) std::swap(l.y1, l.y2);
@@ -407,6 +440,21 @@ LayerPainting paint_by_layers(const Drawing& d, const std::vector<DXFLINE>& segm
     }
   }
   return out;
+}
+
+}  // namespace
+
+LayerPainting paint_by_layers(const Drawing& d, const std::vector<DXFLINE>& segments, const LayerMap& map) {
+  std::vector<std::string> cut;
+  cut.reserve(segments.size());
+  for (const DXFLINE& l : segments) cut.push_back(layer_text(l));
+  return paint(d, segments, cut, map, false);
+}
+
+LayerPainting paint_by_layers(const Drawing& d, const std::vector<DXFLINE>& segments,
+                              const std::vector<std::string>& layers, const LayerMap& map) {
+  if (layers.size() != segments.size()) throw std::invalid_argument("paint_by_layers: one layer name per segment");
+  return paint(d, segments, layers, map, true);
 }
 
 std::string layer_painting_problems(const LayerPainting& p) {

@@ -40,9 +40,14 @@ struct LayerMap {
   std::optional<DrawingSide> indoor;
   std::optional<DrawingSide> outdoor;
 
-  // The entry for a layer name as the drawing stores it (its bytes, cut to
-  // the 20 bytes a segment keeps), or null.
+  // The entry for a layer name as a segment stores it (its bytes, cut to
+  // the 20 bytes a segment keeps), or null. Throws UserError naming both
+  // entries when two of them begin with those 20 bytes: the cut name cannot
+  // tell them apart.
   const LayerMapEntry* find(std::string_view layer) const;
+
+  // The entry for a whole layer name (DxfReadInfo::layers), or null.
+  const LayerMapEntry* find_whole(std::string_view layer) const;
 };
 
 // Reads a mapping file's text. Throws UserError naming the line for a line
@@ -58,6 +63,8 @@ LayerMap read_layer_map_file(const std::string& path);
 // The distinct layer names of the segments as the drawing stores them, in
 // the order they first appear.
 std::vector<std::string> drawing_layers(const std::vector<DXFLINE>& segments);
+// The same from the whole names of the segments (DxfReadInfo::layers).
+std::vector<std::string> drawing_layers(const std::vector<std::string>& layers);
 
 // A region of the drawing's cell picture that no mapped outline holds.
 struct UnpaintedRegion {
@@ -91,7 +98,13 @@ struct LayerPainting {
 // pieces of different layers were merged (the reader folds a piece into an
 // earlier one on the same line whatever their layers, which would open the
 // outline of the later layer); the grid and the picture are those of `d`.
+//
+// With `layers`, the whole layer name of every segment (DxfReadInfo::layers),
+// layers are told apart and found in the map by their whole names; without
+// it by the 20 bytes a segment keeps (LayerMap::find).
 LayerPainting paint_by_layers(const Drawing& d, const std::vector<DXFLINE>& segments, const LayerMap& map);
+LayerPainting paint_by_layers(const Drawing& d, const std::vector<DXFLINE>& segments,
+                              const std::vector<std::string>& layers, const LayerMap& map);
 
 // The message for a result that cannot become a model as it stands: the
 // unmapped layers, then the unpainted regions with their points in mm; empty

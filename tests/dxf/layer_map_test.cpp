@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "dxf/drawing_convert.h"
+#include "dxf_writer.h"
 #include "model/errors.h"
 #include "model/symbols.h"
 #include "text/sjis.h"
@@ -290,6 +293,115 @@ TEST(PaintByLayers, OutlinesThatShareAnEdgeStayClosedWhenGivenUnmerged) {
   const LayerPainting p = paint_by_layers(d, s, parse_layer_map("CONCRETE = 1\nINSULATION = D\n"));
   EXPECT_EQ(symbol_at(d, p, 50, 50), 1);
   EXPECT_EQ(symbol_at(d, p, 50, 120), 13);
+}
+
+
+// ---- layer names longer than a segment keeps ----
+
+// Two layers whose UTF-8 names share their first 20 bytes (the 7th
+// character reaches them), side by side.
+const std::string kThick = "外壁_コンクリート_厚150";
+const std::string kColumn = "外壁_コンクリート_鉄骨柱";
+
+struct LongNames {
+  std::vector<DXFLINE> segments;  // each keeps 20 bytes of its name
+  std::vector<std::string> layers;
+};
+
+LongNames two_long_names() {
+  LongNames n;
+  rect(n.segments, kThick.c_str(), 0, 0, 100, 100);
+  rect(n.segments, kColumn.c_str(), 100, 0, 150, 100);
+  n.layers.assign(4, kThick);
+  n.layers.insert(n.layers.end(), 4, kColumn);
+  return n;
+}
+
+struct LongNameMap {
+  const char* name;
+  std::string map;
+};
+
+class PaintByWholeLayerNames : public ::testing::TestWithParam<LongNameMap> {};
+
+TEST_P(PaintByWholeLayerNames, TellLayersApartWhateverTheOrderOfTheMap) {
+  const LongNames n = two_long_names();
+  ASSERT_EQ(std::string(n.segments[0].layer), std::string(n.segments[4].layer)) << "the cut names are the same";
+  const Drawing d = drawing_of(n.segments);
+  const LayerPainting p = paint_by_layers(d, n.segments, n.layers, parse_layer_map(GetParam().map));
+  EXPECT_TRUE(p.unmapped_layers.empty());
+  EXPECT_EQ(symbol_at(d, p, 50, 50), 1);
+  EXPECT_EQ(symbol_at(d, p, 125, 50), 'H' - 'A' + 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, PaintByWholeLayerNames,
+                         ::testing::Values(LongNameMap{"thick_first", kThick + " = 1\n" + kColumn + " = H\n"},
+                                           LongNameMap{"column_first", kColumn + " = H\n" + kThick + " = 1\n"},
+                                           LongNameMap{"shift_jis_map", utf8_to_sjis(kColumn + " = H\n" + kThick +
+                                                                                     " = 1\n")}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PaintByWholeLayerNames, ListTheWholeNameOfAnUnmappedLayer) {
+  const LongNames n = two_long_names();
+  const Drawing d = drawing_of(n.segments);
+  const LayerPainting p = paint_by_layers(d, n.segments, n.layers, parse_layer_map(kThick + " = 1\n"));
+  EXPECT_EQ(p.unmapped_layers, std::vector<std::string>({kColumn}));
+  EXPECT_EQ(symbol_at(d, p, 50, 50), 1);
+}
+
+TEST(PaintByWholeLayerNames, NeedOneNamePerSegment) {
+  const LongNames n = two_long_names();
+  const Drawing d = drawing_of(n.segments);
+  EXPECT_THROW(paint_by_layers(d, n.segments, std::vector<std::string>(3, kThick), parse_layer_map(kThick + " = 1\n")),
+               std::invalid_argument);
+}
+
+TEST(PaintByCutLayerNames, RefuseTwoEntriesTheCutNameCannotTellApart) {
+  // Without the whole names only the 20 bytes of a segment are known: the
+  // map's two entries cannot be told apart, and both are named.
+  const LongNames n = two_long_names();
+  const Drawing d = drawing_of(n.segments);
+  for (const std::string& map : {kThick + " = 1\n" + kColumn + " = H\n", kColumn + " = H\n" + kThick + " = 1\n"}) {
+    SCOPED_TRACE(map);
+    try {
+      paint_by_layers(d, n.segments, parse_layer_map(map));
+      FAIL() << "accepted";
+    } catch (const UserError& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find("「" + kThick + "」"), std::string::npos) << m;
+      EXPECT_NE(m.find("「" + kColumn + "」"), std::string::npos) << m;
+      EXPECT_NE(m.find("1 行目"), std::string::npos) << m;
+      EXPECT_NE(m.find("2 行目"), std::string::npos) << m;
+    }
+  }
+}
+
+TEST(PaintByCutLayerNames, FindAnEntryThatAloneBeginsWithTheCutName) {
+  const LayerMap m = parse_layer_map(kThick + " = 1\n外壁_断熱 = D\n");
+  ASSERT_NE(m.find(kThick.substr(0, 20)), nullptr);
+  EXPECT_EQ(m.find(kThick.substr(0, 20))->symbol, 1);
+  EXPECT_EQ(m.find_whole(kThick.substr(0, 20)), nullptr) << "a whole name is compared whole";
+  EXPECT_EQ(m.find_whole(kThick), &m.entries[0]);
+}
+
+
+TEST(ConvertDrawing, GivesLayersThatShareTwentyBytesTheirOwnMaterials) {
+  // A frame with no material around two regions on the two long layers.
+  auto rect_entity = [](const std::string& layer, double x0, double y0, double x1, double y1) {
+    return test::lwpolyline_entity(test::Poly{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true, layer});
+  };
+  const std::string dxf = test::drawing_file(rect_entity("FRAME", 0, 0, 170, 120) +
+                                             rect_entity(kThick, 10, 10, 110, 110) +
+                                             rect_entity(kColumn, 110, 10, 160, 110));
+  for (const std::string& map : {"FRAME = Z\n" + kThick + " = 1\n" + kColumn + " = H\n",
+                                 "FRAME = Z\n" + kColumn + " = H\n" + kThick + " = 1\n"}) {
+    SCOPED_TRACE(map);
+    ModelState st;
+    MainFormState form;
+    const DrawingConversion c = convert_drawing(st, form, dxf, parse_layer_map(map));
+    EXPECT_EQ(symbol_at(c.drawing, c.painting, 60, 60), 1);
+    EXPECT_EQ(symbol_at(c.drawing, c.painting, 135, 60), 'H' - 'A' + 10);
+  }
 }
 
 }  // namespace
