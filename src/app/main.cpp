@@ -116,6 +116,9 @@ int main(int argc, char** argv) {
 
   qz1::ui::AppContext ctx(dialogs);
   qz1::ui::WindowSet windows(ctx);
+  // The default material file is looked for in the working folder first:
+  // say which one was read, so that a stray material.mdf does not go unseen.
+  std::fprintf(stderr, "qz1: %s\n", qz1::ui::material_file_note(ctx.default_material_file).c_str());
   windows.show_main_window();
   // The model named on the command line; a bad file gets its message and
   // leaves the new, empty model.

@@ -36,6 +36,9 @@ struct AppContext {
   // Where the material window looks for the default material file at start;
   // empty: the usual places (working directory, program folder, data folder).
   std::vector<std::string> material_candidates;
+  // The default material file the material window read at start (absolute),
+  // empty when none could be read.
+  std::string default_material_file;
 
   // Names of the windows in the order they were created.
   std::vector<std::string> creation_log;

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -305,7 +307,7 @@ void TForm_QZ1::build_menu() {
   docs1->setShortcut(QKeySequence::HelpContents);
   about1 = add(help, "about1", "QZ1について");
   connect(docs1, &QAction::triggered, this, [this] { handle([this] { show_documentation(); }); });
-  connect(about1, &QAction::triggered, this, [this] { handle([this] { ctx_.dialogs.message(this, about_text()); }); });
+  connect(about1, &QAction::triggered, this, [this] { handle([this] { ctx_.dialogs.message(this, about_text(ctx_.default_material_file)); }); });
 
   connect(N2, &QAction::triggered, this, [this] { handle([this] { New_model(); }); });
   connect(N1, &QAction::triggered, this, [this] { handle([this] { Open_model(); }); });
@@ -528,25 +530,81 @@ std::string about_text() {
          "ライセンス：MIT License\nCopyright (c) 2026 The QZ1 developers";
 }
 
-std::string documentation_file() {
-  std::vector<std::string> candidates;
+std::string about_text(const std::string& material_file) {
+  return about_text() + "\n\n" + material_file_note(material_file);
+}
+
+std::string material_file_note(const std::string& material_file) {
+  return material_file.empty() ? std::string("既定の物性値ファイルは読み込まれていません。")
+                               : "既定の物性値ファイル：" + material_file;
+}
+
+namespace {
+
+std::function<bool(const std::string&)>& document_opener() {
+  static std::function<bool(const std::string&)> opener = [](const std::string& file) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+  };
+  return opener;
+}
+
+}  // namespace
+
+void set_document_opener(std::function<bool(const std::string&)> opener) {
+  document_opener() = opener ? std::move(opener) : [](const std::string& file) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+  };
+}
+
+std::string installed_documentation_folder() {
   const QString exe = QCoreApplication::applicationDirPath();
-  if (!exe.isEmpty())
-    candidates.push_back(exe.toStdString() + "/" + QZ1_BINDIR_TO_DATADIR + "/doc/qz1/README.md");
-#ifdef QZ1_SOURCE_DATA_DIR
-  candidates.push_back(std::string(QZ1_SOURCE_DATA_DIR) + "/../README.md");
+  if (exe.isEmpty()) return "";
+  return QDir::cleanPath(exe + "/" + QZ1_BINDIR_TO_DATADIR + "/doc/qz1").toStdString();
+}
+
+std::vector<std::string> documentation_folders() {
+  std::vector<std::string> folders;
+  if (std::string installed = installed_documentation_folder(); !installed.empty()) folders.push_back(installed);
+#ifdef QZ1_SOURCE_DOC_DIR
+  // A developer build (QZ1_DOCS_FROM_SOURCE) also shows its source tree's.
+  folders.push_back(QZ1_SOURCE_DOC_DIR);
 #endif
-  for (const std::string& c : candidates)
-    if (QFileInfo(QString::fromStdString(c)).isFile()) return QFileInfo(QString::fromStdString(c)).canonicalFilePath().toStdString();
+  return folders;
+}
+
+std::string documentation_file(const std::vector<std::string>& folders) {
+  for (const std::string& f : folders) {
+    // The folder itself may be reached through links (/usr/local as a link,
+    // say); what is opened must be a regular Markdown file inside it, however
+    // README.md is reached.
+    const QString folder = QFileInfo(QString::fromStdString(f)).canonicalFilePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) continue;
+    const QString target = QFileInfo(folder + "/README.md").canonicalFilePath();
+    if (target.isEmpty()) continue;
+    const QFileInfo info(target);
+    if (!info.isFile() || info.isSymLink()) continue;
+    if (!target.startsWith(folder + "/")) continue;
+    if (info.suffix().compare("md", Qt::CaseInsensitive) != 0) continue;
+    return target.toStdString();
+  }
   return "";
 }
 
+std::string documentation_file() { return documentation_file(documentation_folders()); }
+
 void TForm_QZ1::show_documentation() {
   const std::string file = documentation_file();
-  if (file.empty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file))))
+  if (file.empty()) {
+    const std::string where = installed_documentation_folder();
     ctx_.dialogs.message(this, "ドキュメントを開けません。" +
-                                   (file.empty() ? std::string("インストール先に見つかりません。")
-                                                 : "「" + file + "」を開くアプリケーションがありません。"));
+                                   (where.empty() ? std::string("インストール先のドキュメントが見つかりません。")
+                                                  : "インストール先のドキュメント「" + where +
+                                                        "/README.md」が見つかりません。") +
+                                   "\nドキュメントはソースの README.md と docs フォルダにもあります。");
+    return;
+  }
+  if (!document_opener()(file))
+    ctx_.dialogs.message(this, "ドキュメントを開けません。「" + file + "」を開くアプリケーションがありません。");
 }
 
 void TForm_QZ1::open_model_path(const std::string& path) {

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
+#include <string>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -151,9 +154,25 @@ extern TForm_QZ1* Form_QZ1;
 
 // ヘルプ > QZ1について: name, version, what it computes, licence.
 std::string about_text();
-// The documentation's start page: README.md of the installed documentation
-// folder (<bindir>/<QZ1_BINDIR_TO_DATADIR>/doc/qz1), else the source tree's;
-// empty when neither is there.
+// The same with the default material file read at start (material_file_note).
+std::string about_text(const std::string& material_file);
+// "既定の物性値ファイル：<path>", or that none was read.
+std::string material_file_note(const std::string& material_file);
+// The installed documentation folder, <bindir>/<QZ1_BINDIR_TO_DATADIR>/doc/qz1
+// of the running program ("" when its folder is unknown).
+std::string installed_documentation_folder();
+// Where ヘルプ > ドキュメント looks: the installed folder, and in a developer
+// build (QZ1_DOCS_FROM_SOURCE) the source tree after it.
+std::vector<std::string> documentation_folders();
+// The documentation's start page: README.md of the first of `folders` where
+// it is a regular .md file whose real path (links resolved) stays inside
+// that folder; empty when there is none. A link planted as README.md that
+// leads out of the folder, or to another kind of file, is not taken.
+std::string documentation_file(const std::vector<std::string>& folders);
 std::string documentation_file();
+// What hands the documentation to the desktop's viewer (QDesktopServices by
+// default); tests put their own in to see what would be opened. An empty
+// function puts the default back.
+void set_document_opener(std::function<bool(const std::string&)> opener);
 
 }  // namespace qz1::ui

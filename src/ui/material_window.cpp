@@ -1,6 +1,7 @@
 #include "ui/material_window.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -95,11 +96,14 @@ TForm_mat::TForm_mat(AppContext& ctx) : ctx_(ctx), image1_(25, 33, QImage::Forma
 
   // Rows start with their default colours; then the default material file
   // fills symbols, names and values (its failure is reported by message).
+  // The working folder comes first, so the program keeps which file it read
+  // for the log line at start and ヘルプ > QZ1について.
   set_default_colours(ctx_.st);
-  if (ctx_.material_candidates.empty())
-    default_data_set(ctx_.st);
-  else
-    default_data_set(ctx_.st, ctx_.material_candidates);
+  const std::vector<std::string> candidates =
+      ctx_.material_candidates.empty() ? default_material_candidates() : ctx_.material_candidates;
+  const std::string found = find_default_material_file(candidates);
+  if (default_data_set(ctx_.st, candidates) == 0 && !found.empty())
+    ctx_.default_material_file = QFileInfo(QString::fromStdString(found)).absoluteFilePath().toStdString();
   refresh();
 }
 

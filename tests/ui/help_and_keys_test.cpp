@@ -68,8 +68,9 @@ TEST_F(HelpAndKeys, AboutNamesTheVersionAndTheLicence) {
   EXPECT_NE(messages()[0].find("MIT"), std::string::npos) << messages()[0];
 }
 
+// The source tree stands in for an installed documentation folder.
 TEST_F(HelpAndKeys, TheDocumentationStartPageIsFound) {
-  const std::string file = documentation_file();
+  const std::string file = documentation_file({std::string(QZ1_SOURCE_DATA_DIR) + "/.."});
   ASSERT_FALSE(file.empty());
   EXPECT_TRUE(QFileInfo(QString::fromStdString(file)).isFile()) << file;
   EXPECT_EQ(QFileInfo(QString::fromStdString(file)).fileName(), "README.md");
