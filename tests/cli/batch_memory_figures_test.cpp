@@ -30,11 +30,16 @@ TEST(CondensationCheck, RefusedForMemoryKeepsTheEnergyResults) {
   GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
 #endif
 #endif
+  // The window of limits in which the calculation fits and its check does
+  // not depends on the size of the process (its libraries, its threads): the
+  // limit rises in steps until the run gets past the calculation.
+  BatchOutput r;
   RunSetup setup;
-  setup.memory_limit_kib = 290000;
-  const BatchOutput r = run_batch(
-      {example("t_junction.qz1"), "--refine", "16", "--no-error-bars", "--condensation", "--json"}, setup);
-  ASSERT_EQ(r.status, 3) << r.err;
+  for (setup.memory_limit_kib = 200000; setup.memory_limit_kib <= 800000; setup.memory_limit_kib += 15000) {
+    r = run_batch({example("t_junction.qz1"), "--refine", "16", "--no-error-bars", "--condensation", "--json"}, setup);
+    if (r.status == 0 || r.status == 3) break;  // below: the calculation itself was refused
+  }
+  ASSERT_EQ(r.status, 3) << "at " << setup.memory_limit_kib << " KiB: " << r.err;
   EXPECT_NE(r.err.find("qz1-batch: error (condensation check): 計算失敗！ 計算メッシュが大きすぎるため計算できません"),
             std::string::npos)
       << r.err;
