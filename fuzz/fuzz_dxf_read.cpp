@@ -1,9 +1,10 @@
 // The DXF reader: any bytes give a drawing or one message and kDxfFailed with
 // nothing changed. A drawing that read is turned into a model as the
 // drawing window does it (load_drawing), and that model converts into the
-// main window's grids. Its layers are then mapped to materials and its
-// regions painted by their outlines (paint_by_layers): a painting, or a
-// refusal with a message. The same bytes are also read as a mapping file.
+// main window's grids. Its layers are then mapped to materials by their whole
+// names and its regions painted by their outlines (paint_by_layers): a
+// painting, or a refusal with a message; by the 20 bytes a segment keeps, a
+// painting or a refusal too. A drawing that read ends with its EOF group. The same bytes are also read as a mapping file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,7 +53,11 @@ void paint_by_layers_of(std::string_view bytes) {
     return;
   }
   qz1::LayerMap map;
-  const std::vector<std::string> layers = qz1::drawing_layers(info.segments);
+  QZ1_FUZZ_CHECK(info.layers.size() == info.segments.size(), "%zu layer names for %zu segments", info.layers.size(),
+                 info.segments.size());
+  for (size_t i = 0; i < info.layers.size(); ++i)
+    QZ1_FUZZ_CHECK(info.layers[i].compare(0, 20, info.segments[i].layer) == 0, "segment %zu keeps another name", i);
+  const std::vector<std::string> layers = qz1::drawing_layers(info.layers);
   for (size_t i = 0; i < layers.size(); ++i) {
     unsigned h = static_cast<unsigned>(i);
     for (unsigned char c : layers[i]) h = h * 31u + c;
@@ -67,9 +72,14 @@ void paint_by_layers_of(std::string_view bytes) {
   if (last & 4) map.indoor = static_cast<qz1::DrawingSide>(last & 3);
   if (last & 32) map.outdoor = static_cast<qz1::DrawingSide>((last >> 3) & 3);
 
+  try {
+    qz1::paint_by_layers(d, info.segments, map);
+  } catch (const qz1::UserError& e) {
+    QZ1_FUZZ_CHECK(e.what()[0] != '\0', "a refusal without a message");
+  }
   qz1::LayerPainting p;
   try {
-    p = qz1::paint_by_layers(d, info.segments, map);
+    p = qz1::paint_by_layers(d, info.segments, info.layers, map);
   } catch (const qz1::UserError& e) {
     QZ1_FUZZ_CHECK(e.what()[0] != '\0', "a refusal without a message");
     return;
@@ -113,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QZ1_FUZZ_CHECK(st.line_count == 0 && st.nx == 0 && st.ny == 0, "state changed on failure");
     return 0;
   }
+  QZ1_FUZZ_CHECK(bytes.find("EOF") != std::string_view::npos, "a drawing without EOF read");
   QZ1_FUZZ_CHECK(st.line_count == static_cast<int>(st.line_table.size()), "line_count %d", st.line_count);
   QZ1_FUZZ_CHECK(st.line_count <= qz1::kDxfLineLimit, "line_count %d", st.line_count);
   QZ1_FUZZ_CHECK(st.nx >= 0 && st.nx <= qz1::kDxfCoordLimit && st.ny >= 0 && st.ny <= qz1::kDxfCoordLimit,
