@@ -7,6 +7,7 @@
 // painting or a refusal too. A drawing that read ends with its EOF group. The same bytes are also read as a mapping file.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -56,7 +57,9 @@ void paint_by_layers_of(std::string_view bytes) {
   QZ1_FUZZ_CHECK(info.layers.size() == info.segments.size(), "%zu layer names for %zu segments", info.layers.size(),
                  info.segments.size());
   for (size_t i = 0; i < info.layers.size(); ++i)
-    QZ1_FUZZ_CHECK(info.layers[i].compare(0, 20, info.segments[i].layer) == 0, "segment %zu keeps another name", i);
+    // A segment keeps 20 bytes as a C string: up to a NUL byte of the name.
+    QZ1_FUZZ_CHECK(std::strncmp(info.layers[i].c_str(), info.segments[i].layer, 20) == 0,
+                   "segment %zu keeps another name", i);
   const std::vector<std::string> layers = qz1::drawing_layers(info.layers);
   for (size_t i = 0; i < layers.size(); ++i) {
     unsigned h = static_cast<unsigned>(i);
