@@ -81,6 +81,8 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
       if (defaults.empty())
         throw UserError("既定の材料ファイル（material.mdf）が見つかりません。--materials で材料ファイルを指定してください。");
       read_material_file(st, defaults);
+      run.material_file = defaults;
+      run.material_file_is_default = true;
     }
     run.stage = "reading the layer map";
     const LayerMap map = read_layer_map_file(o.layers_path);
@@ -100,6 +102,8 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
   if (!o.materials_path.empty()) {
     run.stage = "reading the material file";
     read_material_file(st, o.materials_path);
+    run.material_file = o.materials_path;
+    run.material_file_is_default = false;
   }
   if (o.t_in) st.t_in = *o.t_in;
   if (o.t_out) st.t_out = *o.t_out;

@@ -50,6 +50,11 @@ struct BatchRun {
   bool from_drawing = false;
   DxfReadInfo drawing;
   bool model_saved = false;  // --save-model was written
+  // The material file whose values the run took: --materials, or for a
+  // drawing the default material file found (the working folder comes
+  // first); empty when the model file's own materials stand.
+  std::string material_file;
+  bool material_file_is_default = false;
 };
 
 // What the run tells its caller while it goes.

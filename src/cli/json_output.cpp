@@ -314,6 +314,14 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
   JsonWriter w;
   w.begin_object();
   w.key("model_file").value(st.model_file_name);
+  // Where the material values came from: the model file itself (null), the
+  // file of --materials, or the default material file a drawing took.
+  w.key("material_file");
+  if (run.material_file.empty())
+    w.null();
+  else
+    w.value(run.material_file);
+  w.key("material_file_is_default").value(run.material_file_is_default);
   if (run.from_drawing) {
     w.key("drawing");
     w.begin_object();

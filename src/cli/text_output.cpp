@@ -195,6 +195,9 @@ std::string text_results(const BatchRun& run, const BatchOptions& o) {
   } else {
     out += "model file: " + st.model_file_name + "\n";
   }
+  if (!run.material_file.empty())
+    out += "materials: " + run.material_file +
+           (run.material_file_is_default ? " (the default material file)\n" : " (--materials)\n");
   out += strprintf("wall type: %d (%s)\n", st.wall_type, wall_type_words(st.wall_type).c_str());
   out += "section U-values [W/(m²K)] (index, section number, type, U):\n";
   section_lines(out, "column", st.sc_x, "#0.000");

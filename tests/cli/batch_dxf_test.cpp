@@ -38,6 +38,27 @@ TEST_P(DrawingGolden, GivesTheHandMadeExamplesModel) {
   EXPECT_FALSE(drawn["drawing"]["units"].string().empty());
 }
 
+// The results say which material file the values came from: a drawing's
+// default file (the first found, the working folder first), the file of
+// --materials, or none where the model file's own materials stand.
+TEST(BatchDrawing, NamesTheMaterialFileItRead) {
+  const std::vector<std::string> drawing = {"--dxf", example("t_junction_layers.dxf"), "--layers",
+                                            example("t_junction_layers.txt"), "--pitch", "2.9"};
+  const JsonValue by_default = run_json(drawing);
+  const std::string path = by_default["material_file"].string();
+  EXPECT_EQ(path.substr(path.size() - std::string("material.mdf").size()), "material.mdf") << path;
+  EXPECT_TRUE(by_default["material_file_is_default"].boolean());
+  std::vector<std::string> chosen = drawing;
+  chosen.insert(chosen.end(), {"--materials", QZ1_MATERIAL_FILE});
+  const JsonValue given = run_json(chosen);
+  EXPECT_EQ(given["material_file"].string(), QZ1_MATERIAL_FILE);
+  EXPECT_FALSE(given["material_file_is_default"].boolean());
+  const JsonValue own = run_json({example("t_junction.qz1")});
+  EXPECT_TRUE(own["material_file"].is_null());
+  const BatchOutput text = run_batch(drawing);
+  EXPECT_NE(text.out.find("materials: " + path + " (the default material file)\n"), std::string::npos) << text.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, DrawingGolden,
                          ::testing::Values(GoldenDrawing{"plain_wall"}, GoldenDrawing{"t_junction"},
                                            GoldenDrawing{"corner"}),

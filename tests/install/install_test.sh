@@ -106,10 +106,15 @@ run dxf "$batch" "${dxf_args[@]}"
 expect_results dxf
 # The same drawing computed by the build tree's program (which reads the
 # material file beside it) gives the same results; only the log's clock
-# times (計算開始時刻, 計算終了時刻) may differ.
+# times (計算開始時刻, 計算終了時刻) and the path of the material file each
+# read may differ, and each must name its own.
 run dxf_build "$build/qz1-batch" "${dxf_args[@]}"
+grep -q "^materials: $build/material.mdf (the default material file)\$" "$tmp/dxf_build.out" ||
+  fail "the build tree's qz1-batch does not name the material file beside it"
+grep -q "^materials: $stage$prefix/share/qz1/material.mdf (the default material file)\$" "$tmp/dxf.out" ||
+  fail "the installed qz1-batch does not name the installation's material file"
 if [ "$(cat "$tmp/dxf.rc")" = 0 ] &&
-   ! diff <(grep -v '時刻' "$tmp/dxf_build.out") <(grep -v '時刻' "$tmp/dxf.out") >"$tmp/dxf.diff"; then
+   ! diff <(grep -v '時刻\|^materials: ' "$tmp/dxf_build.out") <(grep -v '時刻\|^materials: ' "$tmp/dxf.out") >"$tmp/dxf.diff"; then
   fail "the installed qz1-batch computes the drawing differently from the build tree's"
   head -n 20 "$tmp/dxf.diff" >&2
 fi
