@@ -36,7 +36,7 @@ seed() {
   case "$target" in
     model_file) mapfile -t files < <(find "$root/examples" "$root/tests/data" -name '*.qz1' -type f) ;;
     material_file) mapfile -t files < <(find "$root/data" "$root/tests/data" -name '*.mdf' -type f) ;;
-    dxf_read) mapfile -t files < <(find "$root/examples" "$root/tests/data" -name '*.dxf' -type f) ;;
+    dxf_read) mapfile -t files < <(find "$root/examples" "$root/tests/data" -name '*.dxf' -type f; find "$root/fuzz/seeds/dxf_read" -type f 2>/dev/null) ;;
     pipeline) mapfile -t files < <(find "$root/fuzz/seeds/pipeline" -type f) ;;
   esac
   # Inputs that once failed stay in the corpus as seeds.

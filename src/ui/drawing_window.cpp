@@ -394,7 +394,7 @@ DxfUnits TForm_cal2d::read_units() const {
 
 std::unique_ptr<LayerMapDialog> TForm_cal2d::make_layer_dialog() {
   if (!drawing_.loaded()) return nullptr;
-  return std::make_unique<LayerMapDialog>(ctx_, drawing_layers(read_info_.segments), this);
+  return std::make_unique<LayerMapDialog>(ctx_, drawing_layers(read_info_.layers), this);
 }
 
 void TForm_cal2d::layers_to_materials() {
@@ -408,7 +408,7 @@ void TForm_cal2d::apply_layer_choices(const LayerMapDialog& dialog) {
   handle([this, &dialog] {
     if (!drawing_.loaded()) return;
     // Refused outlines throw here, before the picture or the model change.
-    const LayerPainting painting = paint_by_layers(drawing_, read_info_.segments, dialog.layer_map());
+    const LayerPainting painting = paint_by_layers(drawing_, read_info_.segments, read_info_.layers, dialog.layer_map());
     apply_layer_painting(ctx_.st, drawing_, painting);
     draw_picture();
     repaint_regions();

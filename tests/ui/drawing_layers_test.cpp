@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -517,6 +518,34 @@ TEST_F(DrawingLayers, OverlappingOutlinesAreRefusedAndNothingChanges) {
   EXPECT_NE(m[0].find("重なっています"), std::string::npos) << m[0];
   EXPECT_EQ(cal().image1(), before);
   EXPECT_EQ(model_cells(), cells_before);
+}
+
+// Two layers whose names share their first 20 bytes (a Japanese name reaches
+// them at its 7th character) are two rows of the dialog, each with its whole
+// name, and take their own materials.
+TEST_F(DrawingLayers, LayersAlikeInTheirFirstTwentyBytesStayApart) {
+  const std::string a = "外壁_コンクリート_厚150";
+  const std::string b = "外壁_コンクリート_鉄骨柱";
+  ASSERT_EQ(a.substr(0, 20), b.substr(0, 20));
+  auto square = [](const std::string& layer, int x0) {
+    std::string t = "0\nLWPOLYLINE\n8\n" + layer + "\n90\n4\n70\n1\n";
+    const int xs[] = {x0, x0 + 100, x0 + 100, x0};
+    const int ys[] = {x0, x0, x0 + 100, x0 + 100};
+    for (int i = 0; i < 4; ++i) t += "10\n" + std::to_string(xs[i]) + "\n20\n" + std::to_string(ys[i]) + "\n";
+    return t;
+  };
+  const std::string path =
+      write("alike.dxf", "0\nSECTION\n2\nENTITIES\n" + square(a, 0) + square(b, 200) + "0\nENDSEC\n0\nEOF\n");
+  ASSERT_NO_FATAL_FAILURE(open(path));
+  ASSERT_EQ(messages(), Messages{});
+  std::unique_ptr<LayerMapDialog> d = layer_dialog();
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->layers(), (std::vector<std::string>{a, b}));
+  // Each gets its own material: no refusal that names both as one.
+  d->set_choice(0, symbol_index('1'));
+  d->set_choice(1, symbol_index('H'));
+  accept(*d);
+  for (const std::string& m : messages()) EXPECT_EQ(m.find(b), std::string::npos) << m;
 }
 
 TEST_F(DrawingLayers, TheButtonOpensTheDialogAndCancelChangesNothing) {
