@@ -644,13 +644,24 @@ int read_dxf(ModelState& st, std::string_view file_bytes, const DxfReadOptions& 
   CoreCallbacks held = st.cb;
   held.message = [&said](const std::string& m) { said.push_back(m); };
   const CoreCallbacks& cb = held;
+  const std::string text = from_crlf(file_bytes);
+  size_t pos = 0;
+  // A reading of the entities that fails because the text ran out (a file
+  // cut inside an entity) is told the cut, with the line where the file
+  // ends, rather than what the cut left malformed.
+  bool in_entity_scan = false;
   const auto failed = [&] {
+    const bool at_end = in_entity_scan &&
+                        text.find_first_not_of(" \t\r\n", std::min(pos, text.size())) == std::string::npos;
+    if (const std::string cut = at_end ? dxf::check_file_frame(text) : std::string(); !cut.empty()) {
+      said.clear();
+      out.show(cut);
+      return kDxfFailed;
+    }
     for (const std::string& m : said) out.show(m);
     said.clear();
     return kDxfFailed;
   };
-  const std::string text = from_crlf(file_bytes);
-  size_t pos = 0;
 
   // Section search: group code line and value line in pairs until the value
   // line "ENTITIES" of the section header.
@@ -709,6 +720,7 @@ int read_dxf(ModelState& st, std::string_view file_bytes, const DxfReadOptions& 
   // the ENTITIES section.
   DxfReading rd;
   EntityReader er{rd, cb, units, frame, found.ignored};
+  in_entity_scan = true;
   const Placement top;
   bool in_entities = true;
   bool in_block_def = false;  // a block definition after the ENTITIES section: read when placed

@@ -366,11 +366,12 @@ std::vector<RefusalCase> refusal_cases() {
   c.push_back({"blocks_multiplying_without_end", drawing_file(insert_entity(Insert{"L0"}), blocks_section(levels)),
                kDxfTooManyBlockPiecesMessage});
   // Damaged entities.
+  // Cut off at the end of the file: told where it ends.
   c.push_back({"lwpolyline_cut_off", "  0\nSECTION\n  2\nENTITIES\n" + test::lwpolyline_entity(Poly{{{0, 0}, {5, 0}}}),
-               kDxfInvalidMessage});
+               "不正なDXFファイルです。2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、22 行目でファイルが終わっています。"});
   c.push_back({"polyline_without_seqend_at_the_end",
                "  0\nSECTION\n  2\nENTITIES\n  0\nPOLYLINE\n  8\nA\n 70\n0\n  0\nVERTEX\n 10\n0\n 20\n0\n",
-               kDxfInvalidMessage});
+               "不正なDXFファイルです。2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、16 行目でファイルが終わっています。"});
   c.push_back({"vertex_without_y",
                drawing_file(test::group(0, "LWPOLYLINE") + test::group(8, "A") + test::group(10, "0") +
                             test::group(10, "5") + test::group(20, "0")),

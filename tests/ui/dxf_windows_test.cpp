@@ -409,7 +409,8 @@ struct BadDrawing {
 
 const BadDrawing kBadDrawings[] = {
     {"no_entities_section", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n", kDxfInvalidMessage},
-    {"ends_inside_a_line", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n1.0\n20\n", kDxfInvalidMessage},
+    {"ends_inside_a_line", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n1.0\n20\n",
+     "不正なDXFファイルです。2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、11 行目でファイルが終わっています。"},
     {"too_few_grid_lines", dxf_of({{0, 0, 100, 0}, {100, 0, 100, 50}, {100, 50, 0, 50}, {0, 50, 0, 0}}),
      kDrawingTooFewLinesMessage},
     {"folder", "", ""},
