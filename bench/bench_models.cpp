@@ -8,6 +8,7 @@
 #include "indicators/average_transmittance.h"
 #include "model/main_form_state.h"
 #include "model/model_check.h"
+#include "model/model_file.h"
 #include "model/workflow.h"
 #include "text/format.h"
 
@@ -125,6 +126,15 @@ std::unique_ptr<ModelState> make_model(const WallLayout& layout, int refine) {
   st->t_in = st->t_in2 = 1.0f;
   st->t_out = st->t_out2 = 0.0f;
   st->refine = refine;
+  return st;
+}
+
+std::unique_ptr<ModelState> load_model_file(const std::string& path) {
+  auto st = std::make_unique<ModelState>();
+  MainFormState form;
+  open_model_file(*st, form, path);
+  model_check(*st, form);
+  average_transmittance_step(*st, form);
   return st;
 }
 

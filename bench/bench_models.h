@@ -35,6 +35,10 @@ std::unique_ptr<ModelState> make_model(const WallLayout& layout, int refine = 1)
 // columns, 30 % board.
 std::unique_ptr<ModelState> make_wall_model(int inner, int refine = 1);
 
+// A model file as the main window leaves it before the calculation: opened,
+// checked, its average transmittance computed with the file's own fields.
+std::unique_ptr<ModelState> load_model_file(const std::string& path);
+
 // A graded wall of 600 mm width: 150 mm concrete, a 0.2 mm aluminium foil,
 // 120 mm insulation crossed by two 1 mm steel studs, 12.5 mm board. The model
 // cells are 0.1 mm at every material joint and double in size away from it,

@@ -10,10 +10,6 @@
 #include <string>
 
 #include "bench_models.h"
-#include "indicators/average_transmittance.h"
-#include "model/main_form_state.h"
-#include "model/model_check.h"
-#include "model/model_file.h"
 #include "peak_memory.h"
 #include "solver/calc_driver.h"
 #include "solver/hypre_solver.h"
@@ -31,12 +27,7 @@ std::unique_ptr<ModelState> load(int model) {
     st->t_in = st->t_in2 = 20.0f;  // the examples' 20 K, for comparable flows
     return st;
   }
-  auto st = std::make_unique<ModelState>();
-  MainFormState form;
-  open_model_file(*st, form, std::string(QZ1_EXAMPLES_DIR) + "/" + kExamples[model]);
-  model_check(*st, form);
-  average_transmittance_step(*st, form);
-  return st;
+  return load_model_file(std::string(QZ1_EXAMPLES_DIR) + "/" + kExamples[model]);
 }
 
 void BM_RefinedCalculation(benchmark::State& state) {

@@ -197,20 +197,6 @@ namespace {
 
 // ---- studies of several models ------------------------------------------------------
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    pos = end + 1;
-  }
-  return lines;
-}
-
 TEST(Studies, EveryModelGetsItsOutputsInTheOrderOfTheFiles) {
   TempDir dir;
   const std::vector<std::string> models = {example("plain_wall.qz1"), example("t_junction.qz1"), example("corner.qz1")};

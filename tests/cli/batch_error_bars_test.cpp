@@ -72,23 +72,8 @@ TEST(BatchErrorBars, TextCsvAndTheirAbsence) {
 
   // The header names the columns; the first row has them, the second leaves
   // them empty.
-  const std::string table = read_bytes(csv);
   std::vector<std::vector<std::string>> rows;
-  size_t at = 0;
-  while (at < table.size()) {
-    const size_t end = table.find("\r\n", at);
-    std::vector<std::string> cells;
-    std::string line = table.substr(at, end - at);
-    size_t c = 0;
-    while (true) {
-      const size_t comma = line.find(',', c);
-      cells.push_back(line.substr(c, comma == std::string::npos ? std::string::npos : comma - c));
-      if (comma == std::string::npos) break;
-      c = comma + 1;
-    }
-    rows.push_back(cells);
-    at = end + 2;
-  }
+  for (const std::string& line : lines_of(read_bytes(csv))) rows.push_back(fields_of(line));
   ASSERT_EQ(rows.size(), 3u);
   auto column = [&](const std::string& name) {
     for (size_t k = 0; k < rows[0].size(); ++k)

@@ -51,6 +51,11 @@ class TempDir {
 #define REQUIRE_PAGES() \
   if (!QZ1_BATCH_PAGES) GTEST_SKIP() << "built without the desktop program's drawings"
 
+// The lines of a text, without their LF or CR LF ends.
+std::vector<std::string> lines_of(const std::string& text);
+// The comma-separated fields of one line (no quoting).
+std::vector<std::string> fields_of(const std::string& line);
+
 // Whole file as bytes ("" when it does not exist).
 std::string read_bytes(const std::string& path);
 bool file_exists(const std::string& path);

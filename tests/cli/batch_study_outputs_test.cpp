@@ -17,37 +17,6 @@
 namespace qz1::test {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    pos = end + 1;
-  }
-  return lines;
-}
-
-std::vector<std::string> fields_of(const std::string& line) {
-  std::vector<std::string> f(1);
-  for (char c : line) {
-    if (c == ',') f.emplace_back();
-    else f.back() += c;
-  }
-  return f;
-}
-
-// A copy of an example under another path of the test's folder.
-std::string copy_example(const TempDir& dir, const char* example_name, const std::string& as) {
-  const std::string path = dir.file(as);
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  write_file(path, read_bytes(example(example_name)));
-  return path;
-}
-
 // ---- two models, one output ------------------------------------------------------
 
 struct CollisionCase {

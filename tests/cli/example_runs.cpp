@@ -2,12 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "cli/batch_runner.h"
+#include "cli/model_files.h"
 
 namespace qz1::test {
 
 std::string example(const char* name) {
   return std::string(QZ1_EXAMPLES_DIR) + "/" + name;
+}
+
+std::string copy_example(const TempDir& dir, const char* example_name, const std::string& as) {
+  const std::string path = dir.file(as);
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  write_file(path, read_bytes(example(example_name)));
+  return path;
 }
 
 JsonValue run_json(std::vector<std::string> args) {

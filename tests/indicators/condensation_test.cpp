@@ -255,8 +255,7 @@ TEST(CondensationPoint, BalconySlabTakesTheIndoorSurface) {
   ModelState st;
   MainFormState form;
   test::set_test_materials(st);
-  test::build_model(st, form, {0.6, 0.2, 0.5, 0.5}, {0.2, 0.4, 0.15, 0.5},
-                    {"ZXXXXZ", "XX111Z", "XX3VVZ", "X1111Z", "XX3VVZ", "ZXZVVZ"});
+  test::build_balcony_corner(st, form);
   test::check_and_calculate(st, form, "3.0");
   ASSERT_TRUE(st.converged);
 

@@ -104,4 +104,9 @@ void build_corner(ModelState& st, MainFormState& form) {
   build_model(st, form, {0.3, 0.2, 0.5, 0.5}, {0.2, 0.5, 0.5}, {"ZXXXXZ", "XX111Z", "XX3VVZ", "XX3VVZ", "ZXZVVZ"});
 }
 
+void build_balcony_corner(ModelState& st, MainFormState& form) {
+  build_model(st, form, {0.6, 0.2, 0.5, 0.5}, {0.2, 0.4, 0.15, 0.5},
+              {"ZXXXXZ", "XX111Z", "XX3VVZ", "X1111Z", "XX3VVZ", "ZXZVVZ"});
+}
+
 }  // namespace qz1::test

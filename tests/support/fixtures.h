@@ -65,4 +65,15 @@ void build_t_junction(ModelState& st, MainFormState& form);
 //   ZXZVVZ
 void build_corner(ModelState& st, MainFormState& form);
 
+// A corner whose floor slab (material 1, 0.15 m) runs through the vertical
+// wall into a balcony in the outdoor air. Columns 0.6, 0.2, 0.5, 0.5 m; rows
+// (top down) 0.2, 0.4, 0.15, 0.5 m.
+//   ZXXXXZ
+//   XX111Z
+//   XX3VVZ
+//   X1111Z
+//   XX3VVZ
+//   ZXZVVZ
+void build_balcony_corner(ModelState& st, MainFormState& form);
+
 }  // namespace qz1::test
