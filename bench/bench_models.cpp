@@ -123,8 +123,8 @@ std::unique_ptr<ModelState> make_model(const WallLayout& layout, int refine) {
   form.Edit4 = "1";
   form.Edit5 = "1";
   average_transmittance_step(*st, form);
-  st->t_in = st->t_in2 = 1.0f;
-  st->t_out = st->t_out2 = 0.0f;
+  st->input.t_in = st->input.t_in2 = 1.0f;
+  st->input.t_out = st->input.t_out2 = 0.0f;
   st->refine = refine;
   return st;
 }
@@ -232,25 +232,25 @@ BenchSystem assemble_bench_system(ModelState& st) {
   MeshPlan plan = plan_mesh(st, {});
   if (plan.overflow()) throw std::runtime_error("the generated model cannot be subdivided");
   install_mesh(st, plan);
-  st.bnd_value[0] = 1.0f;
-  st.bnd_value[1] = 1.0f;
-  st.bnd_value[2] = 0.0f;
-  st.bnd_value[3] = 0.0f;
+  st.mesh.bnd_value[0] = 1.0f;
+  st.mesh.bnd_value[1] = 1.0f;
+  st.mesh.bnd_value[2] = 0.0f;
+  st.mesh.bnd_value[3] = 0.0f;
   Array2D<float> rm;
-  alloc_float_2D(st.cnx, st.cny, rm, "rm");
+  alloc_float_2D(st.mesh.cnx, st.mesh.cny, rm, "rm");
   fill_calculation_cells(st, rm);
   Array2D<int32_t> mf;
   BenchSystem out;
-  alloc_int_2D(st.cnx, st.cny, mf, "mf");
-  alloc_float_2D(st.cnx, st.cny, out.sys.ft, "ft");
-  alloc_int_2D(st.cnx, st.cny, st.ml, "ml");
+  alloc_int_2D(st.mesh.cnx, st.mesh.cny, mf, "mf");
+  alloc_float_2D(st.mesh.cnx, st.mesh.cny, out.sys.ft, "ft");
+  alloc_int_2D(st.mesh.cnx, st.mesh.cny, st.mesh.ml, "ml");
   number_nodes(st, mf);
-  out.n = st.nnode;
+  out.n = st.mesh.nnode;
   alloc_node_system(out.n, out.sys);
   assemble_system(st, rm, mf, out.sys);
-  de_alloc_int_2D(mf, st.cnx, "mf");
-  de_alloc_float_2D(rm, st.cnx, "rm");
-  de_alloc_float_2D(out.sys.ft, st.cnx, "ft");
+  de_alloc_int_2D(mf, st.mesh.cnx, "mf");
+  de_alloc_float_2D(rm, st.mesh.cnx, "rm");
+  de_alloc_float_2D(out.sys.ft, st.mesh.cnx, "ft");
   return out;
 }
 

@@ -31,7 +31,7 @@ const int kWalls[] = {158, 497};  // inner cells: 1.0e5 and 1.0e6 nodes
 std::unique_ptr<ModelState> load(int model) {
   if (model >= 3) {
     auto st = make_wall_model(kWalls[model - 3]);
-    st->t_in = st->t_in2 = 20.0f;
+    st->input.t_in = st->input.t_in2 = 20.0f;
     return st;
   }
   return load_model_file(std::string(QZ1_EXAMPLES_DIR) + "/" + kExamples[model]);
@@ -47,10 +47,10 @@ void BM_CalculationWithErrorBars(benchmark::State& state) {
     runQZ2D(*st);
     if (bars) m = run_error_bars(*st, ErrorBarOptions{});
   }
-  if (!st->converged) state.SkipWithError("the calculation failed");
+  if (!st->solution.converged) state.SkipWithError("the calculation failed");
   state.SetLabel((model >= 3 ? "wall " + std::to_string(kWalls[model - 3]) : std::string(kExamples[model])) +
                  (bars ? ", error bars" : ", --no-error-bars"));
-  state.counters["nodes"] = st->nnode;
+  state.counters["nodes"] = st->mesh.nnode;
   state.counters["steps"] = bars ? static_cast<double>(m.steps.size()) : 1.0;
   state.counters["last_r"] = bars && !m.steps.empty() ? m.steps.back().refine : 1;
 }
@@ -73,7 +73,7 @@ long peak_of_child(int model, bool bars) {
     std::unique_ptr<ModelState> st = load(model);
     runQZ2D(*st);
     if (bars) run_error_bars(*st, ErrorBarOptions{});
-    std::_Exit(st->converged ? 0 : 1);
+    std::_Exit(st->solution.converged ? 0 : 1);
   }
   int status = 0;
   struct rusage ru {};

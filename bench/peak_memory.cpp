@@ -84,7 +84,7 @@ int run_memory_probe_child(const std::string& mode, const std::string& model) {
     std::unique_ptr<ModelState> first = make_wall_model(5);
     first->solver = SolverChoice::Hypre;
     runQZ2D(*first);
-    if (!first->converged) return 4;
+    if (!first->solution.converged) return 4;
   }
   const bool reset = reset_peak_rss();
   const long baseline = reset ? current_rss_kib() : peak_rss_kib();
@@ -96,7 +96,7 @@ int run_memory_probe_child(const std::string& mode, const std::string& model) {
     st->cb.progress = capped_progress(whole_nodes, count);
     try {
       runQZ2D(*st, CalcOptions{mode != "today"});
-      if (!st->converged) return 4;
+      if (!st->solution.converged) return 4;
     } catch (const IterationCapReached&) {
       stopped = true;
     }

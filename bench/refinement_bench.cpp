@@ -24,7 +24,7 @@ constexpr int kLargeInner = 158;
 std::unique_ptr<ModelState> load(int model) {
   if (model == kLargeModel) {
     auto st = make_wall_model(kLargeInner);
-    st->t_in = st->t_in2 = 20.0f;  // the examples' 20 K, for comparable flows
+    st->input.t_in = st->input.t_in2 = 20.0f;  // the examples' 20 K, for comparable flows
     return st;
   }
   return load_model_file(std::string(QZ1_EXAMPLES_DIR) + "/" + kExamples[model]);
@@ -47,15 +47,15 @@ void BM_RefinedCalculation(benchmark::State& state) {
     peak = std::max(peak, peak_rss_kib() - base);
     state.ResumeTiming();
   }
-  if (!st->converged) state.SkipWithError("the calculation failed");
+  if (!st->solution.converged) state.SkipWithError("the calculation failed");
   state.SetLabel((model == kLargeModel ? "wall " + std::to_string(kLargeInner) : std::string(kExamples[model])) +
-                 ", " + solver_kind_name(st->solver_used));
+                 ", " + solver_kind_name(st->solution.solver_used));
   state.counters["r"] = r;
-  state.counters["nodes"] = st->nnode;
-  state.counters["iterations"] = st->iterations;
-  state.counters["flow_W_per_m"] = st->balance[4][0];
+  state.counters["nodes"] = st->mesh.nnode;
+  state.counters["iterations"] = st->solution.iterations;
+  state.counters["flow_W_per_m"] = st->indicators.balance[4][0];
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
-  state.counters["bytes_per_node"] = st->nnode > 0 ? static_cast<double>(peak) * 1024.0 / st->nnode : 0.0;
+  state.counters["bytes_per_node"] = st->mesh.nnode > 0 ? static_cast<double>(peak) * 1024.0 / st->mesh.nnode : 0.0;
 }
 
 BENCHMARK(BM_RefinedCalculation)

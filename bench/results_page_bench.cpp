@@ -38,39 +38,39 @@ void synthetic_results(ModelState& st) {
   if (plan.overflow()) throw std::runtime_error("the generated model cannot be subdivided");
   qz1::install_mesh(st, plan);
   qz1::Array2D<float> rm;
-  qz1::alloc_float_2D(st.cnx, st.cny, rm, "rm");
+  qz1::alloc_float_2D(st.mesh.cnx, st.mesh.cny, rm, "rm");
   qz1::fill_calculation_cells(st, rm);
   qz1::Array2D<int32_t> mf;
-  qz1::alloc_int_2D(st.cnx, st.cny, mf, "mf");
-  qz1::alloc_int_2D(st.cnx, st.cny, st.ml, "ml");
+  qz1::alloc_int_2D(st.mesh.cnx, st.mesh.cny, mf, "mf");
+  qz1::alloc_int_2D(st.mesh.cnx, st.mesh.cny, st.mesh.ml, "ml");
   qz1::number_nodes(st, mf);
-  qz1::de_alloc_int_2D(mf, st.cnx, "mf");
+  qz1::de_alloc_int_2D(mf, st.mesh.cnx, "mf");
   // The conductivities the heat-flux field reads, as a calculation keeps them.
-  st.cell_conductivity.assign(rm.data(), rm.data() + static_cast<size_t>(st.cnx) * static_cast<size_t>(st.cny));
-  qz1::de_alloc_float_2D(rm, st.cnx, "rm");
+  st.mesh.cell_conductivity.assign(rm.data(), rm.data() + static_cast<size_t>(st.mesh.cnx) * static_cast<size_t>(st.mesh.cny));
+  qz1::de_alloc_float_2D(rm, st.mesh.cnx, "rm");
 
   float W = 0, H = 0;
-  for (int i = 0; i < st.cnx; ++i) W += st.xxl[i];
-  for (int j = 0; j < st.cny; ++j) H += st.yyl[j];
-  qz1::alloc_float_1D(st.nnode, st.tem, "tem");
+  for (int i = 0; i < st.mesh.cnx; ++i) W += st.mesh.xxl[i];
+  for (int j = 0; j < st.mesh.cny; ++j) H += st.mesh.yyl[j];
+  qz1::alloc_float_1D(st.mesh.nnode, st.solution.tem, "tem");
   float x = 0;
-  for (int i = 0; i < st.cnx; ++i) {
-    x += st.xxl[i];
+  for (int i = 0; i < st.mesh.cnx; ++i) {
+    x += st.mesh.xxl[i];
     float y = 0;
-    for (int j = 0; j < st.cny; ++j) {
-      y += st.yyl[j];
-      const int n = st.ml[i][j];
+    for (int j = 0; j < st.mesh.cny; ++j) {
+      y += st.mesh.yyl[j];
+      const int n = st.mesh.ml[i][j];
       if (n < 0) continue;
       // 20 °C indoors (bottom) to 0 °C outdoors, bent down along the studs
       // (0.1 m apart) in the middle of the wall.
       const float u = y / H;
       const float bend = 2.5f * std::sin(3.14159265f * u) * std::cos(2 * 3.14159265f * x / 0.1f);
-      st.tem[n] = 20.0f * (1.0f - u) + bend;
+      st.solution.tem[n] = 20.0f * (1.0f - u) + bend;
     }
   }
   st.calc_alloc = true;
-  st.converged = true;
-  st.wall_type = 1;
+  st.solution.converged = true;
+  st.checked.wall_type = 1;
 }
 
 struct Case {
@@ -98,8 +98,8 @@ void BM_ResultsPagePaint(benchmark::State& state) {
     qz1::ui::drawResultsPage(c, st, settings, qz1::ui::PageForm::Screen, image.width(), image.height());
     benchmark::DoNotOptimize(image.constBits());
   }
-  state.counters["nodes"] = st.nnode;
-  state.counters["mesh"] = static_cast<double>(st.cnx) * st.cny;
+  state.counters["nodes"] = st.mesh.nnode;
+  state.counters["mesh"] = static_cast<double>(st.mesh.cnx) * st.mesh.cny;
 }
 
 // inner 158: (2·158 + 1)² ≈ 1.0·10^5 nodes; inner 497: ≈ 9.9·10^5 nodes.
@@ -131,7 +131,7 @@ void BM_LowerDrawing(benchmark::State& state) {
       qz1::ui::drawFieldMap(c, st, s, box, th);
     benchmark::DoNotOptimize(image.constBits());
   }
-  state.counters["nodes"] = st.nnode;
+  state.counters["nodes"] = st.mesh.nnode;
 }
 
 // Views: 0 contours, 1 temperature map, 2 heat-flux map.

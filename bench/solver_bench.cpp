@@ -335,20 +335,20 @@ void BM_Whole(benchmark::State& state, const ModelCase* mc) {
       row.real.push_back(real_seconds() - r0);
       state.PauseTiming();
       row.nodes = p.sys.n;
-      row.note = solver_kind_name(st.solver_used);
+      row.note = solver_kind_name(st.solution.solver_used);
       if (capped) {
         // The calculation ended in its solve; tem holds the last iterate.
         row.stopped = true;
         row.iterations = count;
-        row.accuracy = accuracy_of(p, st.tem.data());
-      } else if (!st.converged) {
+        row.accuracy = accuracy_of(p, st.solution.tem.data());
+      } else if (!st.solution.converged) {
         row.failed = true;
-        row.note = "the calculation failed: " + st.failure_reason;
+        row.note = "the calculation failed: " + st.solution.failure_reason;
       } else {
-        row.iterations = st.iterations;
-        row.accuracy = accuracy_of(p, st.tem.data());
-        fig[k]["correction_iterations"].push_back(st.correction_iterations);
-        fig[k]["error_iterations"].push_back(st.verification.error_iterations);
+        row.iterations = st.solution.iterations;
+        row.accuracy = accuracy_of(p, st.solution.tem.data());
+        fig[k]["correction_iterations"].push_back(st.solution.correction_iterations);
+        fig[k]["error_iterations"].push_back(st.solution.verification.error_iterations);
       }
       state.ResumeTiming();
     }
@@ -393,47 +393,47 @@ void BM_Phases(benchmark::State& state, const ModelCase* mc) {
       mark = now;
     };
     const std::array<float, kSymbolCount> values = parse_material_values(st);
-    for (int i = 0; i < kSymbolCount; ++i) st.mat_table[static_cast<size_t>(i)].value = values[static_cast<size_t>(i)];
+    for (int i = 0; i < kSymbolCount; ++i) st.input.mat_table[static_cast<size_t>(i)].value = values[static_cast<size_t>(i)];
     MeshPlan plan = plan_mesh(st, {});
     install_mesh(st, plan);
-    st.bnd_value[0] = st.bnd_value[1] = 1.0f;
-    st.bnd_value[2] = st.bnd_value[3] = 0.0f;
+    st.mesh.bnd_value[0] = st.mesh.bnd_value[1] = 1.0f;
+    st.mesh.bnd_value[2] = st.mesh.bnd_value[3] = 0.0f;
     Array2D<float> rm;
-    alloc_float_2D(st.cnx, st.cny, rm, "rm");
+    alloc_float_2D(st.mesh.cnx, st.mesh.cny, rm, "rm");
     fill_calculation_cells(st, rm);
     Array2D<int32_t> mf;
     NodeSystem sys;
-    alloc_int_2D(st.cnx, st.cny, mf, "mf");
-    alloc_float_2D(st.cnx, st.cny, sys.ft, "ft");
-    alloc_int_2D(st.cnx, st.cny, st.ml, "ml");
+    alloc_int_2D(st.mesh.cnx, st.mesh.cny, mf, "mf");
+    alloc_float_2D(st.mesh.cnx, st.mesh.cny, sys.ft, "ft");
+    alloc_int_2D(st.mesh.cnx, st.mesh.cny, st.mesh.ml, "ml");
     number_nodes(st, mf);
-    const int n = st.nnode;
-    alloc_float_1D(n, st.tem, "tem");
+    const int n = st.mesh.nnode;
+    alloc_float_1D(n, st.solution.tem, "tem");
     lap("mesh");
     alloc_node_system(n, sys);
     assemble_system(st, rm, mf, sys);
     lap("assembly");
     auto h = std::make_unique<HypreSystem>(n, sys);
     lap("hypre_setup");
-    const IccgResult res = h->solve(sys.b, st.tem, kHypreConvergedRatio);
+    const IccgResult res = h->solve(sys.b, st.solution.tem, kHypreConvergedRatio);
     lap("solve");
     const CorrectionSolve correction = [&](const Array1D<float>& rhs, Array1D<float>& d, double ratio,
                                            const Array1D<float>& base) {
       return h->solve(rhs, d, ratio, {}, &base);
     };
-    const RefinementOutcome fix = refine_solution(n, sys, st.tem, correction);
+    const RefinementOutcome fix = refine_solution(n, sys, st.solution.tem, correction);
     lap("balance_correction");
-    const ErrorControlOutcome err = control_error(n, sys, st.tem, correction);
+    const ErrorControlOutcome err = control_error(n, sys, st.solution.tem, correction);
     lap("error_control");
     h.reset();
     lap("hypre_release");
-    const Verification v = verify_solution(n, sys, st.tem);
+    const Verification v = verify_solution(n, sys, st.solution.tem);
     lap("verification");
     heat_balance(st, sys.ft, sys.qs);
     lap("heat_balance");
-    de_alloc_int_2D(mf, st.cnx, "mf");
-    de_alloc_float_2D(sys.ft, st.cnx, "ft");
-    de_alloc_float_2D(rm, st.cnx, "rm");
+    de_alloc_int_2D(mf, st.mesh.cnx, "mf");
+    de_alloc_float_2D(sys.ft, st.mesh.cnx, "ft");
+    de_alloc_float_2D(rm, st.mesh.cnx, "rm");
     de_alloc_node_system(sys);
     lap("release");
     row.cpu.push_back(cpu_seconds() - start);
@@ -469,9 +469,9 @@ void BM_Crossover(benchmark::State& state, const ModelCase* mc) {
       runQZ2D(st, CalcOptions{!is_today});
       row.cpu.push_back(cpu_seconds() - c0);
       row.real.push_back(real_seconds() - r0);
-      row.nodes = st.nnode;
-      row.iterations = st.iterations;
-      ok = ok && st.converged;
+      row.nodes = st.mesh.nnode;
+      row.iterations = st.solution.iterations;
+      ok = ok && st.solution.converged;
     }
     today_first = !today_first;
   }

@@ -123,16 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r != 0) {
     QZ1_FUZZ_CHECK(r == qz1::kDxfFailed, "read_dxf returned %d", r);
     QZ1_FUZZ_CHECK(messages >= 1, "failure without a message");
-    QZ1_FUZZ_CHECK(st.line_count == 0 && st.nx == 0 && st.ny == 0, "state changed on failure");
+    QZ1_FUZZ_CHECK(st.line_count == 0 && st.input.nx == 0 && st.input.ny == 0, "state changed on failure");
     return 0;
   }
   QZ1_FUZZ_CHECK(bytes.find("EOF") != std::string_view::npos, "a drawing without EOF read");
   QZ1_FUZZ_CHECK(st.line_count == static_cast<int>(st.line_table.size()), "line_count %d", st.line_count);
   QZ1_FUZZ_CHECK(st.line_count <= qz1::kDxfLineLimit, "line_count %d", st.line_count);
-  QZ1_FUZZ_CHECK(st.nx >= 0 && st.nx <= qz1::kDxfCoordLimit && st.ny >= 0 && st.ny <= qz1::kDxfCoordLimit,
-                 "nx %d ny %d", st.nx, st.ny);
-  for (int i = 1; i < st.nx; ++i) QZ1_FUZZ_CHECK(st.grid_x[i - 1] < st.grid_x[i], "grid_x not ascending at %d", i);
-  for (int i = 1; i < st.ny; ++i) QZ1_FUZZ_CHECK(st.grid_y[i - 1] < st.grid_y[i], "grid_y not ascending at %d", i);
+  QZ1_FUZZ_CHECK(st.input.nx >= 0 && st.input.nx <= qz1::kDxfCoordLimit && st.input.ny >= 0 && st.input.ny <= qz1::kDxfCoordLimit,
+                 "nx %d ny %d", st.input.nx, st.input.ny);
+  for (int i = 1; i < st.input.nx; ++i) QZ1_FUZZ_CHECK(st.grid_x[i - 1] < st.grid_x[i], "grid_x not ascending at %d", i);
+  for (int i = 1; i < st.input.ny; ++i) QZ1_FUZZ_CHECK(st.grid_y[i - 1] < st.grid_y[i], "grid_y not ascending at %d", i);
 
   // The drawing window's load and conversion on a fresh state.
   qz1::ModelState st2;

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qz1::ModelState st;
   qz1::MainFormState form;
   qz1::apply_model_file(st, form, d, "fuzz.qz1");
-  QZ1_FUZZ_CHECK(st.nx == d.n + 2 && st.ny == d.m + 2, "nx %d ny %d", st.nx, st.ny);
+  QZ1_FUZZ_CHECK(st.input.nx == d.n + 2 && st.input.ny == d.m + 2, "nx %d ny %d", st.input.nx, st.input.ny);
   // A model that read can be checked: it passes or is refused with a message.
   try {
     qz1::model_check(st, form);

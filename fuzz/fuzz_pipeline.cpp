@@ -177,8 +177,8 @@ bool prepare(const Setup& s, qz1::ModelState& st, qz1::MainFormState& form) {
   st.cb.now_text = [] { return std::string("00:00:00"); };
   qz1::test::set_test_materials(st);
   for (const auto& [row, value] : s.overrides) st.mat_rows[static_cast<size_t>(row)].value = value;
-  st.t_in = st.t_in2 = s.t_in;
-  st.t_out = st.t_out2 = s.t_out;
+  st.input.t_in = st.input.t_in2 = s.t_in;
+  st.input.t_out = st.input.t_out2 = s.t_out;
   qz1::test::build_model(st, form, s.widths, s.heights, s.rows);
   form.Edit3 = s.pitch;
   form.Edit4 = s.rep;
@@ -251,20 +251,20 @@ Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta,
   install_mesh(st, plan);
   st.calc_alloc = true;
   Array2D<float> rm;
-  alloc_float_2D(st.cnx, st.cny, rm, "rm");
+  alloc_float_2D(st.mesh.cnx, st.mesh.cny, rm, "rm");
   fill_calculation_cells(st, rm);
   Array2D<int32_t> mf;
   NodeSystem sys;
-  alloc_int_2D(st.cnx, st.cny, mf, "mf");
-  alloc_float_2D(st.cnx, st.cny, sys.ft, "ft");
-  alloc_int_2D(st.cnx, st.cny, st.ml, "ml");
+  alloc_int_2D(st.mesh.cnx, st.mesh.cny, mf, "mf");
+  alloc_float_2D(st.mesh.cnx, st.mesh.cny, sys.ft, "ft");
+  alloc_int_2D(st.mesh.cnx, st.mesh.cny, st.mesh.ml, "ml");
   number_nodes(st, mf);
-  c.nnode = st.nnode;
-  if (st.nnode != static_cast<int>(theta.size())) return c;
-  alloc_node_system(st.nnode, sys);
+  c.nnode = st.mesh.nnode;
+  if (st.mesh.nnode != static_cast<int>(theta.size())) return c;
+  alloc_node_system(st.mesh.nnode, sys);
   assemble_system(st, rm, mf, sys);
-  std::vector<double> cs(st.nnode, 0.0);
-  for (int i = 0; i < st.nnode; ++i) {
+  std::vector<double> cs(st.mesh.nnode, 0.0);
+  for (int i = 0; i < st.mesh.nnode; ++i) {
     cs[i] += static_cast<double>(sys.ad[i]) - sys.qs[i];
     c.indoor += sys.b[i];
     for (int k = 0; k < sys.nzu[i]; ++k) {
@@ -272,11 +272,11 @@ Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta,
       cs[sys.iu[k][i]] += sys.au[k][i];
     }
   }
-  for (int i = 0; i < st.nnode; ++i) {
+  for (int i = 0; i < st.mesh.nnode; ++i) {
     if (sys.ad[i] > 0) c.worst = std::max(c.worst, std::fabs(cs[i]) / sys.ad[i]);
   }
-  std::vector<double> r(st.nnode, 0.0);
-  for (int i = 0; i < st.nnode; ++i) {
+  std::vector<double> r(st.mesh.nnode, 0.0);
+  for (int i = 0; i < st.mesh.nnode; ++i) {
     r[i] += sys.b[i] - static_cast<double>(sys.ad[i]) * theta[i];
     for (int k = 0; k < sys.nzu[i]; ++k) {
       const int j = sys.iu[k][i];
@@ -285,15 +285,15 @@ Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta,
     }
   }
   double rr = 0, bb = 0;
-  for (int i = 0; i < st.nnode; ++i) {
+  for (int i = 0; i < st.mesh.nnode; ++i) {
     rr += r[i] * r[i];
     bb += static_cast<double>(sys.b[i]) * sys.b[i];
   }
   c.residual = bb > 0 ? std::sqrt(rr / bb) : 0;
   std::vector<double> ref;
-  c.reference = reference_solution(sys, st.nnode, ref);
+  c.reference = reference_solution(sys, st.mesh.nnode, ref);
   if (c.reference) {
-    for (int i = 0; i < st.nnode; ++i) {
+    for (int i = 0; i < st.mesh.nnode; ++i) {
       c.error = std::max(c.error, std::fabs(theta[i] - ref[static_cast<size_t>(i)]));
       const double q = dt * (static_cast<double>(sys.b[i]) - static_cast<double>(sys.qs[i]) * ref[static_cast<size_t>(i)]);
       (q >= 0.0 ? c.ref_gain : c.ref_loss) += q;
@@ -309,7 +309,7 @@ Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta,
 // files whole.
 void check_field(const qz1::ModelState& st, double indoor_conductance) {
   const qz1::HeatField f = qz1::compute_heat_field(st);
-  QZ1_FUZZ_CHECK(!f.empty(), "no field after a converged calculation of %d nodes", st.nnode);
+  QZ1_FUZZ_CHECK(!f.empty(), "no field after a converged calculation of %d nodes", st.mesh.nnode);
   int nodes = 0;
   for (int k = 0; k < f.cols; ++k)
     for (int l = 0; l < f.rows; ++l) {
@@ -321,14 +321,14 @@ void check_field(const qz1::ModelState& st, double indoor_conductance) {
       if (f.has_flux(k, l))
         QZ1_FUZZ_CHECK(std::isfinite(f.flux(k, l)), "cell %d,%d flux %g", k, l, f.flux(k, l));
     }
-  QZ1_FUZZ_CHECK(nodes == st.nnode, "field nodes %d, calculation %d", nodes, st.nnode);
+  QZ1_FUZZ_CHECK(nodes == st.mesh.nnode, "field nodes %d, calculation %d", nodes, st.mesh.nnode);
   QZ1_FUZZ_CHECK(std::isfinite(f.q_max), "largest flux %g", f.q_max);
-  if (st.mat_table[qz1::kSymZ].value == 0.0f) {
-    const double scale = std::max(std::fabs(st.balance64[4][0]), std::fabs(st.balance64[4][1]));
+  if (st.input.mat_table[qz1::kSymZ].value == 0.0f) {
+    const double scale = std::max(std::fabs(st.indicators.balance64[4][0]), std::fabs(st.indicators.balance64[4][1]));
     for (int c = 0; c < 4; ++c) {
       const qz1::SurfaceFlow& sf = f.surface[static_cast<size_t>(c)];
       const double net = sf.net();
-      const double balance = st.balance64[c][0] + st.balance64[c][1];
+      const double balance = st.indicators.balance64[c][0] + st.indicators.balance64[c][1];
       QZ1_FUZZ_CHECK(std::fabs(net - balance) <= 1e-5 * scale,
                      "surface class %d: field %.9g, balance %.9g (gain %.9g)", c, net, balance, scale);
     }
@@ -336,7 +336,7 @@ void check_field(const qz1::ModelState& st, double indoor_conductance) {
   const std::string csv = qz1::field_csv(f);
   size_t lines = 0;
   for (char ch : csv) lines += ch == '\n';
-  QZ1_FUZZ_CHECK(lines == static_cast<size_t>(st.nnode) + 1, "CSV lines %zu for %d nodes", lines, st.nnode);
+  QZ1_FUZZ_CHECK(lines == static_cast<size_t>(st.mesh.nnode) + 1, "CSV lines %zu for %d nodes", lines, st.mesh.nnode);
   const std::string vtk = qz1::field_vtk(f, "fuzz");
   const size_t points = static_cast<size_t>(f.cols) * f.rows;
   const size_t cells = static_cast<size_t>(f.cols - 1) * (f.rows - 1);
@@ -359,19 +359,19 @@ void check_indicators(const qz1::ModelState& st) {
       QZ1_FUZZ_CHECK(std::isfinite(e.u) && e.length >= 0, "%s: %s U %g length %g",
                      qz1::convention_key(c.convention), e.key.c_str(), e.u, e.length);
   }
-  const int n = st.model_type;
-  if (st.wall_type == 1 || st.wall_type == -1 || n == 1) {
+  const int n = st.input.model_type;
+  if (st.checked.wall_type == 1 || st.checked.wall_type == -1 || n == 1) {
     // K and KA are floats: (K − KA)·pitch carries their rounding of every term.
     const double lhs = p.at(qz1::LengthConvention::method).psi * n;
-    const double rhs = (st.k_eff64 - st.ka) * st.pitch;
+    const double rhs = (st.indicators.k_eff64 - st.checked.ka) * st.input.pitch;
     const double scale = p.l2d * n + p.at(qz1::LengthConvention::method).sum_ul * n +
-                         std::fabs(static_cast<double>(st.u_rep) * st.rest_len) + 1e-9;
+                         std::fabs(static_cast<double>(st.checked.u_rep) * st.checked.rest_len) + 1e-9;
     QZ1_FUZZ_CHECK(std::fabs(lhs - rhs) <= 2e-5 * scale, "ψ·N %.9g but (K − KA)·pitch %.9g", lhs, rhs);
   }
 
   const qz1::SurfacePoint main_point = qz1::coldest_surface_point(st);
-  const float v = st.mat_table[qz1::kSymV].value;
-  if (!main_point.found || v != st.mat_table[qz1::kSymW].value || !(v > 0.0f) || v > qz1::kMaxCheckRsi) return;
+  const float v = st.input.mat_table[qz1::kSymV].value;
+  if (!main_point.found || v != st.input.mat_table[qz1::kSymW].value || !(v > 0.0f) || v > qz1::kMaxCheckRsi) return;
   qz1::SurfaceCheck check;
   try {
     check = qz1::run_surface_check(st, v);
@@ -384,8 +384,8 @@ void check_indicators(const qz1::ModelState& st) {
                  "the check at the model's own resistance gives %.9g, the calculation %.9g", check.point.temperature,
                  main_point.temperature);
   const qz1::CondensationResult r = qz1::evaluate_condensation(st, 60.0, check);
-  QZ1_FUZZ_CHECK(r.available && r.dew_point <= st.t_in + 1e-9 && r.dew_point < r.mould_threshold,
-                 "dew point %g mould threshold %g at %g", r.dew_point, r.mould_threshold, st.t_in);
+  QZ1_FUZZ_CHECK(r.available && r.dew_point <= st.input.t_in + 1e-9 && r.dew_point < r.mould_threshold,
+                 "dew point %g mould threshold %g at %g", r.dew_point, r.mould_threshold, st.input.t_in);
 }
 
 // Runs the calculation of the decoded model at the refinement factor and
@@ -429,34 +429,34 @@ int check_calculation(const Setup& s, int refine) {
   } catch (const qz1::ConversionError&) {
     return 0;
   }
-  if (st.nnode <= 0 || !st.calc_alloc) return 0;
+  if (st.mesh.nnode <= 0 || !st.calc_alloc) return 0;
   if (std::getenv("QZ1_FUZZ_STATS"))
     std::fprintf(stderr, "stats %s nodes %d converged %d corrections %d error_corrections %d estimate %g gap %g\n",
-                 qz1::solver_kind_name(st.solver_used), st.nnode, st.converged ? 1 : 0, st.corrections,
-                 st.verification.error_corrections, st.verification.error_estimate, st.verification.gap);
-  if (!st.converged) return 0;
+                 qz1::solver_kind_name(st.solution.solver_used), st.mesh.nnode, st.solution.converged ? 1 : 0, st.solution.corrections,
+                 st.solution.verification.error_corrections, st.solution.verification.error_estimate, st.solution.verification.gap);
+  if (!st.solution.converged) return 0;
 
-  const double gain = st.balance64[4][0];
-  const double loss = st.balance64[4][1];
-  const double dt = static_cast<double>(st.t_in) - st.t_out;
-  const double t_lo = std::min(st.t_in, st.t_out);
-  const double t_hi = std::max(st.t_in, st.t_out);
+  const double gain = st.indicators.balance64[4][0];
+  const double loss = st.indicators.balance64[4][1];
+  const double dt = static_cast<double>(st.input.t_in) - st.input.t_out;
+  const double t_lo = std::min(st.input.t_in, st.input.t_out);
+  const double t_hi = std::max(st.input.t_in, st.input.t_out);
   QZ1_FUZZ_CHECK(std::isfinite(gain) && std::isfinite(loss), "balance %g %g", gain, loss);
   // The 64-bit dimensionless solution that the flows come from; the float
   // temperatures in °C follow it up to their own spacing (with 60 against
   // 59.999 °C a float holds θ only to some 4e-3).
-  QZ1_FUZZ_CHECK(st.theta.size() == static_cast<size_t>(st.nnode), "no 64-bit solution of %d nodes (%zu)", st.nnode,
-                 st.theta.size());
-  const std::vector<double>& theta = st.theta;
-  for (int k = 0; k < st.nnode; ++k) {
-    QZ1_FUZZ_CHECK(std::isfinite(st.tem[k]), "node %d temperature %g", k, st.tem[k]);
-    const double t64 = st.t_out + dt * theta[static_cast<size_t>(k)];
-    QZ1_FUZZ_CHECK(std::fabs(st.tem[k] - t64) <= 1e-3 * std::fabs(dt) + 2e-7 * std::max(std::fabs(t64), 1.0),
-                   "node %d temperature %.9g, its 64-bit value %.9g", k, st.tem[k], t64);
+  QZ1_FUZZ_CHECK(st.solution.theta.size() == static_cast<size_t>(st.mesh.nnode), "no 64-bit solution of %d nodes (%zu)", st.mesh.nnode,
+                 st.solution.theta.size());
+  const std::vector<double>& theta = st.solution.theta;
+  for (int k = 0; k < st.mesh.nnode; ++k) {
+    QZ1_FUZZ_CHECK(std::isfinite(st.solution.tem[k]), "node %d temperature %g", k, st.solution.tem[k]);
+    const double t64 = st.input.t_out + dt * theta[static_cast<size_t>(k)];
+    QZ1_FUZZ_CHECK(std::fabs(st.solution.tem[k] - t64) <= 1e-3 * std::fabs(dt) + 2e-7 * std::max(std::fabs(t64), 1.0),
+                   "node %d temperature %.9g, its 64-bit value %.9g", k, st.solution.tem[k], t64);
   }
   if (derived) {
-    QZ1_FUZZ_CHECK(std::isfinite(st.k_eff) && std::isfinite(st.beta_l) && std::isfinite(st.beta),
-                   "k_eff %g beta_l %g beta %g", st.k_eff, st.beta_l, st.beta);
+    QZ1_FUZZ_CHECK(std::isfinite(st.indicators.k_eff) && std::isfinite(st.indicators.beta_l) && std::isfinite(st.indicators.beta),
+                   "k_eff %g beta_l %g beta %g", st.indicators.k_eff, st.indicators.beta_l, st.indicators.beta);
   }
   if (dt == 0) return 0;
 
@@ -465,7 +465,7 @@ int check_calculation(const Setup& s, int refine) {
   QZ1_FUZZ_CHECK(prepare(s, twin, twin_form), "the same model prepares differently");
   twin.refine = refine;
   const Conservation c = conservation(twin, theta, dt);
-  QZ1_FUZZ_CHECK(c.nnode == st.nnode, "nodes %d and %d", c.nnode, st.nnode);
+  QZ1_FUZZ_CHECK(c.nnode == st.mesh.nnode, "nodes %d and %d", c.nnode, st.mesh.nnode);
   QZ1_FUZZ_CHECK(c.worst <= 1e-5, "a column of the conduction part sums to %g of its diagonal", c.worst);
 
   // Every node lies between the air temperatures, up to the slack the
@@ -473,8 +473,8 @@ int check_calculation(const Setup& s, int refine) {
   // conserving system solved directly in 64 bits, to 1e-3 of the temperature
   // difference: a result reported as converged is never a wrong one.
   const double tol = qz1::kVerifyBoundSlack * (t_hi - t_lo) + 1e-5 * std::max(std::fabs(t_hi), std::fabs(t_lo));
-  for (int k = 0; k < st.nnode; ++k) {
-    const double t = st.tem[k];
+  for (int k = 0; k < st.mesh.nnode; ++k) {
+    const double t = st.solution.tem[k];
     QZ1_FUZZ_CHECK(t >= t_lo - tol && t <= t_hi + tol, "node %d temperature %.9g outside [%g, %g], residual %g", k, t,
                    t_lo, t_hi, c.residual);
   }
@@ -498,10 +498,10 @@ int check_calculation(const Setup& s, int refine) {
   // A cut edge (Z) with a value other than 0 takes up heat at the outdoor
   // temperature that no surface class counts, so the balance of such a model
   // does not close by design.
-  if (st.mat_table[qz1::kSymZ].value != 0.0f) return st.nnode;
+  if (st.input.mat_table[qz1::kSymZ].value != 0.0f) return st.mesh.nnode;
   QZ1_FUZZ_CHECK(std::fabs(gain + loss) <= 1e-4 * std::max(std::fabs(gain), std::fabs(loss)),
-                 "heat balance gain %.9g loss %.9g after %d corrections", gain, loss, st.corrections);
-  return st.nnode;
+                 "heat balance gain %.9g loss %.9g after %d corrections", gain, loss, st.solution.corrections);
+  return st.mesh.nnode;
 }
 
 }  // namespace

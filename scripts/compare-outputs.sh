@@ -52,14 +52,17 @@ runs=(
 models=("$root"/examples/*.qz1)
 
 # Texts that differ from run to run whatever the code: the clock in the
-# calculation log and the PDF creation date.
+# calculation log, the PDF creation date and where the default material file
+# lies beside each program, and the progress lines that a slow run writes to
+# its standard error every 10 seconds.
 normalise() {
   local f="$1"
   case "$f" in
     *.pdf) sed -i -E 's/\/CreationDate \(D:[0-9Z+-]+\)/\/CreationDate ()/' "$f" ;;
     *.png|*.vtk) ;;
     *.out) ;;  # Shift-JIS, holds no clock
-    *) sed -i -E 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/hh:mm:ss/g' "$f" ;;
+    */stderr.txt) sed -i -E -e '/^qz1-batch: progress [0-9]+ %$/d' -e 's#/[^ "]*/material\.mdf#material.mdf#g' "$f" ;;
+    *) sed -i -E -e 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/hh:mm:ss/g' -e 's#/[^ "]*/material\.mdf#material.mdf#g' "$f" ;;
   esac
 }
 

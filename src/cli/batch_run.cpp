@@ -105,8 +105,8 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
     run.material_file = o.materials_path;
     run.material_file_is_default = false;
   }
-  if (o.t_in) st.t_in = *o.t_in;
-  if (o.t_out) st.t_out = *o.t_out;
+  if (o.t_in) st.input.t_in = *o.t_in;
+  if (o.t_out) st.input.t_out = *o.t_out;
   if (o.pitch) form.Edit3 = *o.pitch;
   if (o.rep_section) form.Edit4 = *o.rep_section;
   if (o.model_type) form.Edit5 = *o.model_type;
@@ -140,7 +140,7 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
     runQZ2D(st);
   }
   run.calculated = true;
-  if (!st.converged) return;
+  if (!st.solution.converged) return;
 
   run.stage = "results";
   run.coldest = find_coldest_point(st);

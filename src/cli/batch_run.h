@@ -73,7 +73,7 @@ struct RunHooks {
 // the options ask for it, and writes the pages and the field files. Errors of
 // the core (UserError, ConversionError, FileError, EncodingError) propagate
 // with the state reached so far.
-// run.st.converged tells whether the solver converged.
+// run.st.solution.converged tells whether the solver converged.
 void run_batch(BatchRun& run, const BatchOptions& options, const RunHooks& hooks);
 
 // The model file "-" is read from standard input, up to kMaxStandardInput

@@ -135,25 +135,25 @@ std::string csv_header() {
 
 std::string csv_row(const BatchRun& run) {
   const ModelState& st = run.st;
-  const bool done = run.calculated && st.converged;
+  const bool done = run.calculated && st.solution.converged;
   std::vector<std::string> f;
   f.push_back(quoted(st.model_file_name));
-  f.push_back(num(st.wall_type));
+  f.push_back(num(st.checked.wall_type));
   std::string status = "ok";
   if (!done)
     status =
-        st.failure_reason.empty() ? "calculation failed: no convergence" : "calculation failed: " + st.failure_reason;
+        st.solution.failure_reason.empty() ? "calculation failed: no convergence" : "calculation failed: " + st.solution.failure_reason;
   else if (run.check_failed)
     status = "condensation check failed: " + run.condensation.check.failure;
   f.push_back(quoted(status));
-  f.push_back(num(st.t_in));
-  f.push_back(num(st.t_out));
-  f.push_back(num(st.pitch));
-  f.push_back(num(st.model_type));
-  f.push_back(num(st.ka));
-  f.push_back(done ? num(st.k_eff64) : "");
-  f.push_back(done ? num(st.beta_l64) : "");
-  f.push_back(done && st.beta > 0.0f ? num(st.beta64) : "");
+  f.push_back(num(st.input.t_in));
+  f.push_back(num(st.input.t_out));
+  f.push_back(num(st.input.pitch));
+  f.push_back(num(st.input.model_type));
+  f.push_back(num(st.checked.ka));
+  f.push_back(done ? num(st.indicators.k_eff64) : "");
+  f.push_back(done ? num(st.indicators.beta_l64) : "");
+  f.push_back(done && st.indicators.beta > 0.0f ? num(st.indicators.beta64) : "");
   const PsiResult& p = run.psi;
   const bool psi = done && p.available;
   f.push_back(psi ? num(p.l2d) : "");

@@ -30,8 +30,8 @@ void write_balance(JsonWriter& w, const ModelState& st) {
   for (int k = 0; k < 5; ++k) {
     w.key(kNames[k]);
     w.begin_object(true);
-    w.key("gain").value(st.balance64[k][0]);
-    w.key("loss").value(st.balance64[k][1]);
+    w.key("gain").value(st.indicators.balance64[k][0]);
+    w.key("loss").value(st.indicators.balance64[k][1]);
     w.end_object();
   }
   w.end_object();
@@ -310,7 +310,7 @@ void write_strings(JsonWriter& w, const std::vector<std::string>& lines) {
 
 std::string json_results(const BatchRun& run, const BatchOptions& o) {
   const ModelState& st = run.st;
-  const bool done = run.calculated && st.converged;
+  const bool done = run.calculated && st.solution.converged;
   JsonWriter w;
   w.begin_object();
   w.key("model_file").value(st.model_file_name);
@@ -330,61 +330,61 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
     w.key("units").value(dxf_units_name(run.drawing.units));
     w.end_object();
   }
-  w.key("wall_type").value(st.wall_type);
-  w.key("wall_type_text").value(wall_type_words(st.wall_type));
+  w.key("wall_type").value(st.checked.wall_type);
+  w.key("wall_type_text").value(wall_type_words(st.checked.wall_type));
   w.key("sections");
   w.begin_object();
   w.key("columns");
-  write_sections(w, st.sc_x);
+  write_sections(w, st.checked.sc_x);
   w.key("rows");
-  write_sections(w, st.sc_y);
+  write_sections(w, st.checked.sc_y);
   w.end_object();
 
-  w.key("pitch").value(st.pitch);
-  w.key("model_type").value(st.model_type);
-  w.key("rep_section").value(st.rep_section);
-  w.key("model_len").value(st.model_len);
-  w.key("wall_len").value(st.wall_len);
+  w.key("pitch").value(st.input.pitch);
+  w.key("model_type").value(st.input.model_type);
+  w.key("rep_section").value(st.input.rep_section);
+  w.key("model_len").value(st.checked.model_len);
+  w.key("wall_len").value(st.checked.wall_len);
   w.key("tl_s");
   w.begin_array();
-  for (float v : st.tl_s) w.value(v);
+  for (float v : st.checked.tl_s) w.value(v);
   w.end_array();
-  w.key("ka").value(st.ka);
-  w.key("ua_1m").value(st.ua_1m);
-  w.key("u_rep").value(st.u_rep);
-  w.key("t_in").value(st.t_in);
-  w.key("t_out").value(st.t_out);
+  w.key("ka").value(st.checked.ka);
+  w.key("ua_1m").value(st.checked.ua_1m);
+  w.key("u_rep").value(st.checked.u_rep);
+  w.key("t_in").value(st.input.t_in);
+  w.key("t_out").value(st.input.t_out);
 
   w.key("mesh");
   w.begin_object();
-  w.key("cnx").value(st.cnx);
-  w.key("cny").value(st.cny);
-  w.key("nnode").value(st.nnode);
+  w.key("cnx").value(st.mesh.cnx);
+  w.key("cny").value(st.mesh.cny);
+  w.key("nnode").value(st.mesh.nnode);
   w.end_object();
-  w.key("iterations").value(st.iterations);
+  w.key("iterations").value(st.solution.iterations);
   // The solver chosen and the one that solved (null before a calculation).
   w.key("solver");
   w.begin_object(true);
   w.key("choice").value(solver_choice_name(o.solver));
   w.key("used");
   if (run.calculated)
-    w.value(solver_kind_name(st.solver_used));
+    w.value(solver_kind_name(st.solution.solver_used));
   else
     w.null();
   w.end_object();
   w.key("converged").value(done);
   // Why a calculation whose solve converged failed its verification.
   w.key("failure");
-  if (run.calculated && !st.failure_reason.empty())
-    w.value(st.failure_reason);
+  if (run.calculated && !st.solution.failure_reason.empty())
+    w.value(st.solution.failure_reason);
   else
     w.null();
-  w.key("corrections").value(st.corrections);
-  w.key("correction_iterations").value(st.correction_iterations);
+  w.key("corrections").value(st.solution.corrections);
+  w.key("correction_iterations").value(st.solution.correction_iterations);
   // The verification of the solution (null when the solve did not converge).
   w.key("verification");
-  if (run.calculated && (done || !st.failure_reason.empty())) {
-    const Verification& v = st.verification;
+  if (run.calculated && (done || !st.solution.failure_reason.empty())) {
+    const Verification& v = st.solution.verification;
     w.begin_object();
     w.key("passed").value(v.passed());
     w.key("balance_gap").value(v.gap);
@@ -408,21 +408,21 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
     w.null();
   w.key("k_eff");
   if (done)
-    w.value(st.k_eff64);
+    w.value(st.indicators.k_eff64);
   else
     w.null();
   w.key("beta_l");
   if (done)
-    w.value(st.beta_l64);
+    w.value(st.indicators.beta_l64);
   else
     w.null();
   // β is stored as -1 (shown as not defined) when the model is longer than 1 m.
   w.key("beta");
-  if (done && st.beta > 0.0f)
-    w.value(st.beta64);
+  if (done && st.indicators.beta > 0.0f)
+    w.value(st.indicators.beta64);
   else
     w.null();
-  if (done && !(st.beta > 0.0f)) w.key("beta_undefined").value("モデルが１ｍより長いため定義できません。");
+  if (done && !(st.indicators.beta > 0.0f)) w.key("beta_undefined").value("モデルが１ｍより長いため定義できません。");
 
   w.key("coldest_surface_point");
   if (done && run.coldest) {
@@ -480,8 +480,8 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
     } else {
       w.null();
       w.key("reason").value(k < run.probes.size()   ? run.probes[k].reason
-                            : st.failure_reason.empty() ? std::string("the solver did not converge")
-                                                        : "the calculation failed: " + st.failure_reason);
+                            : st.solution.failure_reason.empty() ? std::string("the solver did not converge")
+                                                        : "the calculation failed: " + st.solution.failure_reason);
     }
     w.end_object();
   }

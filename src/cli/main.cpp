@@ -412,14 +412,14 @@ int run(const std::vector<std::string>& args) {
   bar.finish();
   if (status != kExitOk) return status;
 
-  if (!batch->st.converged) {
+  if (!batch->st.solution.converged) {
     const std::string no_results = std::string("the heat balance and the coefficients are not available") +
                                    (options.report_path.empty() ? "" : " and no report was written");
-    if (!batch->st.failure_reason.empty())
-      print_error("calculation", "計算失敗！ " + batch->st.failure_reason, "", no_results);
+    if (!batch->st.solution.failure_reason.empty())
+      print_error("calculation", "計算失敗！ " + batch->st.solution.failure_reason, "", no_results);
     else
       print_error("calculation", "計算失敗！", "",
-                  "the solver stopped after " + std::to_string(batch->st.iterations) +
+                  "the solver stopped after " + std::to_string(batch->st.solution.iterations) +
                       " iterations without reaching its tolerance; " + no_results);
     status = kExitNotConverged;
   } else if (batch->check_failed) {
@@ -443,7 +443,7 @@ int run(const std::vector<std::string>& args) {
   std::string out;
   try {
     if (options.json) out = options.json_lines ? one_line(json_results(*batch, options)) : json_results(*batch, options);
-    else if (options.report_path == kStandardStream) out = batch->st.converged ? results_report_bytes(batch->st) : "";
+    else if (options.report_path == kStandardStream) out = batch->st.solution.converged ? results_report_bytes(batch->st) : "";
     else if (options.csv_path == kStandardStream)
       out = batch->calculated ? csv_header() + "\r\n" + csv_row(*batch) + "\r\n" : "";
     else out = text_results(*batch, options);

@@ -438,8 +438,8 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
   // Every indicator divides by the temperature difference, so equal
   // temperatures cannot give a result.
   const ModelState defaults;
-  float t_in = o.t_in.value_or(defaults.t_in);
-  float t_out = o.t_out.value_or(defaults.t_out);
+  float t_in = o.t_in.value_or(defaults.input.t_in);
+  float t_out = o.t_out.value_or(defaults.input.t_out);
   if (t_in == t_out)
     throw UsageError("the indoor and outdoor temperatures are equal (" + float_to_str(t_in) +
                      " °C); the indicators divide by their difference, so they must differ");

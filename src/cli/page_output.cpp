@@ -79,8 +79,8 @@ void write_results_page(const ModelState& st, const PageRequest& r, const BatchO
   ensure_application();
   if (const std::string missing = missing_page_font(); !missing.empty()) throw std::runtime_error(missing);
   ui::ResultsSettings s;
-  s.tem_low = st.t_in >= st.t_out ? st.t_out : st.t_in;
-  s.tem_high = st.t_in >= st.t_out ? st.t_in : st.t_out;
+  s.tem_low = st.input.t_in >= st.input.t_out ? st.input.t_out : st.input.t_in;
+  s.tem_high = st.input.t_in >= st.input.t_out ? st.input.t_in : st.input.t_out;
   s.contour_step = o.contour_step;
   s.view = o.view == PageView::Colour ? ui::ResultsView::Colour
            : o.view == PageView::Flux ? ui::ResultsView::Flux

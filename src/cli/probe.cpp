@@ -29,13 +29,13 @@ ProbeResult probe_temperature(const ModelState& st, double x, double y) {
   ProbeResult r;
   r.x = x;
   r.y = y;
-  if (!st.calc_alloc || st.cnx < 2 || st.cny < 2 || st.tem.empty() || st.xxl.size() < st.cnx ||
-      st.yyl.size() < st.cny) {
+  if (!st.calc_alloc || st.mesh.cnx < 2 || st.mesh.cny < 2 || st.solution.tem.empty() || st.mesh.xxl.size() < st.mesh.cnx ||
+      st.mesh.yyl.size() < st.mesh.cny) {
     r.reason = "no calculation result";
     return r;
   }
-  const std::vector<double> X = node_positions(st.xxl, st.cnx);
-  const std::vector<double> Y = node_positions(st.yyl, st.cny);
+  const std::vector<double> X = node_positions(st.mesh.xxl, st.mesh.cnx);
+  const std::vector<double> Y = node_positions(st.mesh.yyl, st.mesh.cny);
   const double width = X.back();
   const double height = Y.back();
   // The node positions are single-precision sums, so a point typed exactly on
@@ -50,8 +50,8 @@ ProbeResult probe_temperature(const ModelState& st, double x, double y) {
                " m high, measured from its lower-left corner)";
     return r;
   }
-  const std::vector<int> ks = cells_holding(X, st.xxl, x);
-  const std::vector<int> ls = cells_holding(Y, st.yyl, y);
+  const std::vector<int> ks = cells_holding(X, st.mesh.xxl, x);
+  const std::vector<int> ls = cells_holding(Y, st.mesh.yyl, y);
   auto corner = [&](int k, int l, double& t) {
     float v;
     if (!node_temperature(st, k, l, v)) return false;
@@ -61,7 +61,7 @@ ProbeResult probe_temperature(const ModelState& st, double x, double y) {
   int first_symbol = -1;
   for (int l : ls) {
     for (int k : ks) {
-      int c = st.cmodel[k][l];
+      int c = st.mesh.cmodel[k][l];
       if (first_symbol < 0) first_symbol = std::abs(c);
       if (c <= 0) continue;  // air-side or edge cell: not part of the wall
       // Corners of cell (k, l): nodes (k-1, l-1), (k, l-1), (k-1, l), (k, l).
@@ -79,7 +79,7 @@ ProbeResult probe_temperature(const ModelState& st, double x, double y) {
   }
   if (first_symbol >= 0 && first_symbol >= kSymV && first_symbol < kSymbolCount) {
     r.reason = std::string("outside the wall: the point lies in a cell of symbol ") +
-               st.mat_symbol[static_cast<size_t>(first_symbol)];
+               st.input.mat_symbol[static_cast<size_t>(first_symbol)];
   } else {
     r.reason = "the mesh cell at the point has no temperature at all four corners";
   }

@@ -198,40 +198,40 @@ std::string text_results(const BatchRun& run, const BatchOptions& o) {
   if (!run.material_file.empty())
     out += "materials: " + run.material_file +
            (run.material_file_is_default ? " (the default material file)\n" : " (--materials)\n");
-  out += strprintf("wall type: %d (%s)\n", st.wall_type, wall_type_words(st.wall_type).c_str());
+  out += strprintf("wall type: %d (%s)\n", st.checked.wall_type, wall_type_words(st.checked.wall_type).c_str());
   out += "section U-values [W/(m²K)] (index, section number, type, U):\n";
-  section_lines(out, "column", st.sc_x, "#0.000");
-  section_lines(out, "row", st.sc_y, "#0.0000");
+  section_lines(out, "column", st.checked.sc_x, "#0.000");
+  section_lines(out, "row", st.checked.sc_y, "#0.0000");
   out += "\n";
 
   // The indicator lines as the results window writes them.
-  out += "※熱橋ピッチ： " + format_pattern(st.pitch, "#0.0000") + " [m]\n";
-  out += "  モデルの壁長＝ " + format_pattern(st.wall_len, "#0.0000") + " [m] <代表断面： " +
-         std::to_string(st.rep_section) + " >\n";
-  if (st.wall_type >= 2) {
+  out += "※熱橋ピッチ： " + format_pattern(st.input.pitch, "#0.0000") + " [m]\n";
+  out += "  モデルの壁長＝ " + format_pattern(st.checked.wall_len, "#0.0000") + " [m] <代表断面： " +
+         std::to_string(st.input.rep_section) + " >\n";
+  if (st.checked.wall_type >= 2) {
     out += " ";
-    for (int k = 0; k < 4; ++k) out += " " + std::to_string(k + 1) + ": " + format_pattern(st.tl_s[k], "#0.0000");
+    for (int k = 0; k < 4; ++k) out += " " + std::to_string(k + 1) + ": " + format_pattern(st.checked.tl_s[k], "#0.0000");
     out += "\n";
   } else {
-    out += "  (" + format_pattern(st.model_len, "#0.000") + " x " + std::to_string(st.model_type) + ")\n";
+    out += "  (" + format_pattern(st.checked.model_len, "#0.000") + " x " + std::to_string(st.input.model_type) + ")\n";
   }
-  out += "※平均熱貫流率 KA： " + format_pattern(st.ka, "#0.0000") + " [W/(㎡K)]\n";
-  out += "※温度条件 [℃]  室内: " + format_pattern(st.t_in, "#0.00") + "  室外: " + format_pattern(st.t_out, "#0.00") +
+  out += "※平均熱貫流率 KA： " + format_pattern(st.checked.ka, "#0.0000") + " [W/(㎡K)]\n";
+  out += "※温度条件 [℃]  室内: " + format_pattern(st.input.t_in, "#0.00") + "  室外: " + format_pattern(st.input.t_out, "#0.00") +
          "\n";
 
-  if (run.calculated && st.converged) {
+  if (run.calculated && st.solution.converged) {
     out += "※基準熱橋係数 β： ";
-    out += st.beta > 0.0f ? format_pattern(st.beta, "#0.000") : std::string("モデルが１ｍより長いため定義できません。");
+    out += st.indicators.beta > 0.0f ? format_pattern(st.indicators.beta, "#0.000") : std::string("モデルが１ｍより長いため定義できません。");
     out += "\n";
-    out += "※熱橋係数 βl： " + format_pattern(st.beta_l, "#0.000") + "\n";
-    out += "※実質熱貫流率 K： " + format_pattern(st.k_eff, "#0.000") + " [W/(㎡K)]\n\n";
+    out += "※熱橋係数 βl： " + format_pattern(st.indicators.beta_l, "#0.000") + "\n";
+    out += "※実質熱貫流率 K： " + format_pattern(st.indicators.k_eff, "#0.000") + " [W/(㎡K)]\n\n";
 
-    out += strprintf("mesh: %d x %d cells, %d nodes, %d iterations (%s)\n", st.cnx, st.cny, st.nnode, st.iterations,
-                     st.solver_used == SolverKind::Hypre ? "BoomerAMG-preconditioned CG, hypre" : "ICCG");
-    if (st.corrections > 0)
-      out += strprintf("balance correction: %d step(s), %d iterations\n", st.corrections, st.correction_iterations);
+    out += strprintf("mesh: %d x %d cells, %d nodes, %d iterations (%s)\n", st.mesh.cnx, st.mesh.cny, st.mesh.nnode, st.solution.iterations,
+                     st.solution.solver_used == SolverKind::Hypre ? "BoomerAMG-preconditioned CG, hypre" : "ICCG");
+    if (st.solution.corrections > 0)
+      out += strprintf("balance correction: %d step(s), %d iterations\n", st.solution.corrections, st.solution.correction_iterations);
     {
-      const Verification& v = st.verification;
+      const Verification& v = st.solution.verification;
       out += strprintf("verification: balance gap %.1e (limit %.0e), estimated error %.1e of the temperature difference",
                        v.gap, kVerifyBalanceTolerance, v.error_estimate);
       if (v.error_corrections > 0) out += strprintf(" after %d error correction(s)", v.error_corrections);
@@ -261,8 +261,8 @@ std::string text_results(const BatchRun& run, const BatchOptions& o) {
     out += "\nheat balance [W/m]:\n";
     out += strprintf("  %20s%14s%14s\n", "", "gain", "loss");
     for (int k = 0; k < 4; ++k)
-      out += strprintf("  %c %s%14.3f%14.3f\n", "VWXY"[k], kBalanceLabels[k], st.balance64[k][0], st.balance64[k][1]);
-    out += strprintf("  %-20s%14.3f%14.3f\n", "total", st.balance64[4][0], st.balance64[4][1]);
+      out += strprintf("  %c %s%14.3f%14.3f\n", "VWXY"[k], kBalanceLabels[k], st.indicators.balance64[k][0], st.indicators.balance64[k][1]);
+    out += strprintf("  %-20s%14.3f%14.3f\n", "total", st.indicators.balance64[4][0], st.indicators.balance64[4][1]);
     if (!run.field_files.empty()) out += "\n";
     for (const std::string& path : run.field_files) out += "field file written: " + path + "\n";
   }

@@ -93,8 +93,8 @@ Drawing drawing_from_state(const ModelState& st) {
   Drawing d;
   const int n = std::min(st.line_count, static_cast<int>(st.line_table.size()));
   d.lines.assign(st.line_table.begin(), st.line_table.begin() + n);
-  const int kx = std::clamp(st.nx, 0, kGridCapacity);
-  const int ky = std::clamp(st.ny, 0, kGridCapacity);
+  const int kx = std::clamp(st.input.nx, 0, kGridCapacity);
+  const int ky = std::clamp(st.input.ny, 0, kGridCapacity);
   d.grid_x.assign(st.grid_x.begin(), st.grid_x.begin() + kx);
   d.grid_y.assign(st.grid_y.begin(), st.grid_y.begin() + ky);
   d.cells = build_cell_picture(d.lines, d.grid_x, d.grid_y);
@@ -134,8 +134,8 @@ int point_ix(const float* grid, int count, float v, const CoreCallbacks& cb) {
 }
 
 bool model_matches(const ModelState& st, const CellPicture& pic) {
-  return st.model_alloc && !pic.empty() && st.nx == pic.cols() && st.ny == pic.rows() &&
-         st.model.cols() == pic.cols() && st.model.rows() == pic.rows();
+  return st.model_alloc && !pic.empty() && st.input.nx == pic.cols() && st.input.ny == pic.rows() &&
+         st.input.model.cols() == pic.cols() && st.input.model.rows() == pic.rows();
 }
 
 bool read_cells(ModelState& st, const CellPicture& pic) {
@@ -145,8 +145,8 @@ bool read_cells(ModelState& st, const CellPicture& pic) {
       const uint32_t c = pic.colour(i, j);
       int found = -1;
       for (int k = 0; k < kSymbolCount; ++k)
-        if (st.mat_table[static_cast<size_t>(k)].colour == c) found = k;
-      if (found >= 0) st.model[i][j] = static_cast<int8_t>(found);
+        if (st.input.mat_table[static_cast<size_t>(k)].colour == c) found = k;
+      if (found >= 0) st.input.model[i][j] = static_cast<int8_t>(found);
     }
   }
   return true;
@@ -161,21 +161,21 @@ bool load_drawing(ModelState& st, MainFormState& form, Drawing& d, std::string_v
   const int old_line_count = st.line_count;
   const auto old_grid_x = st.grid_x;
   const auto old_grid_y = st.grid_y;
-  const int old_nx = st.nx;
-  const int old_ny = st.ny;
+  const int old_nx = st.input.nx;
+  const int old_ny = st.input.ny;
 
   DxfReadInfo found;
   if (read_dxf(st, file_bytes, opt, &found, memo) != 0) return false;
 
-  const int kx = st.nx;
-  const int ky = st.ny;
+  const int kx = st.input.nx;
+  const int ky = st.input.ny;
   if (kx < 4 || ky < 4 || kx - 3 > kMaxInnerCount || ky - 3 > kMaxInnerCount) {
     st.line_table = std::move(old_lines);
     st.line_count = old_line_count;
     st.grid_x = old_grid_x;
     st.grid_y = old_grid_y;
-    st.nx = old_nx;
-    st.ny = old_ny;
+    st.input.nx = old_nx;
+    st.input.ny = old_ny;
     if (kx < 4 || ky < 4) throw UserError(kDrawingTooFewLinesMessage);
     throw UserError(drawing_too_many_lines_message());
   }
@@ -191,14 +191,14 @@ bool load_drawing(ModelState& st, MainFormState& form, Drawing& d, std::string_v
 
   // Widths and heights in metres; the border strips get 0 whatever their
   // drawn size.
-  for (int i = 1; i <= st.nx - 2; ++i)
-    st.xl[i] = static_cast<float>((nd.grid_x[static_cast<size_t>(i) + 1] - nd.grid_x[static_cast<size_t>(i)]) * 0.001);
-  st.xl[0] = 0.0f;
-  st.xl[st.nx - 1] = 0.0f;
-  for (int j = 1; j <= st.ny - 2; ++j)
-    st.yl[j] = static_cast<float>((nd.grid_y[static_cast<size_t>(j) + 1] - nd.grid_y[static_cast<size_t>(j)]) * 0.001);
-  st.yl[0] = 0.0f;
-  st.yl[st.ny - 1] = 0.0f;
+  for (int i = 1; i <= st.input.nx - 2; ++i)
+    st.input.xl[i] = static_cast<float>((nd.grid_x[static_cast<size_t>(i) + 1] - nd.grid_x[static_cast<size_t>(i)]) * 0.001);
+  st.input.xl[0] = 0.0f;
+  st.input.xl[st.input.nx - 1] = 0.0f;
+  for (int j = 1; j <= st.input.ny - 2; ++j)
+    st.input.yl[j] = static_cast<float>((nd.grid_y[static_cast<size_t>(j) + 1] - nd.grid_y[static_cast<size_t>(j)]) * 0.001);
+  st.input.yl[0] = 0.0f;
+  st.input.yl[st.input.ny - 1] = 0.0f;
 
   d = std::move(nd);
   if (info) *info = std::move(found);
@@ -222,21 +222,21 @@ void make_model(ModelState& st, MainFormState& form, const Drawing& d) {
   computation_to_grid(st);
 
   TextGrid& g1 = form.StringGrid1;
-  for (int i = 1; i <= st.nx - 2; ++i) {
+  for (int i = 1; i <= st.input.nx - 2; ++i) {
     const int col = (i - 1) % 10 + 1, row = (i - 1) / 10 + 1;
-    if (g1.contains(col, row)) g1.cell(col, row) = format_pattern(st.xl[i], "###0.0###");
+    if (g1.contains(col, row)) g1.cell(col, row) = format_pattern(st.input.xl[i], "###0.0###");
   }
   TextGrid& g2 = form.StringGrid2;
-  for (int j = 1; j <= st.ny - 2; ++j) {
+  for (int j = 1; j <= st.input.ny - 2; ++j) {
     const int col = (j - 1) % 10 + 1, row = (j - 1) / 10 + 1;
-    if (g2.contains(col, row)) g2.cell(col, row) = format_pattern(st.ryl[j], "###0.0###");
+    if (g2.contains(col, row)) g2.cell(col, row) = format_pattern(st.input.ryl[j], "###0.0###");
   }
   TextGrid& g3 = form.StringGrid3;
-  for (int j = 0; j < st.ny; ++j) {
-    for (int i = 0; i < st.nx; ++i) {
+  for (int j = 0; j < st.input.ny; ++j) {
+    for (int i = 0; i < st.input.nx; ++i) {
       if (!g3.contains(i + 1, j + 1)) continue;
-      const int k = st.rmodel[i][j];
-      g3.cell(i + 1, j + 1) = std::string(1, st.mat_symbol[static_cast<size_t>(valid_symbol(k) ? k : 0)]);
+      const int k = st.input.rmodel[i][j];
+      g3.cell(i + 1, j + 1) = std::string(1, st.input.mat_symbol[static_cast<size_t>(valid_symbol(k) ? k : 0)]);
     }
   }
   // The grids hold a new model: it has to be checked before anything is
@@ -285,11 +285,11 @@ Pixel cell_centre_pixel(const Drawing& d, float scale, int i, int j) {
 std::vector<PixelFill> repaint_regions(ModelState& st, Drawing& d, float scale) {
   std::vector<PixelFill> fills;
   if (!model_matches(st, d.cells)) return fills;
-  for (int j = 0; j < st.ny; ++j) {
-    for (int i = 0; i < st.nx; ++i) {
-      const int k = st.model[i][j];
+  for (int j = 0; j < st.input.ny; ++j) {
+    for (int i = 0; i < st.input.nx; ++i) {
+      const int k = st.input.model[i][j];
       if (!valid_symbol(k)) continue;
-      const uint32_t colour = st.mat_table[static_cast<size_t>(k)].colour;
+      const uint32_t colour = st.input.mat_table[static_cast<size_t>(k)].colour;
       fills.push_back(PixelFill{cell_centre_pixel(d, scale, i, j), colour});
       if (d.cells.colour(i, j) != 0x000000) paint_region(d.cells, i, j, colour);
     }

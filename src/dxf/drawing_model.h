@@ -92,8 +92,8 @@ struct Drawing {
 CellPicture build_cell_picture(const std::vector<DXFLINE>& lines, const std::vector<float>& grid_x,
                                const std::vector<float>& grid_y);
 
-// The drawing data that read_dxf left in st (line_table, grid_x with st.nx
-// entries, grid_y with st.ny entries) as a Drawing with its picture.
+// The drawing data that read_dxf left in st (line_table, grid_x with st.input.nx
+// entries, grid_y with st.input.ny entries) as a Drawing with its picture.
 Drawing drawing_from_state(const ModelState& st);
 
 // Recolours the region of cell (c, r) among the cells of its present colour:

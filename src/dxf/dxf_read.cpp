@@ -804,8 +804,8 @@ int read_dxf(ModelState& st, std::string_view file_bytes, const DxfReadOptions& 
   st.line_count = static_cast<int>(st.line_table.size());
   st.grid_x = gx;
   st.grid_y = gy;
-  st.nx = kx;
-  st.ny = ky;
+  st.input.nx = kx;
+  st.input.ny = ky;
 
   if (!found.ignored.empty()) notes.push_back(dxf_ignored_message(found.ignored));
   // A wall section drawn in metres and read as mm is a few mm wide and less
@@ -848,8 +848,8 @@ void write_dxf_debug(const ModelState& st, std::FILE* f) {
     const DXFLINE& l = st.line_table[static_cast<size_t>(i)];
     std::fprintf(f, "%7.2f%7.2f%7.2f%7.2f\n", l.x1, l.y1, l.x2, l.y2);
   }
-  const int kx = std::clamp(st.nx, 0, kGridCapacity);
-  const int ky = std::clamp(st.ny, 0, kGridCapacity);
+  const int kx = std::clamp(st.input.nx, 0, kGridCapacity);
+  const int ky = std::clamp(st.input.ny, 0, kGridCapacity);
   for (int i = 0; i < kx; ++i) std::fprintf(f, "%5d %10.5f\n", i, st.grid_x[static_cast<size_t>(i)]);
   for (int i = 0; i < ky; ++i) std::fprintf(f, "%5d %10.5f\n", i, st.grid_y[static_cast<size_t>(i)]);
 }

@@ -142,7 +142,7 @@ int keep_grid_coords(float* list, int count, const std::vector<DXFLINE>& table, 
 // read_dxf: reads a drawing from the bytes of a DXF file (as they stand on
 // disk; CR LF is read as a line end). On success returns 0 and replaces the
 // drawing data of st: line_table and line_count (at most kDxfLineLimit
-// segments), grid_x with its count in st.nx and grid_y with its count in st.ny.
+// segments), grid_x with its count in st.input.nx and grid_y with its count in st.input.ny.
 //
 // What becomes segments, each on its layer (group 8, first 20 bytes; the whole
 // names in DxfReadInfo::layers). A layer name's "\U+XXXX" escapes are decoded
@@ -208,7 +208,7 @@ int keep_grid_coords(float* list, int count, const std::vector<DXFLINE>& table, 
 // After a successful reading with debug_on set, the diagnostic lines
 // (dxf_memo_lines) are appended to *memo when memo is given, and the segments
 // and grid lines are written to debug_file (write_dxf_debug).
-// Note: st.nx and st.ny then hold the numbers of grid lines, not the counts
+// Note: st.input.nx and st.input.ny then hold the numbers of grid lines, not the counts
 // of the model arrays; the caller creates the model from them at once.
 int read_dxf(ModelState& st, std::string_view file_bytes, std::vector<std::string>* memo = nullptr);
 int read_dxf(ModelState& st, std::string_view file_bytes, const DxfReadOptions& opt, DxfReadInfo* info = nullptr,

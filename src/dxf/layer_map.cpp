@@ -484,8 +484,8 @@ bool apply_layer_painting(ModelState& st, Drawing& d, const LayerPainting& p) {
     for (int r = 0; r < rows; ++r) {
       const int s = p.symbol[static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r)];
       if (s < 0) continue;
-      d.cells.set_colour(c, r, st.mat_table[static_cast<size_t>(s)].colour);
-      st.model[c][r] = static_cast<int8_t>(s);
+      d.cells.set_colour(c, r, st.input.mat_table[static_cast<size_t>(s)].colour);
+      st.input.model[c][r] = static_cast<int8_t>(s);
     }
   }
   return true;

@@ -133,9 +133,9 @@ std::vector<CellFill> fill_view(const ZoomView& v, const ModelState& st, const D
   std::vector<CellFill> r;
   if (!model_matches(st, d.cells) || W <= 0 || H <= 0) return r;
   const float zs = v.zoom_scale;
-  for (int i = 0; i < st.nx; ++i) {
-    for (int j = 0; j < st.ny; ++j) {
-      const int k = st.model[i][j];
+  for (int i = 0; i < st.input.nx; ++i) {
+    for (int j = 0; j < st.input.ny; ++j) {
+      const int k = st.input.model[i][j];
       if (k <= 0 || k >= kSymbolCount) continue;
       float mx = 0, my = 0;
       if (!visible_middle(d.grid_x[static_cast<size_t>(i)], d.grid_x[static_cast<size_t>(i) + 1], v.view_x0, v.view_x1,
@@ -146,7 +146,7 @@ std::vector<CellFill> fill_view(const ZoomView& v, const ModelState& st, const D
         continue;
       const int px = std::clamp(view_round((mx - v.view_x0) * zs), 0, W - 1);
       const int py = std::clamp(view_round(static_cast<float>(H) - (my - v.view_y0) * zs), 0, H - 1);
-      r.push_back(CellFill{i, j, Pixel{px, py}, st.mat_table[static_cast<size_t>(k)].colour});
+      r.push_back(CellFill{i, j, Pixel{px, py}, st.input.mat_table[static_cast<size_t>(k)].colour});
     }
   }
   return r;

@@ -49,13 +49,13 @@ std::string unit_mistake_warning(const ModelState& st, const std::string& pitch_
              " mを超えています。\n";
   double width = 0, height = 0;
   int widest = -1, highest = -1;
-  for (int i = 0; i < st.nx; ++i) {
-    width += st.xl[i];
-    if (widest < 0 || st.xl[i] > st.xl[widest]) widest = i;
+  for (int i = 0; i < st.input.nx; ++i) {
+    width += st.input.xl[i];
+    if (widest < 0 || st.input.xl[i] > st.input.xl[widest]) widest = i;
   }
-  for (int j = 0; j < st.ny; ++j) {
-    height += st.yl[j];
-    if (highest < 0 || st.yl[j] > st.yl[highest]) highest = j;
+  for (int j = 0; j < st.input.ny; ++j) {
+    height += st.input.yl[j];
+    if (highest < 0 || st.input.yl[j] > st.input.yl[highest]) highest = j;
   }
   if (width > kPlausibleModelSize)
     lines += "モデルの幅（X方向寸法の合計）" + metres(width) + "が" + float_to_str(kPlausibleModelSize) + " mを超えています。\n";
@@ -63,48 +63,48 @@ std::string unit_mistake_warning(const ModelState& st, const std::string& pitch_
     lines += "モデルの高さ（Y方向寸法の合計）" + metres(height) + "が" + float_to_str(kPlausibleModelSize) +
              " mを超えています。\n";
   // The grids number the inner columns from 1 and the rows from the top.
-  if (widest > 0 && st.xl[widest] > kPlausibleCellSize)
-    lines += dimension_field(Direction::X, widest) + " " + metres(st.xl[widest]) + "が" +
+  if (widest > 0 && st.input.xl[widest] > kPlausibleCellSize)
+    lines += dimension_field(Direction::X, widest) + " " + metres(st.input.xl[widest]) + "が" +
              float_to_str(kPlausibleCellSize) + " mを超えています。\n";
-  if (highest > 0 && st.yl[highest] > kPlausibleCellSize)
-    lines += dimension_field(Direction::Y, st.ny - 1 - highest) + " " + metres(st.yl[highest]) + "が" +
+  if (highest > 0 && st.input.yl[highest] > kPlausibleCellSize)
+    lines += dimension_field(Direction::Y, st.input.ny - 1 - highest) + " " + metres(st.input.yl[highest]) + "が" +
              float_to_str(kPlausibleCellSize) + " mを超えています。\n";
   if (lines.empty()) return "";
   return lines + kLengthUnitHint;
 }
 
 IndicatorValues average_values(const ModelState& st, const SectionValues& sv) {
-  if (!valid_wall_type(st.wall_type)) throw UserError(kWallTypeMessage);
-  check_model_type(st.model_type);
-  check_pitch(st.pitch);
+  if (!valid_wall_type(st.checked.wall_type)) throw UserError(kWallTypeMessage);
+  check_model_type(st.input.model_type);
+  check_pitch(st.input.pitch);
 
   IndicatorValues v;
-  v.u_rep = st.u_rep;
+  v.u_rep = st.checked.u_rep;
   v.ka = -1.0f;
   v.ua_1m = 0.0f;
-  v.wall_len = static_cast<float>(st.model_type) * sv.model_len;
+  v.wall_len = static_cast<float>(st.input.model_type) * sv.model_len;
   // A pitch equal to the wall length within kPitchLengthTolerance leaves no rest.
-  v.rest_len = std::max(0.0f, st.pitch - v.wall_len);
+  v.rest_len = std::max(0.0f, st.input.pitch - v.wall_len);
   v.rest_1m = v.wall_len < 1.0f ? 1.0f - v.wall_len : 0.0f;
 
   // Σ u · length by wall part; the representative section is the last
   // section with a U-value whose number matches.
   bool rep_found = false;
-  for (int i = 0; i < st.nx; ++i) {
+  for (int i = 0; i < st.input.nx; ++i) {
     const w_section& s = sv.sc_x[i];
     if (s.u == -1.0f) continue;
-    v.sx[s.part] += s.u * st.xl[i];
-    if (s.number == st.rep_section) {
+    v.sx[s.part] += s.u * st.input.xl[i];
+    if (s.number == st.input.rep_section) {
       v.u_rep = s.u;
       rep_found = true;
     }
   }
-  if (st.wall_type == 3) {
-    for (int j = 0; j < st.ny; ++j) {
+  if (st.checked.wall_type == 3) {
+    for (int j = 0; j < st.input.ny; ++j) {
       const w_section& s = sv.sc_y[j];
       if (s.u == -1.0f) continue;
-      v.sy[s.part] += s.u * st.yl[j];
-      if (s.number == st.rep_section) {
+      v.sy[s.part] += s.u * st.input.yl[j];
+      if (s.number == st.input.rep_section) {
         v.u_rep = s.u;
         rep_found = true;
       }
@@ -116,17 +116,17 @@ IndicatorValues average_values(const ModelState& st, const SectionValues& sv) {
   // charged with the mean U of the general part next to it.
   const float* tl = sv.tl_s;
   float a = 0.0f;
-  if (st.wall_type == 1 || st.wall_type == -1) {
-    a = static_cast<float>(st.model_type) * v.sx[0];
+  if (st.checked.wall_type == 1 || st.checked.wall_type == -1) {
+    a = static_cast<float>(st.input.model_type) * v.sx[0];
   } else {
     if (tl[0] == 0.0f || tl[3] == 0.0f) throw UserError(kZeroPartLengthMessage);
-    if (st.wall_type == 2)
+    if (st.checked.wall_type == 2)
       a = v.sx[0] / tl[0] * (tl[0] + tl[1]) + v.sx[2] / tl[3] * (tl[2] + tl[3]);
     else
       a = v.sx[2] / tl[3] * (tl[2] + tl[3]) + v.sy[2] / tl[0] * (tl[0] + tl[1]);
   }
 
-  v.ka = (a + v.u_rep * v.rest_len) / st.pitch;               // KA over one pitch
+  v.ka = (a + v.u_rep * v.rest_len) / st.input.pitch;               // KA over one pitch
   if (v.wall_len <= 1.0f) v.ua_1m = a + v.u_rep * v.rest_1m;  // 1 m strip
   return v;
 }
@@ -139,12 +139,12 @@ void indicator_computation(ModelState& st) {
 
   store_mat_table(st);
   commit_section_values(st, sv);
-  st.ka = v.ka;
-  st.ua_1m = v.ua_1m;
-  st.wall_len = v.wall_len;
-  st.rest_len = v.rest_len;
-  st.rest_1m = v.rest_1m;
-  st.u_rep = v.u_rep;
+  st.checked.ka = v.ka;
+  st.checked.ua_1m = v.ua_1m;
+  st.checked.wall_len = v.wall_len;
+  st.checked.rest_len = v.rest_len;
+  st.checked.rest_1m = v.rest_1m;
+  st.checked.u_rep = v.u_rep;
   if (debug_on) {
     dump_float_1D(4, "avx", v.sx);
     dump_float_1D(4, "avy", v.sy);
@@ -152,29 +152,29 @@ void indicator_computation(ModelState& st) {
 }
 
 void average_transmittance_step(ModelState& st, MainFormState& form) {
-  const float old_pitch = st.pitch;
-  const int old_model_type = st.model_type;
-  const int old_rep_section = st.rep_section;
+  const float old_pitch = st.input.pitch;
+  const int old_model_type = st.input.model_type;
+  const int old_rep_section = st.input.rep_section;
   auto restore = [&] {
-    st.pitch = old_pitch;
-    st.model_type = old_model_type;
-    st.rep_section = old_rep_section;
+    st.input.pitch = old_pitch;
+    st.input.model_type = old_model_type;
+    st.input.rep_section = old_rep_section;
   };
 
   // A pitch beyond the limit changes nothing: it is checked before it is stored.
   const float pitch = str_to_float32(form.Edit3, kPitchField);
   check_pitch_length(pitch, trim(form.Edit3));
-  st.pitch = pitch;
-  st.model_type = str_to_int(form.Edit5, kModelTypeField);
-  if (st.model_type < 1) {
+  st.input.pitch = pitch;
+  st.input.model_type = str_to_int(form.Edit5, kModelTypeField);
+  if (st.input.model_type < 1) {
     restore();
     throw UserError(kModelTypeMessage, Focus{"Edit5"});
   }
-  if (static_cast<double>(static_cast<float>(st.model_type) * st.model_len) >
-      static_cast<double>(st.pitch) * (1.0 + kPitchLengthTolerance))
+  if (static_cast<double>(static_cast<float>(st.input.model_type) * st.checked.model_len) >
+      static_cast<double>(st.input.pitch) * (1.0 + kPitchLengthTolerance))
     throw UserError(kPitchShorterMessage, Focus{"Edit3"});
-  st.rep_section = str_to_int(form.Edit4, kRepSectionField);
-  if (st.rep_section <= 0 || st.rep_section > st.nx) throw UserError(kRepSectionMessage, Focus{"Edit4"});
+  st.input.rep_section = str_to_int(form.Edit4, kRepSectionField);
+  if (st.input.rep_section <= 0 || st.input.rep_section > st.input.nx) throw UserError(kRepSectionMessage, Focus{"Edit4"});
 
   try {
     indicator_computation(st);
@@ -194,20 +194,20 @@ void derive_bridge_coefficients(ModelState& st, double total_gain) {
   // the same positive conductances as a warmer one. The difference of the two
   // stored temperatures is the one the solution was scaled with, so G / ΔT is
   // the conductance of the solution whatever the temperatures' size.
-  const double dt = std::fabs(static_cast<double>(st.t_in) - static_cast<double>(st.t_out));  // |ΔT|
+  const double dt = std::fabs(static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out));  // |ΔT|
   if (dt == 0.0) throw UserError(kEqualTemperaturesMessage);
-  check_pitch(st.pitch);
-  const double n = st.model_type;
+  check_pitch(st.input.pitch);
+  const double n = st.input.model_type;
   const double conductance = total_gain / dt * n;  // G / ΔT · N
   // K = (G / ΔT · N + U_rep · rest_len) / pitch
-  st.k_eff64 = (conductance + static_cast<double>(st.u_rep) * st.rest_len) / st.pitch;
-  st.k_eff = static_cast<float>(st.k_eff64);
-  if (st.ka == 0.0f) return;  // βl and β keep their values
-  st.beta_l64 = st.k_eff64 / st.ka;
-  st.beta_l = static_cast<float>(st.beta_l64);
+  st.indicators.k_eff64 = (conductance + static_cast<double>(st.checked.u_rep) * st.checked.rest_len) / st.input.pitch;
+  st.indicators.k_eff = static_cast<float>(st.indicators.k_eff64);
+  if (st.checked.ka == 0.0f) return;  // βl and β keep their values
+  st.indicators.beta_l64 = st.indicators.k_eff64 / st.checked.ka;
+  st.indicators.beta_l = static_cast<float>(st.indicators.beta_l64);
   // β = (G / ΔT · N + U_rep · rest_1m) / UA_1m, -1 when the model is longer than 1 m
-  st.beta64 = st.ua_1m != 0.0f ? (conductance + static_cast<double>(st.u_rep) * st.rest_1m) / st.ua_1m : -1.0;
-  st.beta = static_cast<float>(st.beta64);
+  st.indicators.beta64 = st.checked.ua_1m != 0.0f ? (conductance + static_cast<double>(st.checked.u_rep) * st.checked.rest_1m) / st.checked.ua_1m : -1.0;
+  st.indicators.beta = static_cast<float>(st.indicators.beta64);
 }
 
 }  // namespace qz1

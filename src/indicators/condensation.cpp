@@ -95,8 +95,8 @@ const char* verdict_words_ja(Verdict v) {
 
 SurfacePoint coldest_surface_point(const ModelState& st) {
   SurfacePoint p;
-  if (!st.calc_alloc || !st.converged) return p;
-  const double dt = static_cast<double>(st.t_in) - static_cast<double>(st.t_out);
+  if (!st.calc_alloc || !st.solution.converged) return p;
+  const double dt = static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out);
   if (dt == 0.0) return p;
   const IndoorSurfacePoint m = findIndoorSurfacePoint(st);
   if (!m.found) return p;
@@ -111,8 +111,8 @@ SurfacePoint coldest_surface_point(const ModelState& st) {
 SurfaceCheck run_surface_check(const ModelState& st, double rsi, const ErrorBarOptions* bars,
                                const std::function<void(int, int)>& on_step) {
   if (!(rsi > 0.0 && rsi <= kMaxCheckRsi)) throw UserError(kCheckRsiMessage, Focus{"rsi"});
-  if (!st.calc_alloc || !st.converged) throw UserError(kCheckNoResultsMessage);
-  if (st.t_in == st.t_out) throw UserError(kCheckEqualTemperaturesMessage);
+  if (!st.calc_alloc || !st.solution.converged) throw UserError(kCheckNoResultsMessage);
+  if (st.input.t_in == st.input.t_out) throw UserError(kCheckEqualTemperaturesMessage);
 
   // A copy without the previous calculation's arrays, with the material
   // values the calculation used, silent: the check's own mesh replaces them,
@@ -136,10 +136,10 @@ SurfaceCheck run_surface_check(const ModelState& st, double rsi, const ErrorBarO
     // after it (the coefficients) does not matter to the surface temperatures.
     if (!c.calc_alloc) throw;
   }
-  out.converged = c.converged;
-  out.iterations = c.iterations;
-  out.nnode = c.nnode;
-  out.failure = c.failure_reason;
+  out.converged = c.solution.converged;
+  out.iterations = c.solution.iterations;
+  out.nnode = c.mesh.nnode;
+  out.failure = c.solution.failure_reason;
   if (out.converged) out.point = coldest_surface_point(c);
   if (out.converged && bars) {
     // The error bars of the check's own surface figures.
@@ -152,8 +152,8 @@ SurfaceCheck run_surface_check(const ModelState& st, double rsi, const ErrorBarO
 
 CondensationResult evaluate_condensation(const ModelState& st, double rh, const SurfaceCheck& check) {
   CondensationResult r;
-  r.t_in = st.t_in;
-  r.t_out = st.t_out;
+  r.t_in = st.input.t_in;
+  r.t_out = st.input.t_out;
   r.rh = rh;
   r.check = check;
   if (!(rh > 0.0 && rh <= 100.0)) {

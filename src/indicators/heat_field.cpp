@@ -23,32 +23,32 @@ int cell_holding(const std::vector<double>& pos, double v) {
 }
 
 bool usable(const ModelState& st) {
-  if (!st.calc_alloc || !st.converged || st.cnx < 2 || st.cny < 2 || st.nnode <= 0) return false;
-  const size_t cells = static_cast<size_t>(st.cnx) * static_cast<size_t>(st.cny);
-  return st.xxl.size() >= st.cnx && st.yyl.size() >= st.cny && st.ml.cols() == st.cnx && st.ml.rows() == st.cny &&
-         st.cmodel.cols() == st.cnx && st.cmodel.rows() == st.cny && st.tem.size() >= st.nnode &&
-         st.cell_conductivity.size() == cells;
+  if (!st.calc_alloc || !st.solution.converged || st.mesh.cnx < 2 || st.mesh.cny < 2 || st.mesh.nnode <= 0) return false;
+  const size_t cells = static_cast<size_t>(st.mesh.cnx) * static_cast<size_t>(st.mesh.cny);
+  return st.mesh.xxl.size() >= st.mesh.cnx && st.mesh.yyl.size() >= st.mesh.cny && st.mesh.ml.cols() == st.mesh.cnx && st.mesh.ml.rows() == st.mesh.cny &&
+         st.mesh.cmodel.cols() == st.mesh.cnx && st.mesh.cmodel.rows() == st.mesh.cny && st.solution.tem.size() >= st.mesh.nnode &&
+         st.mesh.cell_conductivity.size() == cells;
 }
 
 // The surface class of a node as the heat balance finds it: the boundary
 // value of the first of V, W, X, Y among the air cells around it, then the
 // first of X, Y, V, W with that value. -1 when no air cell touches the node.
 int surface_class(const ModelState& st, int k, int l) {
-  int8_t around[4] = {st.cmodel[k][l], 0, 0, 0};
+  int8_t around[4] = {st.mesh.cmodel[k][l], 0, 0, 0};
   int count = 1;
-  if (l + 1 < st.cny) around[count++] = st.cmodel[k][l + 1];
-  if (k + 1 < st.cnx) around[count++] = st.cmodel[k + 1][l];
-  if (k + 1 < st.cnx && l + 1 < st.cny) around[count++] = st.cmodel[k + 1][l + 1];
+  if (l + 1 < st.mesh.cny) around[count++] = st.mesh.cmodel[k][l + 1];
+  if (k + 1 < st.mesh.cnx) around[count++] = st.mesh.cmodel[k + 1][l];
+  if (k + 1 < st.mesh.cnx && l + 1 < st.mesh.cny) around[count++] = st.mesh.cmodel[k + 1][l + 1];
   float f = -1.0f;
   for (int c = 0; c < 4 && f < 0.0f; ++c)
     for (int a = 0; a < count; ++a)
       if (around[a] == -(kSymV + c)) {
-        f = st.bnd_value[c];
+        f = st.mesh.bnd_value[c];
         break;
       }
   if (f < 0.0f) return -1;
   for (int c : {kSurfaceX, kSurfaceY, kSurfaceV, kSurfaceW})
-    if (f == st.bnd_value[c]) return c;
+    if (f == st.mesh.bnd_value[c]) return c;
   return -1;
 }
 
@@ -145,12 +145,12 @@ std::optional<double> HeatField::flux_at(double px, double py) const {
 HeatField compute_heat_field(const ModelState& st) {
   HeatField f;
   if (!usable(st)) return f;
-  const int cnx = st.cnx;
-  const int cny = st.cny;
+  const int cnx = st.mesh.cnx;
+  const int cny = st.mesh.cny;
   f.cols = cnx;
   f.rows = cny;
-  f.x = node_positions(st.xxl, cnx);
-  f.y = node_positions(st.yyl, cny);
+  f.x = node_positions(st.mesh.xxl, cnx);
+  f.y = node_positions(st.mesh.yyl, cny);
   const size_t cells = static_cast<size_t>(cnx) * static_cast<size_t>(cny);
   f.t.assign(cells, kNaN);
   f.qx.assign(cells, kNaN);
@@ -160,10 +160,10 @@ HeatField compute_heat_field(const ModelState& st) {
   float t_max = -t_min;
   for (int k = 0; k < cnx; ++k)
     for (int l = 0; l < cny; ++l) {
-      f.symbol[f.at(k, l)] = st.cmodel[k][l];
-      const int n = st.ml[k][l];
-      if (n < 0 || n >= st.nnode) continue;
-      const float v = st.tem[n];
+      f.symbol[f.at(k, l)] = st.mesh.cmodel[k][l];
+      const int n = st.mesh.ml[k][l];
+      if (n < 0 || n >= st.mesh.nnode) continue;
+      const float v = st.solution.tem[n];
       f.t[f.at(k, l)] = v;
       t_min = std::min(t_min, v);
       t_max = std::max(t_max, v);
@@ -175,14 +175,14 @@ HeatField compute_heat_field(const ModelState& st) {
   float q_max = 0.0f;
   float q_min = std::numeric_limits<float>::infinity();
   for (int k = 1; k < cnx; ++k) {
-    const double w = st.xxl[k];
+    const double w = st.mesh.xxl[k];
     for (int l = 1; l < cny; ++l) {
-      if (st.cmodel[k][l] <= 0) continue;
+      if (st.mesh.cmodel[k][l] <= 0) continue;
       const float t00 = f.t[f.at(k - 1, l - 1)], t10 = f.t[f.at(k, l - 1)];
       const float t01 = f.t[f.at(k - 1, l)], t11 = f.t[f.at(k, l)];
       if (std::isnan(t00) || std::isnan(t10) || std::isnan(t01) || std::isnan(t11)) continue;
-      const double h = st.yyl[l];
-      const double lambda = st.cell_conductivity[f.at(k, l)];
+      const double h = st.mesh.yyl[l];
+      const double lambda = st.mesh.cell_conductivity[f.at(k, l)];
       if (w > 0.0 && h > 0.0) {
         // ∂T/∂x and ∂T/∂y at the centre of the bilinear cell.
         const double gx = ((static_cast<double>(t10) - t00) + (static_cast<double>(t11) - t01)) / (2.0 * w);
@@ -204,14 +204,14 @@ HeatField compute_heat_field(const ModelState& st) {
   // coefficient α of each air-side cell around it times half of each face
   // that cell shares with a conducting cell at the node, times the air's
   // temperature less the node's.
-  const float air[4] = {st.t_in, st.t_in2, st.t_out, st.t_out2};
-  const bool wide = st.theta.size() == static_cast<size_t>(st.nnode);
-  const double dt = static_cast<double>(st.t_in) - static_cast<double>(st.t_out);
-  auto conducts = [&](int k, int l) { return k >= 0 && l >= 0 && k < cnx && l < cny && st.cmodel[k][l] > 0; };
+  const float air[4] = {st.input.t_in, st.input.t_in2, st.input.t_out, st.input.t_out2};
+  const bool wide = st.solution.theta.size() == static_cast<size_t>(st.mesh.nnode);
+  const double dt = static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out);
+  auto conducts = [&](int k, int l) { return k >= 0 && l >= 0 && k < cnx && l < cny && st.mesh.cmodel[k][l] > 0; };
   for (int k = 0; k < cnx - 1; ++k)
     for (int l = 0; l < cny - 1; ++l) {
-      const int n = st.ml[k][l];
-      if (n < 0 || n >= st.nnode) continue;
+      const int n = st.mesh.ml[k][l];
+      if (n < 0 || n >= st.mesh.nnode) continue;
       const int c = surface_class(st, k, l);
       if (c < 0) continue;
       // The cells around node (k, l), each with its neighbour across the
@@ -227,16 +227,16 @@ HeatField compute_heat_field(const ModelState& st) {
       double s_node = 0.0;
       for (const Around& a : around) {
         if (conducts(a.k, a.l)) continue;
-        const double alpha = st.cell_conductivity[f.at(a.k, a.l)];
+        const double alpha = st.mesh.cell_conductivity[f.at(a.k, a.l)];
         // Faces on x = const are as high as the cell, those on y = const as
         // wide.
-        if (conducts(a.across_x_k, a.across_x_l)) s_node += alpha * st.yyl[a.l] / 2.0;
-        if (conducts(a.across_y_k, a.across_y_l)) s_node += alpha * st.xxl[a.k] / 2.0;
+        if (conducts(a.across_x_k, a.across_x_l)) s_node += alpha * st.mesh.yyl[a.l] / 2.0;
+        if (conducts(a.across_y_k, a.across_y_l)) s_node += alpha * st.mesh.xxl[a.k] / 2.0;
       }
       // From the 64-bit solution when there is one: ΔT·(θ_air − θ) keeps the
       // digits that T_air − T of two float temperatures loses.
-      const double q = wide ? s_node * dt * (static_cast<double>(st.bnd_value[c]) - st.theta[static_cast<size_t>(n)])
-                            : s_node * (static_cast<double>(air[c]) - st.tem[n]);
+      const double q = wide ? s_node * dt * (static_cast<double>(st.mesh.bnd_value[c]) - st.solution.theta[static_cast<size_t>(n)])
+                            : s_node * (static_cast<double>(air[c]) - st.solution.tem[n]);
       if (q >= 0.0)
         f.surface[static_cast<size_t>(c)].gain += q;
       else

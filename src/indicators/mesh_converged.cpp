@@ -24,10 +24,10 @@ struct StepFigures {
 StepFigures figures_of(const ModelState& st, bool surface_only) {
   StepFigures f;
   if (!surface_only) {
-    f.k_eff = st.k_eff64;
-    f.beta_l = st.beta_l64;
-    f.beta = st.beta64;
-    f.beta_defined = st.ka != 0.0f && st.beta64 > 0.0;
+    f.k_eff = st.indicators.k_eff64;
+    f.beta_l = st.indicators.beta_l64;
+    f.beta = st.indicators.beta64;
+    f.beta_defined = st.checked.ka != 0.0f && st.indicators.beta64 > 0.0;
     const PsiResult psi = compute_psi(st);
     f.psi_available = psi.available;
     if (psi.available) {
@@ -87,15 +87,15 @@ double declared_psi(const GciEstimate& e) {
 
 MeshConverged run_error_bars(const ModelState& st, const ErrorBarOptions& o, const std::function<void(int, int)>& on_step) {
   MeshConverged m;
-  if (!st.calc_alloc || !st.converged || st.t_in == st.t_out) return m;
+  if (!st.calc_alloc || !st.solution.converged || st.input.t_in == st.input.t_out) return m;
   m.run = true;
 
   auto record = [&](const ModelState& s) {
     const StepFigures f = figures_of(s, o.surface_only);
-    m.steps.push_back(ErrorBarStep{s.refine, s.nnode, s.balance64[4][0]});
+    m.steps.push_back(ErrorBarStep{s.refine, s.mesh.nnode, s.indicators.balance64[4][0]});
     if (!o.surface_only) {
       add(m.k_eff, true, f.k_eff);
-      add(m.beta_l, s.ka != 0.0f, f.beta_l);
+      add(m.beta_l, s.checked.ka != 0.0f, f.beta_l);
       add(m.beta, f.beta_defined, f.beta);
       add(m.l2d, f.psi_available, f.l2d);
       for (size_t k = 0; k < m.psi.size(); ++k) add(m.psi[k].bar, f.psi_available, f.psi[k]);
@@ -103,7 +103,7 @@ MeshConverged run_error_bars(const ModelState& st, const ErrorBarOptions& o, con
     add(m.f_rsi, f.point_found, f.f_rsi);
   };
   auto evaluate = [&]() {
-    const double dt = static_cast<double>(st.t_in) - static_cast<double>(st.t_out);
+    const double dt = static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out);
     estimate(m.k_eff, max_abs(m.k_eff.steps));
     estimate(m.beta_l, max_abs(m.beta_l.steps));
     estimate(m.beta, max_abs(m.beta.steps));
@@ -116,10 +116,10 @@ MeshConverged run_error_bars(const ModelState& st, const ErrorBarOptions& o, con
     // θsi,min = θe + ΔT·fRsi, its bar ΔT times that of fRsi.
     m.theta_si_min.defined = m.f_rsi.defined;
     m.theta_si_min.steps.clear();
-    for (double f : m.f_rsi.steps) m.theta_si_min.steps.push_back(static_cast<double>(st.t_out) + dt * f);
+    for (double f : m.f_rsi.steps) m.theta_si_min.steps.push_back(static_cast<double>(st.input.t_out) + dt * f);
     m.theta_si_min.estimate = m.f_rsi.estimate;
-    m.theta_si_min.estimate.value = static_cast<double>(st.t_out) + dt * m.f_rsi.estimate.value;
-    m.theta_si_min.estimate.finest = static_cast<double>(st.t_out) + dt * m.f_rsi.estimate.finest;
+    m.theta_si_min.estimate.value = static_cast<double>(st.input.t_out) + dt * m.f_rsi.estimate.value;
+    m.theta_si_min.estimate.finest = static_cast<double>(st.input.t_out) + dt * m.f_rsi.estimate.finest;
     m.theta_si_min.estimate.uncertainty = std::fabs(dt) * m.f_rsi.estimate.uncertainty;
 
     std::vector<double> flows;
@@ -143,7 +143,7 @@ MeshConverged run_error_bars(const ModelState& st, const ErrorBarOptions& o, con
 
   record(st);
   int r = st.refine;
-  int64_t nodes = st.nnode;
+  int64_t nodes = st.mesh.nnode;
   while (true) {
     if (static_cast<int64_t>(r) * 2 > o.max_refine) {
       m.stop_reason = "the largest refinement factor (" + std::to_string(o.max_refine) + ") was reached";
@@ -183,19 +183,19 @@ MeshConverged run_error_bars(const ModelState& st, const ErrorBarOptions& o, con
       m.stop_reason_ja = "中止しました";
       break;
     } catch (const UserError& e) {
-      if (!c.calc_alloc || !c.converged) {
+      if (!c.calc_alloc || !c.solution.converged) {
         m.stop_reason = "the step at r = " + std::to_string(r) + " was refused: " + e.what();
         m.stop_reason_ja = "r = " + std::to_string(r) + " の計算ができません：" + e.what();
         break;
       }
     }
-    if (!c.converged) {
+    if (!c.solution.converged) {
       m.stop_reason = "the calculation at r = " + std::to_string(r) + " failed";
       m.stop_reason_ja = "r = " + std::to_string(r) + " の計算に失敗しました";
       break;
     }
     record(c);
-    nodes = c.nnode;
+    nodes = c.mesh.nnode;
     if (m.steps.size() >= 3 && evaluate()) {
       m.stop_reason = "every figure is within its target";
       m.stop_reason_ja = "すべての値が目標の不確かさ以内です";

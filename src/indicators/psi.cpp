@@ -68,11 +68,11 @@ void add_end(ZoneEnds& z, int symbol, double width) {
 // the free end is the cell above the run.
 ZoneEnds column_zone(const ModelState& st) {
   ZoneEnds z;
-  for (int i = 1; i <= st.nx - 2; ++i) {
-    const w_section& s = st.sc_x[i];
+  for (int i = 1; i <= st.input.nx - 2; ++i) {
+    const w_section& s = st.checked.sc_x[i];
     if (s.part != 1) continue;
-    if (s.type == 6 && s.end + 1 >= 0 && s.end + 1 < st.ny)
-      add_end(z, st.model[i][s.end + 1], st.xl[i]);
+    if (s.type == 6 && s.end + 1 >= 0 && s.end + 1 < st.input.ny)
+      add_end(z, st.input.model[i][s.end + 1], st.input.xl[i]);
     else
       ++z.unknown;
   }
@@ -83,11 +83,11 @@ ZoneEnds column_zone(const ModelState& st) {
 // right, so the free end is the cell left of the run.
 ZoneEnds row_zone(const ModelState& st) {
   ZoneEnds z;
-  for (int j = 1; j <= st.ny - 2; ++j) {
-    const w_section& s = st.sc_y[j];
+  for (int j = 1; j <= st.input.ny - 2; ++j) {
+    const w_section& s = st.checked.sc_y[j];
     if (s.part != 1) continue;
-    if (s.type == 6 && s.start - 1 >= 0 && s.start - 1 < st.nx)
-      add_end(z, st.model[s.start - 1][j], st.yl[j]);
+    if (s.type == 6 && s.start - 1 >= 0 && s.start - 1 < st.input.nx)
+      add_end(z, st.input.model[s.start - 1][j], st.input.yl[j]);
     else
       ++z.unknown;
   }
@@ -118,15 +118,15 @@ void finish(PsiResult& r) {
 // indicator step, so that the method's ψ matches KA to the last digit it can.
 void part_sums(const ModelState& st, float sx[3], float sy[3]) {
   for (int k = 0; k < 3; ++k) sx[k] = sy[k] = 0.0f;
-  for (int i = 0; i < st.nx; ++i) {
-    const w_section& s = st.sc_x[i];
+  for (int i = 0; i < st.input.nx; ++i) {
+    const w_section& s = st.checked.sc_x[i];
     if (s.u == -1.0f || s.part < 0 || s.part > 2) continue;
-    sx[s.part] += s.u * st.xl[i];
+    sx[s.part] += s.u * st.input.xl[i];
   }
-  for (int j = 0; j < st.ny; ++j) {
-    const w_section& s = st.sc_y[j];
+  for (int j = 0; j < st.input.ny; ++j) {
+    const w_section& s = st.checked.sc_y[j];
     if (s.u == -1.0f || s.part < 0 || s.part > 2) continue;
-    sy[s.part] += s.u * st.yl[j];
+    sy[s.part] += s.u * st.input.yl[j];
   }
 }
 
@@ -134,55 +134,55 @@ void part_sums(const ModelState& st, float sx[3], float sy[3]) {
 
 PsiResult compute_psi(const ModelState& st) {
   PsiResult r;
-  r.wall_type = st.wall_type;
+  r.wall_type = st.checked.wall_type;
   for (int k = 0; k < kLengthConventionCount; ++k)
     r.conventions[static_cast<size_t>(k)].convention = static_cast<LengthConvention>(k);
-  if (!st.calc_alloc || !st.converged) {
+  if (!st.calc_alloc || !st.solution.converged) {
     r.reason = "no converged calculation";
     return r;
   }
-  r.delta_t = std::fabs(static_cast<double>(st.t_in) - static_cast<double>(st.t_out));
+  r.delta_t = std::fabs(static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out));
   if (r.delta_t == 0.0) {
     r.reason = "the indoor and outdoor temperatures are equal";
     return r;
   }
   // The sections must belong to the arrays they index (a model replaced
   // since its check has others).
-  if (st.nx < 3 || st.sc_x.size() < st.nx || st.sc_y.size() < st.ny || st.xl.size() < st.nx || st.yl.size() < st.ny ||
-      st.model.cols() < st.nx || st.model.rows() < st.ny) {
+  if (st.input.nx < 3 || st.checked.sc_x.size() < st.input.nx || st.checked.sc_y.size() < st.input.ny || st.input.xl.size() < st.input.nx || st.input.yl.size() < st.input.ny ||
+      st.input.model.cols() < st.input.nx || st.input.model.rows() < st.input.ny) {
     r.reason = "no checked model";
     return r;
   }
-  r.total_gain = st.balance64[4][0];
+  r.total_gain = st.indicators.balance64[4][0];
   r.l2d = r.total_gain / r.delta_t;  // L2D = G / |ΔT|
 
   float sx[3], sy[3];
   part_sums(st, sx, sy);
-  const float* tl = st.tl_s;
+  const float* tl = st.checked.tl_s;
   auto set_all = [&r](const std::vector<PsiElement>& e) {
     for (PsiConvention& c : r.conventions) c.elements = e;
   };
 
-  if (st.wall_type == 1 || st.wall_type == -1) {
+  if (st.checked.wall_type == 1 || st.checked.wall_type == -1) {
     // Every inner column is a through-section of the one wall, and every
     // convention measures the model's length. The method charges it with the
     // mean of the section U-values (the parallel paths of KA), so its ψ is
     // what the two-dimensional flow adds to them. The dimension conventions
     // charge it with the U-value of the undisturbed wall, the representative
     // section, so their ψ is that of the bridge in the wall (a stud, a tie).
-    const double len = st.model_len;
+    const double len = st.checked.model_len;
     if (!(len > 0.0)) {
       r.reason = "the model length is not positive";
       return r;
     }
     const double u = static_cast<double>(sx[0]) / len;
     r.conventions[0].elements = {element("wall", "wall (mean of the sections)", "壁（断面の平均）", u, len)};
-    const std::string n = std::to_string(st.rep_section);
+    const std::string n = std::to_string(st.input.rep_section);
     const PsiElement rep{"wall", "wall (representative section " + n + ")", "壁（代表断面 " + n + "）",
-                         static_cast<double>(st.u_rep), len};
+                         static_cast<double>(st.checked.u_rep), len};
     for (int k = 1; k < kLengthConventionCount; ++k) r.conventions[static_cast<size_t>(k)].elements = {rep};
     r.side = JunctionSide::none;
-  } else if (st.wall_type == 2) {
+  } else if (st.checked.wall_type == 2) {
     if (tl[0] == 0.0f || tl[3] == 0.0f) {
       r.reason = "a general part of the wall has length 0";
       return r;
@@ -204,7 +204,7 @@ PsiResult compute_psi(const ModelState& st) {
     PsiConvention& in = r.conventions[static_cast<size_t>(LengthConvention::internal)];
     in.elements[0].length = static_cast<double>(tl[0]) + z.indoor / 2.0;
     in.elements[1].length = static_cast<double>(tl[3]) + z.indoor / 2.0;
-  } else if (st.wall_type == 3) {
+  } else if (st.checked.wall_type == 3) {
     if (tl[0] == 0.0f || tl[3] == 0.0f) {
       r.reason = "a general part of the wall has length 0";
       return r;

@@ -70,7 +70,7 @@ struct PsiResult {
   const PsiConvention& at(LengthConvention c) const { return conventions[static_cast<size_t>(c)]; }
 };
 
-// L2D and ψ of a solved calculation (st.converged, st.balance in W/m, the
+// L2D and ψ of a solved calculation (st.solution.converged, st.indicators.balance in W/m, the
 // sections, parts and tl_s of the indicator step). Not available for a
 // calculation that did not converge, equal temperatures or a wall type that
 // cannot be computed.

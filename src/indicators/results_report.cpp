@@ -24,7 +24,7 @@ std::string sj(const char* utf8) {
 // Symbol character of a stored index (boundary cells carry it negated).
 char symbol_char(const ModelState& st, int index) {
   int a = std::abs(index);
-  return a < kSymbolCount ? st.mat_symbol[static_cast<size_t>(a)] : '?';
+  return a < kSymbolCount ? st.input.mat_symbol[static_cast<size_t>(a)] : '?';
 }
 
 // Ten values per line: a line break after every 10th value and after the last
@@ -38,10 +38,10 @@ void append_lengths(std::string& out, const Array1D<float>& v, int count) {
 }
 
 void require_results(const ModelState& st) {
-  bool ok = st.model_alloc && st.calc_alloc && st.nx > 0 && st.ny > 0 && st.model.cols() >= st.nx &&
-            st.model.rows() >= st.ny && st.cnx > 0 && st.cny > 0 && st.xxl.size() >= st.cnx &&
-            st.yyl.size() >= st.cny && st.cmodel.cols() >= st.cnx && st.cmodel.rows() >= st.cny &&
-            st.ml.cols() >= st.cnx && st.ml.rows() >= st.cny;
+  bool ok = st.model_alloc && st.calc_alloc && st.input.nx > 0 && st.input.ny > 0 && st.input.model.cols() >= st.input.nx &&
+            st.input.model.rows() >= st.input.ny && st.mesh.cnx > 0 && st.mesh.cny > 0 && st.mesh.xxl.size() >= st.mesh.cnx &&
+            st.mesh.yyl.size() >= st.mesh.cny && st.mesh.cmodel.cols() >= st.mesh.cnx && st.mesh.cmodel.rows() >= st.mesh.cny &&
+            st.mesh.ml.cols() >= st.mesh.cnx && st.mesh.ml.rows() >= st.mesh.cny;
   if (!ok) throw UserError(kNoResultsMessage);
 }
 
@@ -55,9 +55,9 @@ struct MaterialLine {
 // values from the material rows, converted before anything is written.
 std::vector<MaterialLine> used_materials(const ModelState& st) {
   std::array<bool, kSymbolCount> used{};
-  for (int j = st.ny - 1; j >= 0; --j)
-    for (int i = 0; i < st.nx; ++i) {
-      int c = st.model[i][j];
+  for (int j = st.input.ny - 1; j >= 0; --j)
+    for (int i = 0; i < st.input.nx; ++i) {
+      int c = st.input.model[i][j];
       if (c >= 1 && c <= kSymU) used[static_cast<size_t>(c)] = true;
     }
   std::vector<MaterialLine> lines;
@@ -85,21 +85,21 @@ std::string results_report_bytes(const ModelState& st) {
   std::string out;
   // 1-3: the model pattern, top row first.
   out += sj("モデルパターン\n");
-  out += strprintf(sj("格子分割　X=%5d　Y=%5d \n").c_str(), st.nx, st.ny);
-  for (int j = st.ny - 1; j >= 0; --j) {
-    for (int i = 0; i < st.nx; ++i) out += symbol_char(st, st.model[i][j]);
+  out += strprintf(sj("格子分割　X=%5d　Y=%5d \n").c_str(), st.input.nx, st.input.ny);
+  for (int j = st.input.ny - 1; j >= 0; --j) {
+    for (int i = 0; i < st.input.nx; ++i) out += symbol_char(st, st.input.model[i][j]);
     out += "\n";
   }
   // 4-8: the mesh.
-  out += strprintf(sj("計算モデル格子分割　X=%5d　Y=%5d \n").c_str(), st.cnx, st.cny);
+  out += strprintf(sj("計算モデル格子分割　X=%5d　Y=%5d \n").c_str(), st.mesh.cnx, st.mesh.cny);
   out += sj("格子寸法（X方向）\n");
-  append_lengths(out, st.xxl, st.cnx);
+  append_lengths(out, st.mesh.xxl, st.mesh.cnx);
   out += sj("格子寸法（Y方向）\n");
-  append_lengths(out, st.yyl, st.cny);
+  append_lengths(out, st.mesh.yyl, st.mesh.cny);
   // 9-11: the mesh pattern, top row first.
   out += sj("計算モデル \n");
-  for (int r = st.cny - 1; r >= 0; --r) {
-    for (int s = 0; s < st.cnx; ++s) out += symbol_char(st, st.cmodel[s][r]);
+  for (int r = st.mesh.cny - 1; r >= 0; --r) {
+    for (int s = 0; s < st.mesh.cnx; ++s) out += symbol_char(st, st.mesh.cmodel[s][r]);
     out += "\n";
   }
   out += "\n";
@@ -108,28 +108,28 @@ std::string results_report_bytes(const ModelState& st) {
   out += strprintf(sj("%s  %23s　　　     %10s\n").c_str(), sj("記号").c_str(), sj("材料名").c_str(),
                    sj("熱伝導率[W/(m･K)]").c_str());
   for (const MaterialLine& m : materials)
-    out += strprintf("%c%30s%10.5f\n", st.mat_symbol[static_cast<size_t>(m.index)], m.name.c_str(), m.value);
+    out += strprintf("%c%30s%10.5f\n", st.input.mat_symbol[static_cast<size_t>(m.index)], m.name.c_str(), m.value);
   out += "\n";
   // 16-19: the heat balance.
   out += sj("熱流の計算結果\n");
   out += strprintf("%20s%10s%20s%20s\n", sj("表面境界条件").c_str(), sj("空気温度").c_str(), "gain", "loss [W]");
   const char* labels[4] = {
       "室内側熱伝達抵抗１ =", "室内側熱伝達抵抗２ =", "外気側熱伝達抵抗１ =", "外気側熱伝達抵抗２ ="};
-  const float air[4] = {st.t_in, st.t_in2, st.t_out, st.t_out2};
+  const float air[4] = {st.input.t_in, st.input.t_in2, st.input.t_out, st.input.t_out2};
   for (int c = 0; c < 4; ++c)
     out += strprintf("%20s%10.1f%20.3f%20.3f\n", sj(labels[c]).c_str(), static_cast<double>(air[c]),
-                     static_cast<double>(st.balance[c][0]), static_cast<double>(st.balance[c][1]));
+                     static_cast<double>(st.indicators.balance[c][0]), static_cast<double>(st.indicators.balance[c][1]));
   out += strprintf("%20s          %20.3f%20.3f\n", sj("　　　　合　計　 =").c_str(),
-                   static_cast<double>(st.balance[4][0]), static_cast<double>(st.balance[4][1]));
+                   static_cast<double>(st.indicators.balance[4][0]), static_cast<double>(st.indicators.balance[4][1]));
   // 20-22: node temperatures, top row first.
   out += sj("\n部材温度[℃]\n");
-  for (int r = st.cny - 2; r >= 0; --r) {
-    for (int s = 0; s <= st.cnx - 2; ++s) {
-      int n = st.ml[s][r];
-      if (n < 0 || n >= st.tem.size() || st.tem[n] == ModelState::t_none)
+  for (int r = st.mesh.cny - 2; r >= 0; --r) {
+    for (int s = 0; s <= st.mesh.cnx - 2; ++s) {
+      int n = st.mesh.ml[s][r];
+      if (n < 0 || n >= st.solution.tem.size() || st.solution.tem[n] == ModelInput::t_none)
         out += "   . ";
       else
-        out += strprintf("%5.1f", static_cast<double>(st.tem[n]));
+        out += strprintf("%5.1f", static_cast<double>(st.solution.tem[n]));
     }
     out += "\n";
   }

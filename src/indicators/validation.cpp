@@ -324,8 +324,8 @@ void build_model(ModelState& st, MainFormState& form, const ValidationModel& m) 
   for (const std::string& r : m.rows)
     if (static_cast<int>(r.size()) != n + 2) throw std::logic_error("validation model: symbol row '" + r + "'");
   set_materials(st, m);
-  st.t_in = m.t_in;
-  st.t_out = m.t_out;
+  st.input.t_in = m.t_in;
+  st.input.t_out = m.t_out;
   st.cb.message = [](const std::string&) {};
   if (m.wall) {
     form.Edit1 = std::to_string(n);
@@ -348,27 +348,27 @@ void build_model(ModelState& st, MainFormState& form, const ValidationModel& m) 
   // is the model's width, so that the coefficients the calculation derives
   // are defined.
   create_model(st, n, rows);
-  for (int i = 0; i < n; ++i) st.xl[i + 1] = static_cast<float>(m.widths[i]);
-  for (int j = 0; j < rows; ++j) st.ryl[j + 1] = static_cast<float>(m.heights[j]);
+  for (int i = 0; i < n; ++i) st.input.xl[i + 1] = static_cast<float>(m.widths[i]);
+  for (int j = 0; j < rows; ++j) st.input.ryl[j + 1] = static_cast<float>(m.heights[j]);
   for (int j = 0; j < rows + 2; ++j)
     for (int i = 0; i < n + 2; ++i) {
       const int s = symbol_index(m.rows[j][i]);
       const bool ring = i == 0 || j == 0 || i == n + 1 || j == rows + 1;
       if (s <= 0 || (ring && !is_boundary(s)))
         throw std::logic_error(std::string("validation model: symbol '") + m.rows[j][i] + "'");
-      st.rmodel[i][j] = static_cast<int8_t>(s);
+      st.input.rmodel[i][j] = static_cast<int8_t>(s);
     }
   grid_to_computation(st);
   store_mat_table(st);
-  for (int j = 0; j < st.ny; ++j)
-    for (int i = 0; i < st.nx; ++i) {
-      const int s = st.model[i][j];
-      const float v = st.mat_table[static_cast<size_t>(s)].value;
-      st.ro[i][j] = is_surface(s) ? 1.0f / v : v;
+  for (int j = 0; j < st.input.ny; ++j)
+    for (int i = 0; i < st.input.nx; ++i) {
+      const int s = st.input.model[i][j];
+      const float v = st.input.mat_table[static_cast<size_t>(s)].value;
+      st.checked.ro[i][j] = is_surface(s) ? 1.0f / v : v;
     }
-  st.pitch = static_cast<float>(total_width(m));
-  st.model_type = 1;
-  st.rep_section = 1;
+  st.input.pitch = static_cast<float>(total_width(m));
+  st.input.model_type = 1;
+  st.input.rep_section = 1;
 }
 
 // The dimensionless solution at (x, y), interpolated bilinearly in the
@@ -376,25 +376,25 @@ void build_model(ModelState& st, MainFormState& form, const ValidationModel& m) 
 // the probe interpolates the node temperatures, but from the 64-bit solution
 // (the differences between the steps are what the convergence estimate reads).
 std::optional<double> theta_at(const ModelState& st, double x, double y) {
-  if (st.theta.size() != static_cast<size_t>(st.nnode) || st.cnx < 2 || st.cny < 2) return std::nullopt;
-  const std::vector<double> X = node_positions(st.xxl, st.cnx);
-  const std::vector<double> Y = node_positions(st.yyl, st.cny);
+  if (st.solution.theta.size() != static_cast<size_t>(st.mesh.nnode) || st.mesh.cnx < 2 || st.mesh.cny < 2) return std::nullopt;
+  const std::vector<double> X = node_positions(st.mesh.xxl, st.mesh.cnx);
+  const std::vector<double> Y = node_positions(st.mesh.yyl, st.mesh.cny);
   // A point on the model's edge may lie a rounding of the 32-bit sums outside.
   const double tol = 1e-6 * std::max(X.back(), Y.back());
   auto snap = [tol](double v, double hi) { return v < 0.0 && v >= -tol ? 0.0 : (v > hi && v <= hi + tol ? hi : v); };
   x = snap(x, X.back());
   y = snap(y, Y.back());
   auto node = [&](int k, int l) -> std::optional<double> {
-    if (k < 0 || l < 0 || k >= st.cnx || l >= st.cny) return std::nullopt;
-    const int n = st.ml[k][l];
+    if (k < 0 || l < 0 || k >= st.mesh.cnx || l >= st.mesh.cny) return std::nullopt;
+    const int n = st.mesh.ml[k][l];
     if (n < 0) return std::nullopt;
-    return st.theta[static_cast<size_t>(n)];
+    return st.solution.theta[static_cast<size_t>(n)];
   };
-  for (int l = 1; l < st.cny; ++l) {
-    if (!(st.yyl[l] > 0.0f) || y < Y[l - 1] || y > Y[l]) continue;
-    for (int k = 1; k < st.cnx; ++k) {
-      if (!(st.xxl[k] > 0.0f) || x < X[k - 1] || x > X[k]) continue;
-      if (st.cmodel[k][l] <= 0) continue;  // air-side or edge cell
+  for (int l = 1; l < st.mesh.cny; ++l) {
+    if (!(st.mesh.yyl[l] > 0.0f) || y < Y[l - 1] || y > Y[l]) continue;
+    for (int k = 1; k < st.mesh.cnx; ++k) {
+      if (!(st.mesh.xxl[k] > 0.0f) || x < X[k - 1] || x > X[k]) continue;
+      if (st.mesh.cmodel[k][l] <= 0) continue;  // air-side or edge cell
       const auto t00 = node(k - 1, l - 1), t10 = node(k, l - 1), t01 = node(k - 1, l), t11 = node(k, l);
       if (!t00 || !t10 || !t01 || !t11) continue;
       const double tx = (x - X[k - 1]) / (X[k] - X[k - 1]);
@@ -410,43 +410,43 @@ std::optional<double> theta_at(const ModelState& st, double x, double y) {
 // α·length/2 at each of its two end nodes times the node's temperature less
 // the air's, the terms the node system gives those faces.
 double side_flow(const ModelState& st, int s) {
-  const double dt = static_cast<double>(st.t_in) - static_cast<double>(st.t_out);
-  const double air = st.bnd_value[s - kSymV];
-  auto conducts = [&](int k, int l) { return k >= 0 && l >= 0 && k < st.cnx && l < st.cny && st.cmodel[k][l] > 0; };
+  const double dt = static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out);
+  const double air = st.mesh.bnd_value[s - kSymV];
+  auto conducts = [&](int k, int l) { return k >= 0 && l >= 0 && k < st.mesh.cnx && l < st.mesh.cny && st.mesh.cmodel[k][l] > 0; };
   auto theta = [&](int k, int l) {
-    const int n = st.ml[k][l];
-    return n >= 0 ? st.theta[static_cast<size_t>(n)] : air;
+    const int n = st.mesh.ml[k][l];
+    return n >= 0 ? st.solution.theta[static_cast<size_t>(n)] : air;
   };
   double q = 0.0;
-  for (int k = 0; k < st.cnx; ++k)
-    for (int l = 0; l < st.cny; ++l) {
-      if (st.cmodel[k][l] != -s) continue;
-      const double alpha = st.cell_conductivity[static_cast<size_t>(k) * static_cast<size_t>(st.cny) +
+  for (int k = 0; k < st.mesh.cnx; ++k)
+    for (int l = 0; l < st.mesh.cny; ++l) {
+      if (st.mesh.cmodel[k][l] != -s) continue;
+      const double alpha = st.mesh.cell_conductivity[static_cast<size_t>(k) * static_cast<size_t>(st.mesh.cny) +
                                                 static_cast<size_t>(l)];
       // Cell (k, l) spans nodes k-1..k and l-1..l.
       auto face = [&](double length, int k1, int l1, int k2, int l2) {
         q += alpha * length / 2.0 * dt * ((theta(k1, l1) - air) + (theta(k2, l2) - air));
       };
-      if (conducts(k, l + 1)) face(st.xxl[k], k - 1, l, k, l);               // top face
-      if (conducts(k, l - 1)) face(st.xxl[k], k - 1, l - 1, k, l - 1);       // bottom face
-      if (conducts(k + 1, l)) face(st.yyl[l], k, l - 1, k, l);               // right face
-      if (conducts(k - 1, l)) face(st.yyl[l], k - 1, l - 1, k - 1, l);       // left face
+      if (conducts(k, l + 1)) face(st.mesh.xxl[k], k - 1, l, k, l);               // top face
+      if (conducts(k, l - 1)) face(st.mesh.xxl[k], k - 1, l - 1, k, l - 1);       // bottom face
+      if (conducts(k + 1, l)) face(st.mesh.yyl[l], k, l - 1, k, l);               // right face
+      if (conducts(k - 1, l)) face(st.mesh.yyl[l], k - 1, l - 1, k - 1, l);       // left face
     }
   return q;
 }
 
 double figure_of(const ModelState& st, const ValidationCheck& c, double width) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double dt = static_cast<double>(st.t_in) - static_cast<double>(st.t_out);
+  const double dt = static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out);
   switch (c.kind) {
     case QuantityKind::Temperature: {
       const auto th = theta_at(st, c.x, c.y);
-      return th ? static_cast<double>(st.t_out) + dt * *th : nan;
+      return th ? static_cast<double>(st.input.t_out) + dt * *th : nan;
     }
     case QuantityKind::TotalFlow:
-      return st.balance64[4][0];
+      return st.indicators.balance64[4][0];
     case QuantityKind::Transmittance:
-      return st.balance64[4][0] / (width * std::fabs(dt));
+      return st.indicators.balance64[4][0] / (width * std::fabs(dt));
     case QuantityKind::SideFlow:
       return side_flow(st, symbol_index(c.symbol));
   }
@@ -538,15 +538,15 @@ CaseResult run_validation_case(const ValidationCase& vc, const ValidationOptions
       refusal = e.what();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (refusal.empty() && !st.converged)
-      refusal = st.failure_reason.empty() ? "the solver did not converge" : st.failure_reason;
+    if (refusal.empty() && !st.solution.converged)
+      refusal = st.solution.failure_reason.empty() ? "the solver did not converge" : st.solution.failure_reason;
     if (!refusal.empty()) {
       if (res.steps.empty()) res.failure = "the calculation at r = 1 failed: " + refusal;
       else res.stop_reason = "the step at r = " + std::to_string(r) + " failed: " + refusal;
       break;
     }
-    res.steps.push_back(ValidationStep{r, st.nnode, seconds, st.verification.error_estimate});
-    error = std::max(error, st.verification.error_estimate);
+    res.steps.push_back(ValidationStep{r, st.mesh.nnode, seconds, st.solution.verification.error_estimate});
+    error = std::max(error, st.solution.verification.error_estimate);
     for (CheckResult& c : res.checks) c.values.push_back(figure_of(st, c.check, width));
     estimate_all();
     if (static_cast<int>(res.steps.size()) >= o.min_steps &&
@@ -561,7 +561,7 @@ CaseResult run_validation_case(const ValidationCase& vc, const ValidationOptions
       res.stop_reason = "the next step would pass r = " + std::to_string(o.max_refine);
       break;
     }
-    if (static_cast<int64_t>(st.nnode) * 4 > o.max_nodes) {
+    if (static_cast<int64_t>(st.mesh.nnode) * 4 > o.max_nodes) {
       res.stop_reason = "the next mesh would exceed " + std::to_string(o.max_nodes) + " nodes";
       break;
     }

@@ -161,8 +161,8 @@ std::string material_record_line(char symbol, std::string_view name_sjis, float 
 
 void apply_material_records(ModelState& st, const MaterialRecords& rec) {
   for (size_t i = 0; i < static_cast<size_t>(kSymbolCount); ++i) {
-    st.mat_symbol[i] = rec.symbols[i];
-    st.mat_table[i].value = rec.values[i];
+    st.input.mat_symbol[i] = rec.symbols[i];
+    st.input.mat_table[i].value = rec.values[i];
     MaterialRowText& row = st.mat_rows[i];
     row.symbol = std::string(1, rec.symbols[i]);
     row.name = rec.names[i];
@@ -273,11 +273,11 @@ std::string material_block_sjis(const ModelState& st) {
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& name = st.mat_rows[i].name;
     std::string problem = material_name_problem(name);
-    if (!problem.empty()) throw UserError("記号" + std::string(1, st.mat_symbol[i]) + "：" + problem);
+    if (!problem.empty()) throw UserError("記号" + std::string(1, st.input.mat_symbol[i]) + "：" + problem);
     names[i] = utf8_to_sjis(name);
   }
   std::string block;
-  for (size_t i = 0; i < names.size(); ++i) block += material_record_line(st.mat_symbol[i], names[i], values[i]);
+  for (size_t i = 0; i < names.size(); ++i) block += material_record_line(st.input.mat_symbol[i], names[i], values[i]);
   return block;
 }
 
@@ -298,7 +298,7 @@ std::vector<std::string> material_values_lost_as_zero(const ModelState& st) {
   std::array<float, kSymbolCount> values = parse_material_values(st);
   std::vector<std::string> lost;
   for (size_t i = 0; i < values.size(); ++i)
-    note_value_lost_as_zero(lost, "記号" + std::string(1, st.mat_symbol[i]) + "の物性値", values[i],
+    note_value_lost_as_zero(lost, "記号" + std::string(1, st.input.mat_symbol[i]) + "の物性値", values[i],
                             material_value_field(values[i]));
   return lost;
 }

@@ -23,7 +23,7 @@ uint32_t default_colour(int row) {
 }
 
 void set_default_colours(ModelState& st) {
-  for (int i = 0; i < kSymbolCount; ++i) st.mat_table[static_cast<size_t>(i)].colour = kDefaultColours[i];
+  for (int i = 0; i < kSymbolCount; ++i) st.input.mat_table[static_cast<size_t>(i)].colour = kDefaultColours[i];
 }
 
 int symbol_index(char c) {
@@ -77,8 +77,8 @@ std::array<float, kSymbolCount> parse_material_values(const ModelState& st) {
 void store_mat_table(ModelState& st) {
   std::array<float, kSymbolCount> v = parse_material_values(st);
   for (size_t i = 0; i < v.size(); ++i) {
-    st.mat_table[i].name = st.mat_rows[i].name;
-    st.mat_table[i].value = v[i];
+    st.input.mat_table[i].name = st.mat_rows[i].name;
+    st.input.mat_table[i].value = v[i];
   }
 }
 

@@ -29,7 +29,7 @@ bool is_through(int type) {
 
 std::string symbol_text(const ModelState& st, int s) {
   if (s < 0 || s >= kSymbolCount) return "?";
-  return std::string(1, st.mat_symbol[static_cast<size_t>(s)]);
+  return std::string(1, st.input.mat_symbol[static_cast<size_t>(s)]);
 }
 
 // ---- steps 1 to 4: the grid texts ----
@@ -63,15 +63,15 @@ void read_dimensions(const TextGrid& g, Direction d, int count, Array1D<float>& 
 
 // Symbols of the model grid into rmodel; the texts are upper-cased in place.
 void read_symbols(ModelState& st, TextGrid& g) {
-  if (!g.contains(st.nx, st.ny)) throw UserError(kGridMismatchMessage);
-  for (int j = 0; j < st.ny; ++j) {
-    for (int i = 0; i < st.nx; ++i) {
+  if (!g.contains(st.input.nx, st.input.ny)) throw UserError(kGridMismatchMessage);
+  for (int j = 0; j < st.input.ny; ++j) {
+    for (int i = 0; i < st.input.nx; ++i) {
       std::string& text = g.cell(i + 1, j + 1);
       text = upper_case(text);
-      st.rmodel[i][j] = 0;
+      st.input.rmodel[i][j] = 0;
       for (int k = 0; k < kSymbolCount; ++k)
-        if (text == std::string(1, st.mat_symbol[static_cast<size_t>(k)])) st.rmodel[i][j] = static_cast<int8_t>(k);
-      if (st.rmodel[i][j] == 0) throw UserError(kUndefinedSymbolMessage, Focus{"StringGrid3", i + 1, j + 1});
+        if (text == std::string(1, st.input.mat_symbol[static_cast<size_t>(k)])) st.input.rmodel[i][j] = static_cast<int8_t>(k);
+      if (st.input.rmodel[i][j] == 0) throw UserError(kUndefinedSymbolMessage, Focus{"StringGrid3", i + 1, j + 1});
     }
   }
 }
@@ -80,17 +80,17 @@ void read_symbols(ModelState& st, TextGrid& g) {
 // first, then the left and right columns.
 void check_border(const ModelState& st) {
   auto fail = [](int i, int j) { throw UserError(kBorderSymbolMessage, Focus{"StringGrid3", i + 1, j + 1}); };
-  for (int i = 0; i < st.nx; ++i) {
-    if (st.rmodel[i][0] < kSymV)
+  for (int i = 0; i < st.input.nx; ++i) {
+    if (st.input.rmodel[i][0] < kSymV)
       fail(i, 0);
-    else if (st.rmodel[i][st.ny - 1] < kSymV)
-      fail(i, st.ny - 1);
+    else if (st.input.rmodel[i][st.input.ny - 1] < kSymV)
+      fail(i, st.input.ny - 1);
   }
-  for (int j = 0; j < st.ny; ++j) {
-    if (st.rmodel[0][j] < kSymV)
+  for (int j = 0; j < st.input.ny; ++j) {
+    if (st.input.rmodel[0][j] < kSymV)
       fail(0, j);
-    else if (st.rmodel[st.nx - 1][j] < kSymV)
-      fail(st.nx - 1, j);
+    else if (st.input.rmodel[st.input.nx - 1][j] < kSymV)
+      fail(st.input.nx - 1, j);
   }
 }
 
@@ -161,16 +161,16 @@ float material_value(const SectionValues& sv, int s) {
 }
 
 void compute_parts(const ModelState& st, SectionValues& sv) {
-  const int nx = st.nx;
-  const int ny = st.ny;
-  if (st.wall_type == 1 || st.wall_type == -1) {
+  const int nx = st.input.nx;
+  const int ny = st.input.ny;
+  if (st.checked.wall_type == 1 || st.checked.wall_type == -1) {
     sv.tl_s[0] = 0.0f;
     for (int i = 1; i <= nx - 2; ++i) {
-      sv.tl_s[0] += st.xl[i];
+      sv.tl_s[0] += st.input.xl[i];
       sv.sc_x[i].part = 0;
     }
     sv.model_len = sv.tl_s[0];
-  } else if (st.wall_type == 2) {
+  } else if (st.checked.wall_type == 2) {
     // General wall, junction, general wall: the junction starts where a
     // through-section is followed by a column cut at the bottom edge.
     int part = 0;
@@ -179,7 +179,7 @@ void compute_parts(const ModelState& st, SectionValues& sv) {
       const int t = sv.sc_x[i].type;
       if (is_through(p) && t == 6) part = 1;
       if (p == 6 && is_through(t)) part = 2;
-      sv.tx[part] += st.xl[i];
+      sv.tx[part] += st.input.xl[i];
       sv.sc_x[i].part = part;
     }
     sv.tl_s[0] = sv.tx[0];
@@ -187,14 +187,14 @@ void compute_parts(const ModelState& st, SectionValues& sv) {
     sv.tl_s[2] = sv.tx[1] / 2.0f;
     sv.tl_s[3] = sv.tx[2];
     sv.model_len = sv.tx[0] + sv.tx[1] + sv.tx[2];
-  } else if (st.wall_type == 3) {
+  } else if (st.checked.wall_type == 3) {
     // Along x: outside the corner, the other wall's thickness zone, this wall.
     int part = 0;
     for (int i = 1; i <= nx - 2; ++i) {
       const int t = sv.sc_x[i].type;
       if (part == 0 && t == 6) part = 1;
       if (part == 1 && is_through(t)) part = 2;
-      sv.tx[part] += st.xl[i];
+      sv.tx[part] += st.input.xl[i];
       sv.sc_x[i].part = part;
     }
     // Along y, from the top down, the same for the wall met by the rows.
@@ -203,7 +203,7 @@ void compute_parts(const ModelState& st, SectionValues& sv) {
       const int t = sv.sc_y[j].type;
       if (part == 0 && t == 6) part = 1;
       if (part == 1 && is_through(t)) part = 2;
-      sv.ty[part] += st.yl[j];
+      sv.ty[part] += st.input.yl[j];
       sv.sc_y[j].part = part;
     }
     sv.tl_s[0] = sv.ty[2];
@@ -247,11 +247,11 @@ void air_layer_runs(const ModelState& st, const SectionValues& sv, int sym, int 
 }
 
 void compute_ro(const ModelState& st, SectionValues& sv) {
-  const int nx = st.nx;
-  const int ny = st.ny;
+  const int nx = st.input.nx;
+  const int ny = st.input.ny;
   for (int j = 0; j < ny; ++j) {
-    auto cell = [&](int i) { return static_cast<int>(st.model[i][j]); };
-    auto width = [&](int i) { return st.xl[i]; };
+    auto cell = [&](int i) { return static_cast<int>(st.input.model[i][j]); };
+    auto width = [&](int i) { return st.input.xl[i]; };
     auto ro = [&](int i) -> float& { return sv.ro[i][j]; };
     // Surfaces get the reciprocal of their resistance, solids, T, U and Z
     // their table value; R runs along x get their equivalent conductivity.
@@ -271,8 +271,8 @@ void compute_ro(const ModelState& st, SectionValues& sv) {
     air_layer_runs(st, sv, kSymS, nx, cell, width, ro);
   }
   for (int i = 0; i < nx; ++i) {
-    auto cell = [&](int j) { return static_cast<int>(st.model[i][j]); };
-    auto height = [&](int j) { return st.yl[j]; };
+    auto cell = [&](int j) { return static_cast<int>(st.input.model[i][j]); };
+    auto height = [&](int j) { return st.input.yl[j]; };
     auto ro = [&](int j) -> float& { return sv.ro[i][j]; };
     air_layer_runs(st, sv, kSymT, ny, cell, height, ro);
     air_layer_runs(st, sv, kSymU, ny, cell, height, ro);
@@ -299,28 +299,28 @@ bool has_both_ends(const w_section& s, int n) {
 }
 
 void compute_u(const ModelState& st, SectionValues& sv) {
-  for (int i = 0; i < st.nx; ++i) {
+  for (int i = 0; i < st.input.nx; ++i) {
     w_section& s = sv.sc_x[i];
     s.u = -1.0f;
-    if (!is_through(s.type) || !has_both_ends(s, st.ny)) continue;
+    if (!is_through(s.type) || !has_both_ends(s, st.input.ny)) continue;
     s.u = through_u(
-        st, s, [&](int k) { return static_cast<int>(st.model[i][k]); }, [&](int k) { return st.yl[k]; },
+        st, s, [&](int k) { return static_cast<int>(st.input.model[i][k]); }, [&](int k) { return st.input.yl[k]; },
         [&](int k) { return sv.ro[i][k]; });
   }
-  for (int j = 0; j < st.ny; ++j) {
+  for (int j = 0; j < st.input.ny; ++j) {
     w_section& s = sv.sc_y[j];
     s.u = -1.0f;
-    if (!is_through(s.type) || !has_both_ends(s, st.nx)) continue;
+    if (!is_through(s.type) || !has_both_ends(s, st.input.nx)) continue;
     s.u = through_u(
-        st, s, [&](int k) { return static_cast<int>(st.model[k][j]); }, [&](int k) { return st.xl[k]; },
+        st, s, [&](int k) { return static_cast<int>(st.input.model[k][j]); }, [&](int k) { return st.input.xl[k]; },
         [&](int k) { return sv.ro[k][j]; });
   }
 }
 
 void dump_parts(const ModelState& st, const SectionValues& sv) {
   if (!debug_on) return;
-  dump_w_section_1D(st.nx, "sc_x", sv.sc_x.data());
-  dump_w_section_1D(st.ny, "sc_y", sv.sc_y.data());
+  dump_w_section_1D(st.input.nx, "sc_x", sv.sc_x.data());
+  dump_w_section_1D(st.input.ny, "sc_y", sv.sc_y.data());
   dump_float_1D(3, "tx", sv.tx);
   dump_float_1D(3, "ty", sv.ty);
   dump_float_1D(4, "tl_s", sv.tl_s);
@@ -351,28 +351,28 @@ std::string length_limit_message(const std::string& what, float limit) {
 
 bool lengths_look_like_millimetres(const ModelState& st) {
   double width = 0, height = 0;
-  for (int i = 0; i < st.nx; ++i) {
-    if (st.xl[i] > kPlausibleCellSize) return true;
-    width += st.xl[i];
+  for (int i = 0; i < st.input.nx; ++i) {
+    if (st.input.xl[i] > kPlausibleCellSize) return true;
+    width += st.input.xl[i];
   }
-  for (int j = 0; j < st.ny; ++j) {
-    if (st.yl[j] > kPlausibleCellSize) return true;
-    height += st.yl[j];
+  for (int j = 0; j < st.input.ny; ++j) {
+    if (st.input.yl[j] > kPlausibleCellSize) return true;
+    height += st.input.yl[j];
   }
   return width > kPlausibleModelSize || height > kPlausibleModelSize;
 }
 
 void model_check(ModelState& st, MainFormState& form) {
   require_model(st);
-  read_dimensions(form.StringGrid1, Direction::X, st.nx, st.xl);    // 1
-  read_dimensions(form.StringGrid2, Direction::Y, st.ny, st.ryl);   // 2
+  read_dimensions(form.StringGrid1, Direction::X, st.input.nx, st.input.xl);    // 1
+  read_dimensions(form.StringGrid2, Direction::Y, st.input.ny, st.input.ryl);   // 2
   read_symbols(st, form.StringGrid3);                               // 3
   check_border(st);                                                 // 4
   grid_to_computation(st);                                          // 5
   analyse_sections(st);                                             // 6
   if (debug_on) {
-    dump_w_section_1D(st.nx, "sc_x", st.sc_x.data());
-    dump_w_section_1D(st.ny, "sc_y", st.sc_y.data());
+    dump_w_section_1D(st.input.nx, "sc_x", st.checked.sc_x.data());
+    dump_w_section_1D(st.input.ny, "sc_y", st.checked.sc_y.data());
   }
   if (determine_wall_type(st) == 0) throw UserError(kWallTypeMessage);  // 7
   make_drawing_data(st);                                                // 8
@@ -381,7 +381,7 @@ void model_check(ModelState& st, MainFormState& form) {
   // 13: the model is locked and ready for the indicator step.
   form.pitch_visible = true;
   form.section_visible = true;
-  if (st.wall_type == 1 || st.wall_type == -1) form.model_type_visible = true;
+  if (st.checked.wall_type == 1 || st.checked.wall_type == -1) form.model_type_visible = true;
   form.BitBtn2_visible = false;
   form.BitBtn3_visible = true;
   form.BitBtn4_visible = true;
@@ -395,62 +395,62 @@ void model_check(ModelState& st, MainFormState& form) {
 
 void analyse_sections(ModelState& st) {
   require_model(st);
-  const int nx = st.nx;
-  const int ny = st.ny;
+  const int nx = st.input.nx;
+  const int ny = st.input.ny;
   auto beside_has_z = [&](auto border_cell, int start, int end) {
     for (int k = start; k <= end; ++k)
       if (border_cell(k) == kSymZ) return true;
     return false;
   };
 
-  st.sc_x[0].type = 0;
-  st.sc_x[nx - 1].type = 0;
+  st.checked.sc_x[0].type = 0;
+  st.checked.sc_x[nx - 1].type = 0;
   for (int i = 1; i <= nx - 2; ++i) {
-    auto cell = [&](int j) { return static_cast<int>(st.model[i][j]); };
+    auto cell = [&](int j) { return static_cast<int>(st.input.model[i][j]); };
     const Run r = scan_run(ny, cell);
-    w_section& s = st.sc_x[i];
+    w_section& s = st.checked.sc_x[i];
     s.type = r.type;
     s.start = r.start;
     s.end = r.end;
     if (r.start == 0) continue;
-    if (i == 1 && beside_has_z([&](int j) { return static_cast<int>(st.model[0][j]); }, r.start, r.end))
-      st.sc_x[0].type = 1;
-    if (i == nx - 2 && beside_has_z([&](int j) { return static_cast<int>(st.model[nx - 1][j]); }, r.start, r.end))
-      st.sc_x[nx - 1].type = 2;
+    if (i == 1 && beside_has_z([&](int j) { return static_cast<int>(st.input.model[0][j]); }, r.start, r.end))
+      st.checked.sc_x[0].type = 1;
+    if (i == nx - 2 && beside_has_z([&](int j) { return static_cast<int>(st.input.model[nx - 1][j]); }, r.start, r.end))
+      st.checked.sc_x[nx - 1].type = 2;
     s.type = column_type(cell(r.start - 1), cell(r.end + 1), s.type);
   }
 
-  st.sc_y[0].type = 0;
-  st.sc_y[ny - 1].type = 0;
+  st.checked.sc_y[0].type = 0;
+  st.checked.sc_y[ny - 1].type = 0;
   for (int j = 1; j <= ny - 2; ++j) {
-    auto cell = [&](int i) { return static_cast<int>(st.model[i][j]); };
+    auto cell = [&](int i) { return static_cast<int>(st.input.model[i][j]); };
     const Run r = scan_run(nx, cell);
-    w_section& s = st.sc_y[j];
+    w_section& s = st.checked.sc_y[j];
     s.type = r.type;
     s.start = r.start;
     s.end = r.end;
     if (r.start == 0) continue;
-    if (j == 1 && beside_has_z([&](int i) { return static_cast<int>(st.model[i][0]); }, r.start, r.end))
-      st.sc_y[0].type = 1;
-    if (j == ny - 2 && beside_has_z([&](int i) { return static_cast<int>(st.model[i][ny - 1]); }, r.start, r.end))
-      st.sc_y[ny - 1].type = 2;
+    if (j == 1 && beside_has_z([&](int i) { return static_cast<int>(st.input.model[i][0]); }, r.start, r.end))
+      st.checked.sc_y[0].type = 1;
+    if (j == ny - 2 && beside_has_z([&](int i) { return static_cast<int>(st.input.model[i][ny - 1]); }, r.start, r.end))
+      st.checked.sc_y[ny - 1].type = 2;
     s.type = row_type(cell(r.start - 1), cell(r.end + 1), s.type);
   }
 }
 
 int determine_wall_type(ModelState& st) {
   require_model(st);
-  const int nx = st.nx;
-  const int ny = st.ny;
+  const int nx = st.input.nx;
+  const int ny = st.input.ny;
   // The code collects the transitions met from left to right:
   //   1 left edge adiabatic, 10 start of a column cut at the bottom after no
   //   through-section, 100 the same after a through-section, 1000 a
   //   through-section after a cut column, 10000 right edge adiabatic.
-  int code = st.sc_x[0].type == 1 ? 1 : 0;
+  int code = st.checked.sc_x[0].type == 1 ? 1 : 0;
   int orientation = 0;
   for (int i = 1; i <= nx - 2; ++i) {
-    const int t = st.sc_x[i].type;
-    const int p = st.sc_x[i - 1].type;
+    const int t = st.checked.sc_x[i].type;
+    const int p = st.checked.sc_x[i - 1].type;
     if (t == 7 || t == 8) {
       code = -1;
       break;
@@ -467,42 +467,42 @@ int determine_wall_type(ModelState& st) {
     if (is_through(p) && t == 6) code += 100;
     if (p == 6 && is_through(t)) code += 1000;
   }
-  if (st.sc_x[nx - 1].type == 2) code += 10000;
+  if (st.checked.sc_x[nx - 1].type == 2) code += 10000;
 
   int n = 1;
   switch (code) {
     case 10001:  // plain wall
-      st.wall_type = orientation;
-      for (int i = 0; i < nx; ++i) st.sc_x[i].number = i;
+      st.checked.wall_type = orientation;
+      for (int i = 0; i < nx; ++i) st.checked.sc_x[i].number = i;
       break;
     case 11101:  // T-junction
-      st.wall_type = 2;
+      st.checked.wall_type = 2;
       for (int i = 0; i < nx; ++i)
-        if (is_through(st.sc_x[i].type)) st.sc_x[i].number = n++;
+        if (is_through(st.checked.sc_x[i].type)) st.checked.sc_x[i].number = n++;
       break;
     case 11010:  // corner: the numbering goes on over the rows, bottom first
-      st.wall_type = 3;
+      st.checked.wall_type = 3;
       for (int i = 0; i < nx; ++i)
-        if (is_through(st.sc_x[i].type)) st.sc_x[i].number = n++;
+        if (is_through(st.checked.sc_x[i].type)) st.checked.sc_x[i].number = n++;
       for (int j = 0; j < ny; ++j)
-        if (is_through(st.sc_y[j].type)) st.sc_y[j].number = n++;
+        if (is_through(st.checked.sc_y[j].type)) st.checked.sc_y[j].number = n++;
       break;
     default:
-      st.wall_type = 0;
+      st.checked.wall_type = 0;
       break;
   }
-  return st.wall_type;
+  return st.checked.wall_type;
 }
 
 void make_drawing_data(ModelState& st) {
   require_model(st);
-  const int nx = st.nx;
-  const int ny = st.ny;
+  const int nx = st.input.nx;
+  const int ny = st.input.ny;
   // grid_x and grid_y keep nx + 1 and ny + 1 coordinates.
   if (nx + 1 > kGridCapacity || ny + 1 > kGridCapacity) throw UserError(count_range_message());
 
-  for (int i = 1; i <= nx - 1; ++i) st.grid_x[i] = st.grid_x[i - 1] + st.xl[i - 1];
-  for (int i = 1; i <= ny - 1; ++i) st.grid_y[i] = st.grid_y[i - 1] + st.yl[i - 1];
+  for (int i = 1; i <= nx - 1; ++i) st.grid_x[i] = st.grid_x[i - 1] + st.input.xl[i - 1];
+  for (int i = 1; i <= ny - 1; ++i) st.grid_y[i] = st.grid_y[i - 1] + st.input.yl[i - 1];
   // The border cells are drawn a margin wide.
   const float a = static_cast<float>(0.1 * std::max(st.grid_x[nx - 1], st.grid_y[ny - 1]));
   for (int i = 1; i <= nx - 1; ++i) st.grid_x[i] += a;
@@ -515,7 +515,7 @@ void make_drawing_data(ModelState& st) {
   st.line_table.clear();
   for (int i = 0; i <= nx - 2; ++i)
     for (int j = 0; j < ny; ++j)
-      if (st.model[i][j] != st.model[i + 1][j]) {
+      if (st.input.model[i][j] != st.input.model[i + 1][j]) {
         DXFLINE l;
         l.x1 = l.x2 = st.grid_x[i + 1];
         l.y1 = st.grid_y[j];
@@ -524,7 +524,7 @@ void make_drawing_data(ModelState& st) {
       }
   for (int j = 0; j <= ny - 2; ++j)
     for (int i = 0; i < nx; ++i)
-      if (st.model[i][j] != st.model[i][j + 1]) {
+      if (st.input.model[i][j] != st.input.model[i][j + 1]) {
         DXFLINE l;
         l.x1 = st.grid_x[i];
         l.x2 = st.grid_x[i + 1];
@@ -538,19 +538,19 @@ void make_drawing_data(ModelState& st) {
 
 SectionValues current_section_values(const ModelState& st) {
   SectionValues sv;
-  for (size_t k = 0; k < sv.value.size(); ++k) sv.value[k] = st.mat_table[k].value;
-  sv.sc_x = st.sc_x;
-  sv.sc_y = st.sc_y;
-  sv.ro = st.ro;
-  std::copy(st.tl_s, st.tl_s + 4, sv.tl_s);
-  sv.model_len = st.model_len;
+  for (size_t k = 0; k < sv.value.size(); ++k) sv.value[k] = st.input.mat_table[k].value;
+  sv.sc_x = st.checked.sc_x;
+  sv.sc_y = st.checked.sc_y;
+  sv.ro = st.checked.ro;
+  std::copy(st.checked.tl_s, st.checked.tl_s + 4, sv.tl_s);
+  sv.model_len = st.checked.model_len;
   return sv;
 }
 
 void require_non_negative_values(const ModelState& st, const std::array<float, kSymbolCount>& values) {
-  for (int j = 0; j < st.ny; ++j) {
-    for (int i = 0; i < st.nx; ++i) {
-      const int sym = st.model[i][j];
+  for (int j = 0; j < st.input.ny; ++j) {
+    for (int i = 0; i < st.input.nx; ++i) {
+      const int sym = st.input.model[i][j];
       if (sym > 0 && sym < kSymbolCount && values[static_cast<size_t>(sym)] < 0.0f)
         throw UserError("記号" + symbol_text(st, sym) + "の物性値が負の値です。物性値を確認してください。");
     }
@@ -570,11 +570,11 @@ SectionValues compute_section_values(const ModelState& st) {
 }
 
 void commit_section_values(ModelState& st, const SectionValues& sv) {
-  st.sc_x = sv.sc_x;
-  st.sc_y = sv.sc_y;
-  st.ro = sv.ro;
-  std::copy(sv.tl_s, sv.tl_s + 4, st.tl_s);
-  st.model_len = sv.model_len;
+  st.checked.sc_x = sv.sc_x;
+  st.checked.sc_y = sv.sc_y;
+  st.checked.ro = sv.ro;
+  std::copy(sv.tl_s, sv.tl_s + 4, st.checked.tl_s);
+  st.checked.model_len = sv.model_len;
 }
 
 void section_values(ModelState& st) {
@@ -595,15 +595,15 @@ void conductivity_values(ModelState& st) {
   require_model(st);
   SectionValues sv = current_section_values(st);
   compute_ro(st, sv);
-  st.ro = sv.ro;
+  st.checked.ro = sv.ro;
 }
 
 void section_u_values(ModelState& st) {
   require_model(st);
   SectionValues sv = current_section_values(st);
   compute_u(st, sv);
-  st.sc_x = sv.sc_x;
-  st.sc_y = sv.sc_y;
+  st.checked.sc_x = sv.sc_x;
+  st.checked.sc_y = sv.sc_y;
 }
 
 }  // namespace qz1

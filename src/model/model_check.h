@@ -41,7 +41,7 @@ inline constexpr const char* kLengthUnitHint = "長さはメートルで入力�
 // 入力してください（ミリメートルで入力していませんか）。"
 std::string length_limit_message(const std::string& what, float limit);
 
-// Whether the checked model's lengths (st.xl, st.yl) look typed in
+// Whether the checked model's lengths (st.input.xl, st.input.yl) look typed in
 // millimetres: a column or row wider than kPlausibleCellSize, or a model wider
 // or higher than kPlausibleModelSize.
 bool lengths_look_like_millimetres(const ModelState& st);

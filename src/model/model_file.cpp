@@ -206,31 +206,31 @@ std::string model_file_bytes(const ModelState& st, const std::string& title) {
   // The material block first: a value text that does not convert or a name
   // that the format cannot hold stops the save before anything is produced.
   const std::string block = material_block_sjis(st);
-  const int n = st.nx - 2;
-  const int m = st.ny - 2;
+  const int n = st.input.nx - 2;
+  const int m = st.input.ny - 2;
 
   std::string head;  // UTF-8
   head += strprintf("nx= %d ny= %d\n", n, m);
   head += "----------<xl>----------\n";
-  append_values(head, st.xl, n);
+  append_values(head, st.input.xl, n);
   head += "----------<yl>----------\n";
-  append_values(head, st.ryl, m);
+  append_values(head, st.input.ryl, m);
   head += "----------<model>---------\n";
 
   std::string grid;  // one symbol byte a cell
-  for (int j = 0; j < st.ny; ++j) {
-    for (int i = 0; i < st.nx; ++i) {
-      int k = st.rmodel[i][j];
-      grid.push_back(k >= 0 && k < kSymbolCount ? st.mat_symbol[static_cast<size_t>(k)] : '0');
+  for (int j = 0; j < st.input.ny; ++j) {
+    for (int i = 0; i < st.input.nx; ++i) {
+      int k = st.input.rmodel[i][j];
+      grid.push_back(k >= 0 && k < kSymbolCount ? st.input.mat_symbol[static_cast<size_t>(k)] : '0');
     }
     grid.push_back('\n');
   }
 
   std::string tail;  // UTF-8
   tail += "-------------------------\n";
-  tail += std::string(kPitchLabel) + " " + pitch_field(st.pitch) + "\n";
-  tail += strprintf("%s %d\n", kSectionLabel, st.rep_section);
-  tail += strprintf("%s %d\n", kTypeLabel, st.model_type);
+  tail += std::string(kPitchLabel) + " " + pitch_field(st.input.pitch) + "\n";
+  tail += strprintf("%s %d\n", kSectionLabel, st.input.rep_section);
+  tail += strprintf("%s %d\n", kTypeLabel, st.input.model_type);
   tail += "----------<物性値>----------\n";
 
   std::string out = "---------<" + title_sjis(title) + ">-----------\n";
@@ -244,14 +244,14 @@ std::string model_file_bytes(const ModelState& st, const std::string& title) {
 std::vector<std::string> model_values_lost_as_zero(const ModelState& st) {
   std::vector<std::string> lost;
   if (st.model_alloc) {
-    for (int i = 1; i <= st.nx - 2; ++i)
-      note_value_lost_as_zero(lost, "X方向寸法の" + std::to_string(i) + "番目の値", st.xl[i],
-                              dimension_field(st.xl[i]));
-    for (int i = 1; i <= st.ny - 2; ++i)
-      note_value_lost_as_zero(lost, "Y方向寸法の" + std::to_string(i) + "番目の値", st.ryl[i],
-                              dimension_field(st.ryl[i]));
+    for (int i = 1; i <= st.input.nx - 2; ++i)
+      note_value_lost_as_zero(lost, "X方向寸法の" + std::to_string(i) + "番目の値", st.input.xl[i],
+                              dimension_field(st.input.xl[i]));
+    for (int i = 1; i <= st.input.ny - 2; ++i)
+      note_value_lost_as_zero(lost, "Y方向寸法の" + std::to_string(i) + "番目の値", st.input.ryl[i],
+                              dimension_field(st.input.ryl[i]));
   }
-  note_value_lost_as_zero(lost, "熱橋ピッチ", st.pitch, pitch_field(st.pitch));
+  note_value_lost_as_zero(lost, "熱橋ピッチ", st.input.pitch, pitch_field(st.input.pitch));
   std::vector<std::string> materials = material_values_lost_as_zero(st);
   lost.insert(lost.end(), materials.begin(), materials.end());
   return lost;
@@ -273,38 +273,38 @@ void apply_model_file(ModelState& st, MainFormState& form, const ModelFileData& 
 
   for (int i = 1; i <= d.n; ++i) {
     float w = d.widths[static_cast<size_t>(i - 1)];
-    st.xl[i] = w;
+    st.input.xl[i] = w;
     form.StringGrid1.cell((i - 1) % 10 + 1, (i - 1) / 10 + 1) = format_pattern(w, "###0.0###");
   }
   for (int i = 1; i <= d.m; ++i) {
     float h = d.heights[static_cast<size_t>(i - 1)];
-    st.ryl[i] = h;
+    st.input.ryl[i] = h;
     form.StringGrid2.cell((i - 1) % 10 + 1, (i - 1) / 10 + 1) = format_pattern(h, "###0.0###");
   }
 
   // Symbols are matched against mat_symbol as it stands before this file's
   // material block is applied; the last matching row wins, and a character
   // that matches none leaves the cell empty and rmodel 0.
-  for (int j = 0; j < st.ny; ++j) {
+  for (int j = 0; j < st.input.ny; ++j) {
     const std::string& row = d.rows[static_cast<size_t>(j)];
-    for (int i = 0; i < st.nx; ++i) {
+    for (int i = 0; i < st.input.nx; ++i) {
       char c = row[static_cast<size_t>(i)];
       for (int k = 0; k < kSymbolCount; ++k) {
-        if (st.mat_symbol[static_cast<size_t>(k)] == c) {
-          st.rmodel[i][j] = static_cast<int8_t>(k);
+        if (st.input.mat_symbol[static_cast<size_t>(k)] == c) {
+          st.input.rmodel[i][j] = static_cast<int8_t>(k);
           form.StringGrid3.cell(i + 1, j + 1) = std::string(1, c);
         }
       }
     }
   }
 
-  st.pitch = d.pitch;
+  st.input.pitch = d.pitch;
   // The field shows every decimal the file keeps (six): a pitch of 0.455 m
   // shown as "0.46" would be calculated as 0.46 m.
   form.Edit3 = format_pattern(d.pitch, "###0.0#####");
-  st.rep_section = d.rep_section;
+  st.input.rep_section = d.rep_section;
   form.Edit4 = std::to_string(d.rep_section);
-  st.model_type = d.model_type;
+  st.input.model_type = d.model_type;
   form.Edit5 = std::to_string(d.model_type);
 
   apply_material_records(st, d.materials);

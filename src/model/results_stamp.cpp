@@ -76,11 +76,11 @@ uint64_t model_part(const ModelState& st, const MainFormState& form) {
   // The model as checked (or painted from a drawing): counts, widths,
   // heights and symbols, bottom-up.
   f.value<uint8_t>(st.model_alloc ? 1 : 0);
-  f.value<int32_t>(st.nx);
-  f.value<int32_t>(st.ny);
-  f.array(st.xl);
-  f.array(st.yl);
-  f.array(st.model);
+  f.value<int32_t>(st.input.nx);
+  f.value<int32_t>(st.input.ny);
+  f.array(st.input.xl);
+  f.array(st.input.yl);
+  f.array(st.input.model);
   return f.result();
 }
 
@@ -88,7 +88,7 @@ uint64_t materials_part(const ModelState& st) {
   // The values the last check or calculation used, and the value texts that
   // the next one will use. Names and colours change no result.
   Fingerprint f;
-  for (const mat_data& m : st.mat_table) f.value(m.value);
+  for (const mat_data& m : st.input.mat_table) f.value(m.value);
   for (const MaterialRowText& r : st.mat_rows) f.text(trimmed(r.value));
   return f.result();
 }
@@ -114,9 +114,9 @@ void condition_field(Fingerprint& f, const std::string& text, Convert convert) {
 
 uint64_t used_conditions_part(const ModelState& st) {
   Fingerprint f;
-  condition_value(f, st.pitch);
-  condition_value<int32_t>(f, st.rep_section);
-  condition_value<int32_t>(f, st.model_type);
+  condition_value(f, st.input.pitch);
+  condition_value<int32_t>(f, st.input.rep_section);
+  condition_value<int32_t>(f, st.input.model_type);
   return f.result();
 }
 
@@ -132,10 +132,10 @@ uint64_t field_conditions_part(const MainFormState& form) {
 
 uint64_t temperatures_part(const ModelState& st) {
   Fingerprint f;
-  f.value(st.t_in);
-  f.value(st.t_in2);
-  f.value(st.t_out);
-  f.value(st.t_out2);
+  f.value(st.input.t_in);
+  f.value(st.input.t_in2);
+  f.value(st.input.t_out);
+  f.value(st.input.t_out2);
   return f.result();
 }
 

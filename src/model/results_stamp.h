@@ -11,7 +11,7 @@
 // are; a part that changed only tells which of them no longer belong to the
 // model.
 //
-// The conditions are taken as the results used them (st.pitch, rep_section,
+// The conditions are taken as the results used them (st.input.pitch, rep_section,
 // model_type) when the results are stamped, and as the main window's fields
 // give them (Edit3, Edit4, Edit5 converted as the average-transmittance step
 // converts them) when the inputs are compared: a pitch typed but not yet

@@ -166,7 +166,7 @@ ModelEntries model_entries(const ModelState& st, const MainFormState& form) {
   e.materials.reserve(3 * kSymbolCount);
   for (int k = 0; k < kSymbolCount; ++k) {
     const MaterialRowText& row = st.mat_rows[static_cast<size_t>(k)];
-    e.materials.push_back(std::string(1, st.mat_symbol[static_cast<size_t>(k)]));
+    e.materials.push_back(std::string(1, st.input.mat_symbol[static_cast<size_t>(k)]));
     e.materials.push_back(row.name);
     e.materials.push_back(row.value);
   }
@@ -186,9 +186,9 @@ void note_model_saved(const ModelState& st, MainFormState& form) {
     saved.StringGrid2 = now.StringGrid2;
     saved.StringGrid3 = now.StringGrid3;
   }
-  if (holds_float(now.Edit3, st.pitch)) saved.Edit3 = now.Edit3;
-  if (holds_int(now.Edit4, st.rep_section)) saved.Edit4 = now.Edit4;
-  if (holds_int(now.Edit5, st.model_type)) saved.Edit5 = now.Edit5;
+  if (holds_float(now.Edit3, st.input.pitch)) saved.Edit3 = now.Edit3;
+  if (holds_int(now.Edit4, st.input.rep_section)) saved.Edit4 = now.Edit4;
+  if (holds_int(now.Edit5, st.input.model_type)) saved.Edit5 = now.Edit5;
 }
 
 bool model_changed(const ModelState& st, const MainFormState& form) {
@@ -204,20 +204,20 @@ std::vector<std::string> save_entered_model(const ModelState& st, const MainForm
   // name and the indicator values of the one shown.
   ModelState entered;
   entered.cb = st.cb;
-  entered.mat_table = st.mat_table;
-  entered.mat_symbol = st.mat_symbol;
+  entered.input.mat_table = st.input.mat_table;
+  entered.input.mat_symbol = st.input.mat_symbol;
   entered.mat_rows = st.mat_rows;
-  entered.pitch = st.pitch;
-  entered.rep_section = st.rep_section;
-  entered.model_type = st.model_type;
+  entered.input.pitch = st.input.pitch;
+  entered.input.rep_section = st.input.rep_section;
+  entered.input.model_type = st.input.model_type;
   entered.model_file_name = st.model_file_name;
-  create_model(entered, st.nx - 2, st.ny - 2);
+  create_model(entered, st.input.nx - 2, st.input.ny - 2);
   MainFormState grids = form;
   try {
     model_check(entered, grids);
-    if (!trim(form.Edit3).empty()) entered.pitch = str_to_float32(trim(form.Edit3), "熱橋ピッチ");
-    if (!trim(form.Edit4).empty()) entered.rep_section = str_to_int(trim(form.Edit4), "代表断面");
-    if (!trim(form.Edit5).empty()) entered.model_type = str_to_int(trim(form.Edit5), "モデルのタイプ");
+    if (!trim(form.Edit3).empty()) entered.input.pitch = str_to_float32(trim(form.Edit3), "熱橋ピッチ");
+    if (!trim(form.Edit4).empty()) entered.input.rep_section = str_to_int(trim(form.Edit4), "代表断面");
+    if (!trim(form.Edit5).empty()) entered.input.model_type = str_to_int(trim(form.Edit5), "モデルのタイプ");
   } catch (const UserError& e) {
     throw UserError(std::string(kCannotSaveMessage) + "\n" + e.what(), e.focus());
   } catch (const ConversionError& e) {

@@ -56,33 +56,33 @@ std::string now(const ModelState& st) {
 // What the calculation needs of the checked model, verified before anything
 // of the previous calculation is released.
 void require_calculable_model(const ModelState& st) {
-  if (!st.model_alloc || st.nx < 3 || st.ny < 3 || st.xl.size() < st.nx || st.yl.size() < st.ny ||
-      st.model.cols() < st.nx || st.model.rows() < st.ny || st.ro.cols() < st.nx || st.ro.rows() < st.ny)
+  if (!st.model_alloc || st.input.nx < 3 || st.input.ny < 3 || st.input.xl.size() < st.input.nx || st.input.yl.size() < st.input.ny ||
+      st.input.model.cols() < st.input.nx || st.input.model.rows() < st.input.ny || st.checked.ro.cols() < st.input.nx || st.checked.ro.rows() < st.input.ny)
     throw UserError(kNoModelMessage);
   // Only boundary cells may stand in the border ring: a conducting cell there
   // would have corner nodes outside the mesh.
-  for (int i = 0; i < st.nx; ++i)
-    for (int j = 0; j < st.ny; ++j)
-      if ((i == 0 || j == 0 || i == st.nx - 1 || j == st.ny - 1) && !is_boundary(st.model[i][j]))
+  for (int i = 0; i < st.input.nx; ++i)
+    for (int j = 0; j < st.input.ny; ++j)
+      if ((i == 0 || j == 0 || i == st.input.nx - 1 || j == st.input.ny - 1) && !is_boundary(st.input.model[i][j]))
         throw UserError(kBorderMessage);
   // Every inner column and row needs a positive size to be divided.
-  for (int i = 1; i < st.nx - 1; ++i)
-    if (!(st.xl[i] > 0.0f)) throw UserError(kLengthMessage);
-  for (int j = 1; j < st.ny - 1; ++j)
-    if (!(st.yl[j] > 0.0f)) throw UserError(kLengthMessage);
+  for (int i = 1; i < st.input.nx - 1; ++i)
+    if (!(st.input.xl[i] > 0.0f)) throw UserError(kLengthMessage);
+  for (int j = 1; j < st.input.ny - 1; ++j)
+    if (!(st.input.yl[j] > 0.0f)) throw UserError(kLengthMessage);
 }
 
 void release_previous(ModelState& st) {
   if (!st.calc_alloc) return;
-  de_alloc_int_2D(st.ml, st.cnx, "ml");
-  de_alloc_float_1D(st.xxl, "xxl");
-  de_alloc_float_1D(st.yyl, "yyl");
-  de_alloc_char_2D(st.cmodel, st.cnx, "cmodel");
-  de_alloc_float_1D(st.tem, "tem");
-  st.cell_conductivity.clear();
-  st.cell_conductivity.shrink_to_fit();
-  st.theta.clear();
-  st.theta.shrink_to_fit();
+  de_alloc_int_2D(st.mesh.ml, st.mesh.cnx, "ml");
+  de_alloc_float_1D(st.mesh.xxl, "xxl");
+  de_alloc_float_1D(st.mesh.yyl, "yyl");
+  de_alloc_char_2D(st.mesh.cmodel, st.mesh.cnx, "cmodel");
+  de_alloc_float_1D(st.solution.tem, "tem");
+  st.mesh.cell_conductivity.clear();
+  st.mesh.cell_conductivity.shrink_to_fit();
+  st.solution.theta.clear();
+  st.solution.theta.shrink_to_fit();
   st.calc_alloc = false;
 }
 
@@ -95,28 +95,28 @@ void log_heat_balance(const ModelState& st) {
   cb.write_log(kLogHeatBalance);
   cb.write_log(kLogColumns);
   for (int c = 0; c < 4; ++c)
-    cb.write_log(strprintf(kLogPairs[c], static_cast<double>(st.balance[c][0]), static_cast<double>(st.balance[c][1])));
+    cb.write_log(strprintf(kLogPairs[c], static_cast<double>(st.indicators.balance[c][0]), static_cast<double>(st.indicators.balance[c][1])));
   cb.write_log(rule);
-  cb.write_log(strprintf(kLogTotal, static_cast<double>(st.balance[4][0]), static_cast<double>(st.balance[4][1])));
+  cb.write_log(strprintf(kLogTotal, static_cast<double>(st.indicators.balance[4][0]), static_cast<double>(st.indicators.balance[4][1])));
 }
 
 }  // namespace
 
 ModelState calculation_copy(const ModelState& st) {
   ModelState c = st;
-  c.ml = Array2D<int32_t>();
-  c.cmodel = Array2D<int8_t>();
-  c.xxl = Array1D<float>();
-  c.yyl = Array1D<float>();
-  c.tem = Array1D<float>();
-  c.theta.clear();
-  c.cell_conductivity.clear();
+  c.mesh.ml = Array2D<int32_t>();
+  c.mesh.cmodel = Array2D<int8_t>();
+  c.mesh.xxl = Array1D<float>();
+  c.mesh.yyl = Array1D<float>();
+  c.solution.tem = Array1D<float>();
+  c.solution.theta.clear();
+  c.mesh.cell_conductivity.clear();
   c.calc_alloc = false;
   c.cb.log = nullptr;
   c.cb.message = nullptr;
   char text[32];
   for (int k = 0; k < kSymbolCount; ++k) {
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(st.mat_table[static_cast<size_t>(k)].value));
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(st.input.mat_table[static_cast<size_t>(k)].value));
     c.mat_rows[static_cast<size_t>(k)].value = text;
   }
   return c;
@@ -152,45 +152,45 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
 
   // 3-6: calculation cells, boundary values, material values.
   Array2D<float> rm;
-  alloc_float_2D(st.cnx, st.cny, rm, "rm");
-  st.bnd_value[0] = 1.0f;  // V
-  st.bnd_value[1] = 1.0f;  // W
-  st.bnd_value[2] = 0.0f;  // X
-  st.bnd_value[3] = 0.0f;  // Y
-  for (int i = 0; i < kSymbolCount; ++i) st.mat_table[static_cast<size_t>(i)].value = values[static_cast<size_t>(i)];
+  alloc_float_2D(st.mesh.cnx, st.mesh.cny, rm, "rm");
+  st.mesh.bnd_value[0] = 1.0f;  // V
+  st.mesh.bnd_value[1] = 1.0f;  // W
+  st.mesh.bnd_value[2] = 0.0f;  // X
+  st.mesh.bnd_value[3] = 0.0f;  // Y
+  for (int i = 0; i < kSymbolCount; ++i) st.input.mat_table[static_cast<size_t>(i)].value = values[static_cast<size_t>(i)];
   fill_calculation_cells(st, rm);
-  st.cell_conductivity.assign(rm.data(), rm.data() + static_cast<size_t>(st.cnx) * static_cast<size_t>(st.cny));
+  st.mesh.cell_conductivity.assign(rm.data(), rm.data() + static_cast<size_t>(st.mesh.cnx) * static_cast<size_t>(st.mesh.cny));
   if (debug_on) {
-    dump_float_1D(st.cnx, "xxl", st.xxl.data());
-    dump_float_1D(st.cny, "yyl", st.yyl.data());
-    dump_char_2D(st.nx, st.ny, "model", st.model);
-    dump_char_2D(st.cnx, st.cny, "cmodel", st.cmodel);
+    dump_float_1D(st.mesh.cnx, "xxl", st.mesh.xxl.data());
+    dump_float_1D(st.mesh.cny, "yyl", st.mesh.yyl.data());
+    dump_char_2D(st.input.nx, st.input.ny, "model", st.input.model);
+    dump_char_2D(st.mesh.cnx, st.mesh.cny, "cmodel", st.mesh.cmodel);
   }
 
   // 8-9: nodes.
   Array2D<int32_t> mf;
   NodeSystem sys;
-  alloc_int_2D(st.cnx, st.cny, mf, "mf");
-  alloc_float_2D(st.cnx, st.cny, sys.ft, "ft");
-  alloc_int_2D(st.cnx, st.cny, st.ml, "ml");
+  alloc_int_2D(st.mesh.cnx, st.mesh.cny, mf, "mf");
+  alloc_float_2D(st.mesh.cnx, st.mesh.cny, sys.ft, "ft");
+  alloc_int_2D(st.mesh.cnx, st.mesh.cny, st.mesh.ml, "ml");
   number_nodes(st, mf);
-  alloc_float_1D(st.nnode, st.tem, "tem");
+  alloc_float_1D(st.mesh.nnode, st.solution.tem, "tem");
   if (debug_on) {
-    dump_char_2D(st.cnx, st.cny, "cmodel", st.cmodel);
-    dump_int_2D(st.cnx, st.cny, "ml", st.ml);
-    dump_float_2D(st.cnx, st.cny, "ft", sys.ft);
+    dump_char_2D(st.mesh.cnx, st.mesh.cny, "cmodel", st.mesh.cmodel);
+    dump_int_2D(st.mesh.cnx, st.mesh.cny, "ml", st.mesh.ml);
+    dump_float_2D(st.mesh.cnx, st.mesh.cny, "ft", sys.ft);
   }
 
   // 10-11: the system.
-  alloc_node_system(st.nnode, sys);
+  alloc_node_system(st.mesh.nnode, sys);
   assemble_system(st, rm, mf, sys);
   if (debug_on) {
-    dump_int_2D(2, st.nnode, "iu", sys.iu);
-    dump_float_2D(2, st.nnode, "au", sys.au);
-    dump_int_1D(st.nnode, "nzu", sys.nzu.data());
-    dump_float_1D(st.nnode, "ad", sys.ad.data());
-    dump_float_1D(st.nnode, "b", sys.b.data());
-    dump_float_1D(st.nnode, "qs", sys.qs.data());
+    dump_int_2D(2, st.mesh.nnode, "iu", sys.iu);
+    dump_float_2D(2, st.mesh.nnode, "au", sys.au);
+    dump_int_1D(st.mesh.nnode, "nzu", sys.nzu.data());
+    dump_float_1D(st.mesh.nnode, "ad", sys.ad.data());
+    dump_float_1D(st.mesh.nnode, "b", sys.b.data());
+    dump_float_1D(st.mesh.nnode, "qs", sys.qs.data());
   }
 
   // 12-14: solve, heat balance, log.
@@ -200,7 +200,7 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
   // large and refined meshes (solver_for). hypre is set up once and serves
   // the solve and the correction and error-estimate solves after it; on the
   // ICCG road of a large mesh it is set up for those only when they run.
-  const int n = st.nnode;
+  const int n = st.mesh.nnode;
   SolverKind kind = solver_for(st.solver, n, st.refine, true);
   if (kind == SolverKind::Hypre && !hypre_available()) kind = SolverKind::Iccg;
   std::unique_ptr<HypreSystem> library;
@@ -216,11 +216,11 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
       return iccg_solve_conserving(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.qs, rhs, d, ratio);
     };
   }
-  st.solver_used = kind;
+  st.solution.solver_used = kind;
   IccgResult res;
   if (kind == SolverKind::Hypre) {
     st.cb.write_log(kLogLibrarySolver);
-    res = library->solve(sys.b, st.tem, kHypreConvergedRatio, st.cb.progress);
+    res = library->solve(sys.b, st.solution.tem, kHypreConvergedRatio, st.cb.progress);
     // The automatic choice does not leave a calculation that the ICCG could
     // have done to fail in the multigrid solver: it solves again with the
     // ICCG.
@@ -229,53 +229,53 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
       library.reset();
       correction = {};
       kind = SolverKind::Iccg;
-      st.solver_used = kind;
+      st.solution.solver_used = kind;
     }
   }
   if (kind == SolverKind::Iccg) {
-    res = iccg_solve(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.b, st.tem, st.cb.progress);
+    res = iccg_solve(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.b, st.solution.tem, st.cb.progress);
   }
-  st.converged = res.status == 0;
-  st.iterations = res.iterations;
-  st.theta.clear();
-  st.corrections = 0;
-  st.correction_iterations = 0;
-  st.failure_reason.clear();
-  if (st.converged) {
+  st.solution.converged = res.status == 0;
+  st.solution.iterations = res.iterations;
+  st.solution.theta.clear();
+  st.solution.corrections = 0;
+  st.solution.correction_iterations = 0;
+  st.solution.failure_reason.clear();
+  if (st.solution.converged) {
     // The float system and the solver's drift can leave the surfaces'
     // balance open where very conductive materials meet thin layers; the
     // correction closes it before the result is verified.
-    const RefinementOutcome fix = refine_solution(n, sys, st.tem, correction);
-    st.corrections = fix.corrections;
-    st.correction_iterations = fix.iterations;
+    const RefinementOutcome fix = refine_solution(n, sys, st.solution.tem, correction);
+    st.solution.corrections = fix.corrections;
+    st.solution.correction_iterations = fix.iterations;
     // A small residual does not make a small error on badly conditioned
     // systems: the error is estimated and, where it is too large, corrected.
-    const ErrorControlOutcome err = control_error(n, sys, st.tem, correction);
+    const ErrorControlOutcome err = control_error(n, sys, st.solution.tem, correction);
     // The flows come from the solution in 64 bits: the float node values
     // cannot hold a surface drop of a few 1e-7 of the temperature
     // difference. The verification measures that solution.
     PlainSolve exact;
     if (library && library->ok())
       exact = [&](const Array1D<float>& rhs, Array1D<float>& d, double ratio) { return library->solve(rhs, d, ratio); };
-    Solution64 wide = refine_to_double(n, sys, st.tem, exact);
+    Solution64 wide = refine_to_double(n, sys, st.solution.tem, exact);
     library.reset();
-    st.verification = verify_solution(n, sys, wide.x.data());
-    st.verification.error_estimate = err.estimate_after;
-    st.verification.error_corrections = err.corrections;
-    st.verification.error_iterations = err.iterations;
-    if (!st.verification.passed()) {
+    st.solution.verification = verify_solution(n, sys, wide.x.data());
+    st.solution.verification.error_estimate = err.estimate_after;
+    st.solution.verification.error_corrections = err.corrections;
+    st.solution.verification.error_iterations = err.iterations;
+    if (!st.solution.verification.passed()) {
       // tem stays dimensionless, as after a solve that did not converge.
-      st.converged = false;
-      st.failure_reason = verification_failure_message(st.verification);
+      st.solution.converged = false;
+      st.solution.failure_reason = verification_failure_message(st.solution.verification);
     } else {
-      st.theta = std::move(wide.x);
+      st.solution.theta = std::move(wide.x);
     }
   }
-  if (!st.converged) {
+  if (!st.solution.converged) {
     // tem keeps the last iterate; balance and the coefficients stay those of
     // the previous calculation.
     st.cb.write_log(kLogFailed);
-    if (!st.failure_reason.empty()) st.cb.write_log(st.failure_reason);
+    if (!st.solution.failure_reason.empty()) st.cb.write_log(st.solution.failure_reason);
   } else {
     // A coefficient that cannot be derived (for instance equal air
     // temperatures) is reported after the calculation has been completed and
@@ -289,9 +289,9 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
   }
 
   // 15: the arrays of this calculation only.
-  de_alloc_int_2D(mf, st.cnx, "mf");
-  de_alloc_float_2D(sys.ft, st.cnx, "ft");
-  de_alloc_float_2D(rm, st.cnx, "rm");
+  de_alloc_int_2D(mf, st.mesh.cnx, "mf");
+  de_alloc_float_2D(sys.ft, st.mesh.cnx, "ft");
+  de_alloc_float_2D(rm, st.mesh.cnx, "rm");
   de_alloc_node_system(sys);
   if (refused) std::rethrow_exception(refused);
 }

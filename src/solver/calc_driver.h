@@ -13,11 +13,11 @@ namespace qz1 {
 // model without arrays, an inner width or height of 0 or less, a material cell
 // in the border ring, and a model the subdivision cannot divide within its
 // 100 pieces; in each case the previous results stay intact.
-// Sets st.converged and st.iterations. When the coefficients cannot be
+// Sets st.solution.converged and st.solution.iterations. When the coefficients cannot be
 // derived (equal indoor and outdoor temperatures) the calculation still ends
 // and logs, then the UserError is thrown.
 //
-// The solver is st.solver's choice (solver_for); st.solver_used tells which
+// The solver is st.solver's choice (solver_for); st.solution.solver_used tells which
 // one ran. On the ICCG road of a mesh of kAutoCrossoverNodes or more, the
 // correction and error-estimate solves after the solve use hypre, unless
 // `options` says otherwise.

@@ -5,27 +5,27 @@
 namespace qz1 {
 
 void convert_and_balance(ModelState& st, const Array2D<float>& ft, const Array1D<float>& qs) {
-  for (auto& pair : st.balance) pair[0] = pair[1] = 0.0f;
-  for (auto& pair : st.balance64) pair[0] = pair[1] = 0.0;
+  for (auto& pair : st.indicators.balance) pair[0] = pair[1] = 0.0f;
+  for (auto& pair : st.indicators.balance64) pair[0] = pair[1] = 0.0;
 
   // The flows are taken from the 64-bit solution when the driver made one,
   // otherwise from the float node values as they stand.
-  const bool wide = st.theta.size() == static_cast<size_t>(st.nnode);
-  auto theta = [&](int n) { return wide ? st.theta[static_cast<size_t>(n)] : static_cast<double>(st.tem[n]); };
-  const double dt = static_cast<double>(st.t_in) - static_cast<double>(st.t_out);
+  const bool wide = st.solution.theta.size() == static_cast<size_t>(st.mesh.nnode);
+  auto theta = [&](int n) { return wide ? st.solution.theta[static_cast<size_t>(n)] : static_cast<double>(st.solution.tem[n]); };
+  const double dt = static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out);
 
   // The surface class of a node is the first of X, Y, V, W whose boundary
   // value equals the node's; V and W share 1.0 and X and Y share 0.0, so every
   // indoor node counts as V and every outdoor node as X.
   const int order[4] = {2, 3, 0, 1};  // pairs of X, Y, V, W
-  for (int l = 0; l < st.cny; ++l) {
-    for (int k = 0; k < st.cnx; ++k) {
-      int n = st.ml[k][l];
+  for (int l = 0; l < st.mesh.cny; ++l) {
+    for (int k = 0; k < st.mesh.cnx; ++k) {
+      int n = st.mesh.ml[k][l];
       if (n < 0) continue;
       float f = ft[k][l];
       int cls = -1;
       for (int c : order) {
-        if (f == st.bnd_value[c]) {
+        if (f == st.mesh.bnd_value[c]) {
           cls = c;
           break;
         }
@@ -34,23 +34,23 @@ void convert_and_balance(ModelState& st, const Array2D<float>& ft, const Array1D
       // q = qs·(T_air − T) = qs·ΔT·(θ_air − θ), positive into the wall: the
       // difference of the dimensionless values loses no digits to the size
       // of the temperatures.
-      const double q = static_cast<double>(qs[n]) * dt * (static_cast<double>(st.bnd_value[cls]) - theta(n));
-      st.balance64[cls][q >= 0.0 ? 0 : 1] += q;
+      const double q = static_cast<double>(qs[n]) * dt * (static_cast<double>(st.mesh.bnd_value[cls]) - theta(n));
+      st.indicators.balance64[cls][q >= 0.0 ? 0 : 1] += q;
     }
   }
   for (int side = 0; side < 2; ++side)
-    st.balance64[4][side] = st.balance64[0][side] + st.balance64[1][side] + st.balance64[2][side] + st.balance64[3][side];
+    st.indicators.balance64[4][side] = st.indicators.balance64[0][side] + st.indicators.balance64[1][side] + st.indicators.balance64[2][side] + st.indicators.balance64[3][side];
   for (int c = 0; c < 5; ++c)
-    for (int side = 0; side < 2; ++side) st.balance[c][side] = static_cast<float>(st.balance64[c][side]);
+    for (int side = 0; side < 2; ++side) st.indicators.balance[c][side] = static_cast<float>(st.indicators.balance64[c][side]);
 
   // Dimensionless values to deg C: T = t_out + (t_in − t_out)·θ.
-  for (int n = 0; n < st.nnode; ++n)
-    st.tem[n] = static_cast<float>(static_cast<double>(st.t_out) + dt * static_cast<double>(st.tem[n]));
+  for (int n = 0; n < st.mesh.nnode; ++n)
+    st.solution.tem[n] = static_cast<float>(static_cast<double>(st.input.t_out) + dt * static_cast<double>(st.solution.tem[n]));
 }
 
 void heat_balance(ModelState& st, const Array2D<float>& ft, const Array1D<float>& qs) {
   convert_and_balance(st, ft, qs);
-  derive_bridge_coefficients(st, st.balance64[4][0]);
+  derive_bridge_coefficients(st, st.indicators.balance64[4][0]);
 }
 
 }  // namespace qz1

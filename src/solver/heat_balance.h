@@ -8,7 +8,7 @@
 
 namespace qz1 {
 
-// heat_balance: converts st.tem from dimensionless values to deg C, fills
+// heat_balance: converts st.solution.tem from dimensionless values to deg C, fills
 // st.balance (pairs V, W, X, Y and the totals) from the surface conductances
 // `qs` and the node boundary values `ft`, then derives k_eff, beta_l and beta
 // with derive_bridge_coefficients.

@@ -24,9 +24,9 @@ class Search {
  public:
   explicit Search(const ModelState& st)
       : st_(st),
-        wide_(st.theta.size() == static_cast<size_t>(st.nnode)),
-        t_out_(static_cast<double>(st.t_out)),
-        dt_(static_cast<double>(st.t_in) - static_cast<double>(st.t_out)) {}
+        wide_(st.solution.theta.size() == static_cast<size_t>(st.mesh.nnode)),
+        t_out_(static_cast<double>(st.input.t_out)),
+        dt_(static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out)) {}
 
   // The face between cells a and b, whose nodes are (i1, j1) and (i2, j2).
   void face(int a, int b, int i1, int j1, int i2, int j2) {
@@ -39,17 +39,17 @@ class Search {
 
  private:
   void node(int i, int j) {
-    const int n = st_.ml[i][j];
-    if (n < 0 || n >= st_.nnode) return;
+    const int n = st_.mesh.ml[i][j];
+    if (n < 0 || n >= st_.mesh.nnode) return;
     double t;
     double f;
     if (wide_) {
-      const double theta = st_.theta[static_cast<size_t>(n)];
+      const double theta = st_.solution.theta[static_cast<size_t>(n)];
       t = t_out_ + dt_ * theta;  // T = θe + (θi − θe)·θ
       f = theta;
     } else {
-      if (n >= st_.tem.size()) return;
-      t = static_cast<double>(st_.tem[n]);
+      if (n >= st_.solution.tem.size()) return;
+      t = static_cast<double>(st_.solution.tem[n]);
       f = dt_ != 0.0 ? (t - t_out_) / dt_ : std::numeric_limits<double>::quiet_NaN();
     }
     if (std::isnan(t)) return;
@@ -76,11 +76,11 @@ class Search {
 }  // namespace
 
 IndoorSurfacePoint findIndoorSurfacePoint(const ModelState& st) {
-  const int cnx = st.cnx;
-  const int cny = st.cny;
+  const int cnx = st.mesh.cnx;
+  const int cny = st.mesh.cny;
   if (!st.calc_alloc || cnx < 2 || cny < 2) return {};
-  if (st.cmodel.cols() < cnx || st.cmodel.rows() < cny || st.ml.cols() < cnx || st.ml.rows() < cny) return {};
-  if (st.xxl.size() < cnx || st.yyl.size() < cny) return {};
+  if (st.mesh.cmodel.cols() < cnx || st.mesh.cmodel.rows() < cny || st.mesh.ml.cols() < cnx || st.mesh.ml.rows() < cny) return {};
+  if (st.mesh.xxl.size() < cnx || st.mesh.yyl.size() < cny) return {};
 
   // Cell (k, l) has the corner nodes (k−1, l−1), (k, l−1), (k−1, l), (k, l).
   // A conducting cell never stands in the outer ring of the mesh, so the
@@ -88,10 +88,10 @@ IndoorSurfacePoint findIndoorSurfacePoint(const ModelState& st) {
   Search s(st);
   for (int k = 0; k + 1 < cnx; ++k)
     for (int l = 1; l + 1 < cny; ++l)  // between (k, l) and (k+1, l): x = X(k)
-      s.face(st.cmodel[k][l], st.cmodel[k + 1][l], k, l - 1, k, l);
+      s.face(st.mesh.cmodel[k][l], st.mesh.cmodel[k + 1][l], k, l - 1, k, l);
   for (int k = 1; k + 1 < cnx; ++k)
     for (int l = 0; l + 1 < cny; ++l)  // between (k, l) and (k, l+1): y = Y(l)
-      s.face(st.cmodel[k][l], st.cmodel[k][l + 1], k - 1, l, k, l);
+      s.face(st.mesh.cmodel[k][l], st.mesh.cmodel[k][l + 1], k - 1, l, k, l);
 
   IndoorSurfacePoint p = s.best();
   if (p.found) {

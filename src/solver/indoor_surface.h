@@ -32,7 +32,7 @@ struct IndoorSurfacePoint {
 };
 
 // The search over the calculation in st. Temperatures are compared in double:
-// T = t_out + (t_in − t_out)·θ from st.theta when it holds one value per node,
+// T = t_out + (t_in − t_out)·θ from st.solution.theta when it holds one value per node,
 // else the float node temperatures tem. Of equal temperatures the node with
 // the smallest x wins, and of those the one with the smallest y, so the point
 // does not move between runs or with the order of the faces. Not found when

@@ -23,17 +23,17 @@ inline float to_f(double v) {
 }  // namespace
 
 MeshPlan plan_mesh(const ModelState& st, const MessageFn& message) {
-  if (st.nx > kDivEntries || st.ny > kDivEntries)
+  if (st.input.nx > kDivEntries || st.input.ny > kDivEntries)
     throw UserError("モデルの列数・行数が多すぎるため自動分割できません（上限" + std::to_string(kDivEntries) + "）。");
-  if (st.xl.size() < st.nx || st.yl.size() < st.ny)
+  if (st.input.xl.size() < st.input.nx || st.input.yl.size() < st.input.ny)
     throw UserError("モデルの寸法がありません。モデルをチェックしてください。");
   MeshPlan plan;
   alloc_float_2D(kDivEntries, kDivPieces, plan.cxl, "cxl");
   alloc_float_2D(kDivEntries, kDivPieces, plan.cyl, "cyl");
-  plan.nxl.vec().assign(static_cast<size_t>(st.nx) + 1, 0);
-  plan.nyl.vec().assign(static_cast<size_t>(st.ny) + 1, 0);
-  plan.columns = s_div(st.xl.data(), st.nx, plan.cxl, plan.nxl.data(), plan.cnx, message);
-  plan.rows = s_div(st.yl.data(), st.ny, plan.cyl, plan.nyl.data(), plan.cny, message);
+  plan.nxl.vec().assign(static_cast<size_t>(st.input.nx) + 1, 0);
+  plan.nyl.vec().assign(static_cast<size_t>(st.input.ny) + 1, 0);
+  plan.columns = s_div(st.input.xl.data(), st.input.nx, plan.cxl, plan.nxl.data(), plan.cnx, message);
+  plan.rows = s_div(st.input.yl.data(), st.input.ny, plan.cyl, plan.nyl.data(), plan.cny, message);
   // Refinement: every piece counts r times. The counts must stay within an
   // int; the mesh's memory is checked by the caller from them.
   const int64_t r = st.refine;
@@ -47,8 +47,8 @@ MeshPlan plan_mesh(const ModelState& st, const MessageFn& message) {
   if (r > 1) {
     plan.cnx = static_cast<int>(plan.cnx * r);
     plan.cny = static_cast<int>(plan.cny * r);
-    for (int i = 0; i < st.nx; ++i) plan.nxl[i] = static_cast<int32_t>(plan.nxl[i] * r);
-    for (int j = 0; j < st.ny; ++j) plan.nyl[j] = static_cast<int32_t>(plan.nyl[j] * r);
+    for (int i = 0; i < st.input.nx; ++i) plan.nxl[i] = static_cast<int32_t>(plan.nxl[i] * r);
+    for (int j = 0; j < st.input.ny; ++j) plan.nyl[j] = static_cast<int32_t>(plan.nyl[j] * r);
   }
   return plan;
 }
@@ -60,29 +60,29 @@ std::string refine_out_of_range_message(int refine) {
 }
 
 void install_mesh(ModelState& st, MeshPlan& plan) {
-  if (st.nxl.size() < st.nx) alloc_int_1D(st.nx + 1, st.nxl, "nxl");
-  if (st.nyl.size() < st.ny) alloc_int_1D(st.ny + 1, st.nyl, "nyl");
-  for (int i = 0; i < st.nx; ++i) st.nxl[i] = plan.nxl[i];
-  for (int j = 0; j < st.ny; ++j) st.nyl[j] = plan.nyl[j];
-  st.cnx = plan.cnx;
-  st.cny = plan.cny;
-  alloc_float_1D(st.cnx, st.xxl, "xxl");
-  alloc_float_1D(st.cny, st.yyl, "yyl");
+  if (st.mesh.nxl.size() < st.input.nx) alloc_int_1D(st.input.nx + 1, st.mesh.nxl, "nxl");
+  if (st.mesh.nyl.size() < st.input.ny) alloc_int_1D(st.input.ny + 1, st.mesh.nyl, "nyl");
+  for (int i = 0; i < st.input.nx; ++i) st.mesh.nxl[i] = plan.nxl[i];
+  for (int j = 0; j < st.input.ny; ++j) st.mesh.nyl[j] = plan.nyl[j];
+  st.mesh.cnx = plan.cnx;
+  st.mesh.cny = plan.cny;
+  alloc_float_1D(st.mesh.cnx, st.mesh.xxl, "xxl");
+  alloc_float_1D(st.mesh.cny, st.mesh.yyl, "yyl");
   // The pieces of column 0, then those of column 1, and so on; with
   // refinement r each piece as r equal pieces.
   const int r = plan.refine;
   const float rf = static_cast<float>(r);
   int k = 0;
-  for (int i = 0; i < st.nx; ++i)
-    for (int p = 0; p < st.nxl[i] / r; ++p)
-      for (int q = 0; q < r; ++q) st.xxl[k++] = r == 1 ? plan.cxl[i][p] : plan.cxl[i][p] / rf;
+  for (int i = 0; i < st.input.nx; ++i)
+    for (int p = 0; p < st.mesh.nxl[i] / r; ++p)
+      for (int q = 0; q < r; ++q) st.mesh.xxl[k++] = r == 1 ? plan.cxl[i][p] : plan.cxl[i][p] / rf;
   int l = 0;
-  for (int j = 0; j < st.ny; ++j)
-    for (int p = 0; p < st.nyl[j] / r; ++p)
-      for (int q = 0; q < r; ++q) st.yyl[l++] = r == 1 ? plan.cyl[j][p] : plan.cyl[j][p] / rf;
+  for (int j = 0; j < st.input.ny; ++j)
+    for (int p = 0; p < st.mesh.nyl[j] / r; ++p)
+      for (int q = 0; q < r; ++q) st.mesh.yyl[l++] = r == 1 ? plan.cyl[j][p] : plan.cyl[j][p] / rf;
   de_alloc_float_2D(plan.cxl, kDivEntries, "cxl");
   de_alloc_float_2D(plan.cyl, kDivEntries, "cyl");
-  alloc_char_2D(st.cnx, st.cny, st.cmodel, "cmodel");
+  alloc_char_2D(st.mesh.cnx, st.mesh.cny, st.mesh.cmodel, "cmodel");
 }
 
 std::string mesh_overflow_message(const ModelState& st) {
@@ -101,13 +101,13 @@ int build_mesh(ModelState& st) {
 
 void fill_calculation_cells(ModelState& st, Array2D<float>& rm) {
   int l = 0;
-  for (int j = 0; j < st.ny; ++j) {
-    for (int pj = 0; pj < st.nyl[j]; ++pj, ++l) {
+  for (int j = 0; j < st.input.ny; ++j) {
+    for (int pj = 0; pj < st.mesh.nyl[j]; ++pj, ++l) {
       int k = 0;
-      for (int i = 0; i < st.nx; ++i) {
-        for (int pi = 0; pi < st.nxl[i]; ++pi, ++k) {
-          st.cmodel[k][l] = st.model[i][j];
-          rm[k][l] = st.ro[i][j];
+      for (int i = 0; i < st.input.nx; ++i) {
+        for (int pi = 0; pi < st.mesh.nxl[i]; ++pi, ++k) {
+          st.mesh.cmodel[k][l] = st.input.model[i][j];
+          rm[k][l] = st.checked.ro[i][j];
         }
       }
     }
@@ -115,14 +115,14 @@ void fill_calculation_cells(ModelState& st, Array2D<float>& rm) {
 }
 
 void number_nodes(ModelState& st, Array2D<int32_t>& mf) {
-  const int cnx = st.cnx;
-  const int cny = st.cny;
-  Array2D<int32_t>& ml = st.ml;
+  const int cnx = st.mesh.cnx;
+  const int cny = st.mesh.cny;
+  Array2D<int32_t>& ml = st.mesh.ml;
   ml.fill(-1);
   mf.fill(0);
   for (int l = 0; l < cny; ++l) {
     for (int k = 0; k < cnx; ++k) {
-      int8_t& c = st.cmodel[k][l];
+      int8_t& c = st.mesh.cmodel[k][l];
       if (c >= kSymV) {
         c = static_cast<int8_t>(-c);  // boundary cell
       } else if (c > 0) {
@@ -141,7 +141,7 @@ void number_nodes(ModelState& st, Array2D<int32_t>& mf) {
   for (int l = 0; l < cny; ++l)
     for (int k = 0; k < cnx; ++k)
       if (ml[k][l] == 1) ml[k][l] = nnode++;
-  st.nnode = nnode;
+  st.mesh.nnode = nnode;
 }
 
 void alloc_node_system(int nnode, NodeSystem& sys) {
@@ -163,10 +163,10 @@ void de_alloc_node_system(NodeSystem& sys) {
 }
 
 void assemble_system(const ModelState& st, const Array2D<float>& rm, Array2D<int32_t>& mf, NodeSystem& sys) {
-  const int cnx = st.cnx;
-  const int cny = st.cny;
-  const Array2D<int8_t>& cm = st.cmodel;
-  const Array2D<int32_t>& ml = st.ml;
+  const int cnx = st.mesh.cnx;
+  const int cny = st.mesh.cny;
+  const Array2D<int8_t>& cm = st.mesh.cmodel;
+  const Array2D<int32_t>& ml = st.mesh.ml;
   Array2D<float> ax, ay, rx, ry;
   alloc_float_2D(cnx, cny, ax, "ax");
   alloc_float_2D(cnx, cny, ay, "ay");
@@ -180,8 +180,8 @@ void assemble_system(const ModelState& st, const Array2D<float>& rm, Array2D<int
   for (int l = 0; l < cny; ++l) {
     for (int k = 0; k < cnx; ++k) {
       sys.ft[k][l] = -1.0f;
-      double h = st.yyl[l];
-      double w = st.xxl[k];
+      double h = st.mesh.yyl[l];
+      double w = st.mesh.xxl[k];
       double r = rm[k][l];
       if (cm[k][l] > 0) {
         mf[k][l] = 1;
@@ -199,13 +199,13 @@ void assemble_system(const ModelState& st, const Array2D<float>& rm, Array2D<int
           return false;
         };
         if (touches(kSymV))
-          sys.ft[k][l] = st.bnd_value[0];
+          sys.ft[k][l] = st.mesh.bnd_value[0];
         else if (touches(kSymW))
-          sys.ft[k][l] = st.bnd_value[1];
+          sys.ft[k][l] = st.mesh.bnd_value[1];
         else if (touches(kSymX))
-          sys.ft[k][l] = st.bnd_value[2];
+          sys.ft[k][l] = st.mesh.bnd_value[2];
         else if (touches(kSymY))
-          sys.ft[k][l] = st.bnd_value[3];
+          sys.ft[k][l] = st.mesh.bnd_value[3];
       }
     }
   }

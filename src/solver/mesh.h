@@ -67,7 +67,7 @@ void fill_calculation_cells(ModelState& st, Array2D<float>& rm);
 
 // number_nodes: negates the boundary cells (V..Z) of cmodel, marks the corners
 // of every conducting cell and numbers them row by row into ml (-1 where there
-// is no node); sets "mf" to 0 and st.nnode. A conducting cell on the outer
+// is no node); sets "mf" to 0 and st.mesh.nnode. A conducting cell on the outer
 // ring of the mesh cannot have its corners inside the mesh and is refused with
 // UserError.
 void number_nodes(ModelState& st, Array2D<int32_t>& mf);

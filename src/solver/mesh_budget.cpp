@@ -135,8 +135,8 @@ void require_mesh_fits(const ModelState& st, const MeshPlan& plan, uint64_t avai
   else
     msg += "、使用可能なメモリ 約 " + gigabytes(static_cast<double>(b.available));
   msg += "）。";
-  const std::string cols = largest(plan.nxl, st.nx, st.xl, "列");
-  const std::string rows = largest(plan.nyl, st.ny, st.yl, "行");
+  const std::string cols = largest(plan.nxl, st.input.nx, st.input.xl, "列");
+  const std::string rows = largest(plan.nyl, st.input.ny, st.input.yl, "行");
   if (!cols.empty() || !rows.empty()) {
     msg += "分割数の多い列・行: " + cols;
     if (!cols.empty() && !rows.empty()) msg += "、";

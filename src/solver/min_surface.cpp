@@ -43,10 +43,10 @@ struct MinSearch {
 // surface cell when `after_surface` is set; candidates its lower corners.
 void lower_faces(MinSearch& s, bool after_surface) {
   const ModelState& st = s.st;
-  for (int i = 1; i <= st.cnx - 2; ++i) {
+  for (int i = 1; i <= st.mesh.cnx - 2; ++i) {
     bool flag = false;
-    for (int j = 1; j <= st.cny - 2; ++j) {
-      int c = st.cmodel[i][j];
+    for (int j = 1; j <= st.mesh.cny - 2; ++j) {
+      int c = st.mesh.cmodel[i][j];
       if (surface_cell(c)) flag = true;
       if (solid_cell(c) && (flag || !after_surface)) {
         s.candidate(i - 1, j - 1);
@@ -63,11 +63,11 @@ void lower_faces(MinSearch& s, bool after_surface) {
 // before it, or a row without any air surface cell, ends the pass.
 void side_faces(MinSearch& s, bool from_right) {
   const ModelState& st = s.st;
-  for (int j = 1; j <= st.cny - 2; ++j) {
+  for (int j = 1; j <= st.mesh.cny - 2; ++j) {
     bool flag = false;
     if (from_right) {
-      for (int i = st.cnx - 1; i >= 1; --i) {
-        int c = st.cmodel[i][j];
+      for (int i = st.mesh.cnx - 1; i >= 1; --i) {
+        int c = st.mesh.cmodel[i][j];
         if (surface_cell(c)) flag = true;
         if (solid_cell(c)) {
           if (flag) {
@@ -78,8 +78,8 @@ void side_faces(MinSearch& s, bool from_right) {
         }
       }
     } else {
-      for (int i = 1; i <= st.cnx - 2; ++i) {
-        int c = st.cmodel[i][j];
+      for (int i = 1; i <= st.mesh.cnx - 2; ++i) {
+        int c = st.mesh.cmodel[i][j];
         if (surface_cell(c)) flag = true;
         if (solid_cell(c)) {
           if (flag) {
@@ -98,11 +98,11 @@ void side_faces(MinSearch& s, bool from_right) {
 
 bool node_temperature(const ModelState& st, int i, int j, float& t) {
   t = kNoTemperature;
-  if (i < 0 || j < 0 || i >= st.cnx || j >= st.cny) return false;
-  if (st.ml.cols() < st.cnx || st.ml.rows() < st.cny) return false;
-  int n = st.ml[i][j];
-  if (n < 0 || n >= st.tem.size()) return false;
-  t = st.tem[n];
+  if (i < 0 || j < 0 || i >= st.mesh.cnx || j >= st.mesh.cny) return false;
+  if (st.mesh.ml.cols() < st.mesh.cnx || st.mesh.ml.rows() < st.mesh.cny) return false;
+  int n = st.mesh.ml[i][j];
+  if (n < 0 || n >= st.solution.tem.size()) return false;
+  t = st.solution.tem[n];
   return true;
 }
 
@@ -114,33 +114,33 @@ float nodeTemperature(const ModelState& st, int i, int j) {
 
 float node_x(const ModelState& st, int i) {
   float x = 0.0f;
-  for (int k = 0; k <= i && k < st.xxl.size(); ++k) x += st.xxl[k];
+  for (int k = 0; k <= i && k < st.mesh.xxl.size(); ++k) x += st.mesh.xxl[k];
   return x;
 }
 
 float node_y(const ModelState& st, int j) {
   float y = 0.0f;
-  for (int k = 0; k <= j && k < st.yyl.size(); ++k) y += st.yyl[k];
+  for (int k = 0; k <= j && k < st.mesh.yyl.size(); ++k) y += st.mesh.yyl[k];
   return y;
 }
 
 float mesh_height(const ModelState& st) {
-  return node_y(st, st.cny - 1);
+  return node_y(st, st.mesh.cny - 1);
 }
 
 MinSurfacePoint findMinSurfaceTemperature(const ModelState& st) {
   MinSearch s{st, mesh_height(st), 999.0f, MinSurfacePoint{}};
-  if (!st.calc_alloc || st.cmodel.cols() < st.cnx || st.cmodel.rows() < st.cny) return s.best;
-  switch (st.wall_type) {
+  if (!st.calc_alloc || st.mesh.cmodel.cols() < st.mesh.cnx || st.mesh.cmodel.rows() < st.mesh.cny) return s.best;
+  switch (st.checked.wall_type) {
     case 1:
       lower_faces(s, false);
       break;
     case -1:
       // Columns, going down from the top: the first solid cell gives its upper
       // corners.
-      for (int i = 1; i <= st.cnx - 2; ++i) {
-        for (int j = st.cny - 2; j >= 1; --j) {
-          if (solid_cell(st.cmodel[i][j])) {
+      for (int i = 1; i <= st.mesh.cnx - 2; ++i) {
+        for (int j = st.mesh.cny - 2; j >= 1; --j) {
+          if (solid_cell(st.mesh.cmodel[i][j])) {
             s.candidate(i - 1, j);
             s.candidate(i, j);
             break;

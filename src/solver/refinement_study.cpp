@@ -11,8 +11,8 @@
 namespace qz1 {
 
 double balance_error(const ModelState& st) {
-  const double gain = st.balance64[4][0];
-  const double loss = st.balance64[4][1];
+  const double gain = st.indicators.balance64[4][0];
+  const double loss = st.indicators.balance64[4][1];
   if (gain == 0.0) return std::numeric_limits<double>::quiet_NaN();
   return std::fabs(gain + loss) / gain;
 }
@@ -44,11 +44,11 @@ bool flows_asymptotic(const RefinementStudy& study) {
 RefinementStep step_of(const ModelState& st) {
   RefinementStep s;
   s.refine = st.refine;
-  s.cnx = st.cnx;
-  s.cny = st.cny;
-  s.nnode = st.nnode;
-  s.iterations = st.iterations;
-  s.flow = st.balance64[4][0];
+  s.cnx = st.mesh.cnx;
+  s.cny = st.mesh.cny;
+  s.nnode = st.mesh.nnode;
+  s.iterations = st.solution.iterations;
+  s.flow = st.indicators.balance64[4][0];
   s.balance_error = balance_error(st);
   return s;
 }
@@ -69,11 +69,11 @@ RefinementStudy run_refinement_study(ModelState& st, const RefinementOptions& o,
       refused = true;
       refusal = e.what();
     }
-    if (study.steps.empty() && !st.converged) {
+    if (study.steps.empty() && !st.solution.converged) {
       study.stop_reason = "the calculation at r = 1 failed";
       return study;
     }
-    if (refused || !st.converged) {
+    if (refused || !st.solution.converged) {
       // The last good step again, so that the state holds its results (a
       // refusal before the solve left them in place, a failed solve did not).
       const int good = study.steps.back().refine;
@@ -104,7 +104,7 @@ RefinementStudy run_refinement_study(ModelState& st, const RefinementOptions& o,
       study.stop_reason = "the largest refinement factor (" + std::to_string(o.max_refine) + ") was reached";
       return study;
     }
-    if (static_cast<int64_t>(st.nnode) * 4 > o.max_nodes) {
+    if (static_cast<int64_t>(st.mesh.nnode) * 4 > o.max_nodes) {
       study.stop_reason = "the next mesh would exceed " + std::to_string(o.max_nodes) + " nodes";
       return study;
     }

@@ -74,7 +74,7 @@ void extrapolate(RefinementStudy& study, double g1, double g2, double g3);
 // told before each step (r, step index). st ends with the results of the last
 // step that converged (a step that failed is followed by the last good one
 // again) and st.refine at its factor. A refusal or failure of the first step
-// propagates as runQZ2D gives it (UserError, st.converged false).
+// propagates as runQZ2D gives it (UserError, st.solution.converged false).
 RefinementStudy run_refinement_study(ModelState& st, const RefinementOptions& options,
                                      const std::function<void(int, int)>& on_step = {});
 

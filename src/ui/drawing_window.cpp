@@ -309,7 +309,7 @@ void TForm_cal2d::show_paint_material() {
   }
   int found = -1;
   for (int k = 0; k < kSymbolCount; ++k)
-    if (ctx_.st.mat_table[static_cast<size_t>(k)].colour == colour) found = k;
+    if (ctx_.st.input.mat_table[static_cast<size_t>(k)].colour == colour) found = k;
   if (found < 0) {
     // Picked, then the material was given another colour: the clicks paint
     // a colour no material has.

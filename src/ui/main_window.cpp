@@ -699,14 +699,14 @@ void TForm_QZ1::BitBtnClick(QObject* sender) {
       throw;
     }
     psi_results_changed(ctx_);
-    if (!ctx_.st.converged) {
+    if (!ctx_.st.solution.converged) {
       ctx_.has_study = false;
       // A calculation that did not converge leaves no results worth showing
       // or saving; its log in the progress window says so.
       ctx_.form.result_disp_enabled = false;
       ctx_.form.result_save_enabled = false;
-      if (!ctx_.st.failure_reason.empty())
-        throw UserError("計算結果が検証を通らなかったため、結果を表示できません。\n" + ctx_.st.failure_reason);
+      if (!ctx_.st.solution.failure_reason.empty())
+        throw UserError("計算結果が検証を通らなかったため、結果を表示できません。\n" + ctx_.st.solution.failure_reason);
       throw UserError("計算が収束しなかったため、結果を表示できません。");
     }
     start_error_bars();
@@ -727,7 +727,7 @@ void TForm_QZ1::BitBtnClick(QObject* sender) {
 }
 
 void TForm_QZ1::show_calculation_status() {
-  if (!Form_output || !ctx_.st.converged) return;
+  if (!Form_output || !ctx_.st.solution.converged) return;
   std::string text =
       calculation_status_text(ctx_.st, ctx_.has_study ? &ctx_.last_study : nullptr, ctx_.refine_tolerance);
   const std::string bars =
@@ -737,7 +737,7 @@ void TForm_QZ1::show_calculation_status() {
 }
 
 void TForm_QZ1::start_error_bars() {
-  if (!ctx_.error_bars_enabled || !ctx_.st.converged) return;
+  if (!ctx_.error_bars_enabled || !ctx_.st.solution.converged) return;
   ErrorBarOptions options;
   options.budget_nodes = ctx_.error_bars_budget;
   ctx_.error_bars_running = true;

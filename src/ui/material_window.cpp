@@ -161,7 +161,7 @@ void TForm_mat::refresh() {
       accepted_names_[k] = r.name;
     }
     if (value_fields[k]->text() != q(r.value)) value_fields[k]->setText(q(r.value));
-    swatches[k]->set_colour(ctx_.st.mat_table[k].colour);
+    swatches[k]->set_colour(ctx_.st.input.mat_table[k].colour);
   }
 }
 
@@ -191,7 +191,7 @@ void TForm_mat::ShapeMouseDown(int row, Qt::MouseButton button) {
   if (button == Qt::RightButton) {
     std::optional<uint32_t> chosen = ctx_.dialogs.choose_colour(this, swatches[k]->colour());
     if (!chosen) return;
-    ctx_.st.mat_table[k].colour = *chosen;
+    ctx_.st.input.mat_table[k].colour = *chosen;
     swatches[k]->set_colour(*chosen);
     // The drawing's painted regions take the material's new colour.
     if (Form_cal2d) Form_cal2d->repaint_regions();
@@ -205,7 +205,7 @@ void TForm_mat::ShapeMouseDown(int row, Qt::MouseButton button) {
   }
   uint32_t stored = static_cast<uint32_t>(image1_.pixel(5, 5)) & 0xFFFFFFu;
   ctx_.st.paint_color = stored;
-  ctx_.st.mat_table[k].colour = stored;
+  ctx_.st.input.mat_table[k].colour = stored;
 }
 
 void TForm_mat::name_edited(int row) {

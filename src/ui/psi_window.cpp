@@ -340,7 +340,7 @@ void PsiWindow::refresh() {
   const bool results = psi_results_available(ctx_);
   const bool stale = results && results_stale(ctx_);
   // A check made at other temperatures than the ones set now no longer holds.
-  if (has_check_ && (st.t_in != check_t_in_ || st.t_out != check_t_out_)) clear_check();
+  if (has_check_ && (st.input.t_in != check_t_in_ || st.input.t_out != check_t_out_)) clear_check();
 
   psi_ = results && !stale ? compute_psi(st) : PsiResult{};
   if (!results) {
@@ -352,8 +352,8 @@ void PsiWindow::refresh() {
   } else {
     l2d_label->setText(q("二次元熱流の結合係数 L2D = " + f4(psi_.l2d) + " W/(m·K)"));
   }
-  temperature_label->setText(q("温度条件 室内 θi = " + format_pattern(st.t_in, "#0.0") + "℃  室外 θe = " +
-                               format_pattern(st.t_out, "#0.0") + "℃"));
+  temperature_label->setText(q("温度条件 室内 θi = " + format_pattern(st.input.t_in, "#0.0") + "℃  室外 θe = " +
+                               format_pattern(st.input.t_out, "#0.0") + "℃"));
   fill_table();
 
   cond_ = results && !stale ? evaluate_condensation(st, rh_, has_check_ ? check_ : SurfaceCheck{})
@@ -507,8 +507,8 @@ void PsiWindow::CheckClick() {
     check_bar_job_.cancel();
     check_ = check;
     rh_ = rh;
-    check_t_in_ = ctx_.st.t_in;
-    check_t_out_ = ctx_.st.t_out;
+    check_t_in_ = ctx_.st.input.t_in;
+    check_t_out_ = ctx_.st.input.t_out;
     has_check_ = true;
     check_bars_running_ = false;
     if (ctx_.error_bars_enabled && check.converged) {
@@ -535,7 +535,7 @@ void PsiWindow::CheckClick() {
 // ---- access ---------------------------------------------------------------------
 
 bool psi_results_available(const AppContext& ctx) {
-  return ctx.form.result_disp_enabled && ctx.st.calc_alloc && ctx.st.converged;
+  return ctx.form.result_disp_enabled && ctx.st.calc_alloc && ctx.st.solution.converged;
 }
 
 void show_psi_window(AppContext& ctx) {

@@ -179,8 +179,8 @@ TForm_set_tem::TForm_set_tem(AppContext& ctx) : QWidget(nullptr, Qt::Window), ct
   resize(kClientWidth, GroupBox3->geometry().bottom() + 1 + kGroupGap);
 
   // The fields show the values at start; they are not refreshed later.
-  Edit1->setText(QString::fromStdString(float_to_str(ctx_.st.t_in)));
-  Edit2->setText(QString::fromStdString(float_to_str(ctx_.st.t_out)));
+  Edit1->setText(QString::fromStdString(float_to_str(ctx_.st.input.t_in)));
+  Edit2->setText(QString::fromStdString(float_to_str(ctx_.st.input.t_out)));
   double step = Form_output ? Form_output->contour_step : 2.0;
   Edit3->setText(QString::fromStdString(format_pattern(step, "#0.000")));
   Edit4->setText(QString::number(ctx_.st.refine));
@@ -235,8 +235,8 @@ void TForm_set_tem::Button1Click() {
   }
   if (!(tolerance_percent > 0.0 && tolerance_percent < 100.0)) throw UserError(kRefineToleranceMessage, Focus{"Edit5"});
 
-  ctx_.st.t_in = t.t_in;
-  ctx_.st.t_out = t.t_out;
+  ctx_.st.input.t_in = t.t_in;
+  ctx_.st.input.t_out = t.t_out;
   ctx_.st.refine = factor;
   ctx_.refine_auto = CheckBox1->isChecked();
   ctx_.refine_tolerance = tolerance_percent / 100.0;

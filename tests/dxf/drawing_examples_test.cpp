@@ -75,8 +75,8 @@ class ExampleDrawingRoad : public ::testing::TestWithParam<ExampleDrawing> {
     for (int j = 0; j < lay.row_count(); ++j) {
       for (int i = 0; i < lay.cols(); ++i) {
         const int k = symbol_index(lay.symbol(i, j));
-        if (st.model[i][j] == k) continue;
-        st.paint_color = st.mat_table[static_cast<size_t>(k)].colour;
+        if (st.input.model[i][j] == k) continue;
+        st.paint_color = st.input.mat_table[static_cast<size_t>(k)].colour;
         EXPECT_TRUE(paint_at(st, d, (d.grid_x[i] + d.grid_x[i + 1]) / 2, (d.grid_y[j] + d.grid_y[j + 1]) / 2));
         ++clicks;
       }
@@ -87,7 +87,7 @@ class ExampleDrawingRoad : public ::testing::TestWithParam<ExampleDrawing> {
   void expect_model_is_layout(const DrawingLayout& lay) {
     for (int j = 0; j < lay.row_count(); ++j)
       for (int i = 0; i < lay.cols(); ++i)
-        EXPECT_EQ(st.model[i][j], symbol_index(lay.symbol(i, j))) << "cell " << i << "," << j;
+        EXPECT_EQ(st.input.model[i][j], symbol_index(lay.symbol(i, j))) << "cell " << i << "," << j;
   }
 
   ModelState st;
@@ -108,32 +108,32 @@ TEST_P(ExampleDrawingRoad, PaintsConvertsChecksAndCalculates) {
   expect_model_is_layout(lay);
   make_model(st, form, d);
   model_check(st, form);
-  EXPECT_EQ(st.wall_type, e.wall_type);
+  EXPECT_EQ(st.checked.wall_type, e.wall_type);
 
   form.Edit3 = e.pitch;
   form.Edit4 = "1";
   form.Edit5 = "1";
   average_transmittance_step(st, form);
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
+  ASSERT_TRUE(st.solution.converged);
   EXPECT_TRUE(messages.empty()) << messages.front();
 
   // The wall of both drawings: surface resistances 0.11 and 0.04, gypsum
   // board 12.5 mm, extruded polystyrene 25 mm, concrete 150 mm, mortar 20 mm.
-  auto lambda = [&](int k) { return st.mat_table[static_cast<size_t>(k)].value; };
+  auto lambda = [&](int k) { return st.input.mat_table[static_cast<size_t>(k)].value; };
   const double r = 0.11 + 0.0125 / lambda(9) + 0.025 / lambda(13) + 0.15 / lambda(1) + 0.02 / lambda(3) + 0.04;
   const double u = 1.0 / r;
   EXPECT_NEAR(u, 0.829, 0.001);
   if (e.wall_type == 1) {
-    EXPECT_NEAR(st.ka, u, 1e-4 * u);
-    EXPECT_NEAR(st.k_eff, u, 1e-3 * u);
-    EXPECT_NEAR(st.beta_l, 1.0, 1e-3);
+    EXPECT_NEAR(st.checked.ka, u, 1e-4 * u);
+    EXPECT_NEAR(st.indicators.k_eff, u, 1e-3 * u);
+    EXPECT_NEAR(st.indicators.beta_l, 1.0, 1e-3);
   } else {
     // Every through-section is the plain wall, so KA is its U-value; the slab
     // through the insulation makes the wall lose a third more.
-    EXPECT_NEAR(st.ka, u, 1e-4 * u);
-    EXPECT_GT(st.beta_l, 1.2);
-    EXPECT_LT(st.beta_l, 1.5);
+    EXPECT_NEAR(st.checked.ka, u, 1e-4 * u);
+    EXPECT_GT(st.indicators.beta_l, 1.2);
+    EXPECT_LT(st.indicators.beta_l, 1.5);
   }
 }
 
@@ -146,12 +146,12 @@ TEST_P(ExampleDrawingRoad, PaintingAgainAfterTheCheckStillFindsTheCells) {
   model_check(st, form);  // rebuilds the model state's drawing data in metres
 
   // The indoor air region painted as W instead, then converted again.
-  st.paint_color = st.mat_table[kSymW].colour;
+  st.paint_color = st.input.mat_table[kSymW].colour;
   ASSERT_TRUE(paint_at(st, d, 500, 50));
   EXPECT_TRUE(messages.empty()) << messages.front();
-  EXPECT_EQ(st.model[1][0], kSymW);
+  EXPECT_EQ(st.input.model[1][0], kSymW);
   make_model(st, form, d);
-  EXPECT_EQ(form.StringGrid3.cell(2, st.ny), "W");
+  EXPECT_EQ(form.StringGrid3.cell(2, st.input.ny), "W");
   EXPECT_TRUE(form.BitBtn2_visible);  // to be checked again
   EXPECT_FALSE(form.BitBtn3_visible);
 }
@@ -162,15 +162,15 @@ void check_and_calculate(ModelState& st, MainFormState& form) {
   model_check(st, form);
   average_transmittance_step(st, form);
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
+  ASSERT_TRUE(st.solution.converged);
 }
 
 // Paints every cell of the drawing with the material of the model's cell
 // (bottom-up rows), one click each.
 void paint_like(ModelState& st, Drawing& d, const ModelState& model) {
-  for (int j = 0; j < model.ny; ++j)
-    for (int i = 0; i < model.nx; ++i) {
-      st.paint_color = st.mat_table[static_cast<size_t>(model.model[i][j])].colour;
+  for (int j = 0; j < model.input.ny; ++j)
+    for (int i = 0; i < model.input.nx; ++i) {
+      st.paint_color = st.input.mat_table[static_cast<size_t>(model.input.model[i][j])].colour;
       ASSERT_TRUE(paint_at(st, d, (d.grid_x[i] + d.grid_x[i + 1]) / 2, (d.grid_y[j] + d.grid_y[j + 1]) / 2));
     }
 }
@@ -187,8 +187,8 @@ TEST_P(TypedModelDrawn, ConvertsBackIntoTheSameModel) {
 
   // Grid lines in millimetres, the border strips 100 mm wide.
   std::vector<double> xs = {0, 100}, ys = {0, 100};
-  for (int i = 1; i < typed.nx - 1; ++i) xs.push_back(xs.back() + 1000.0 * static_cast<double>(typed.xl[i]));
-  for (int j = 1; j < typed.ny - 1; ++j) ys.push_back(ys.back() + 1000.0 * static_cast<double>(typed.yl[j]));
+  for (int i = 1; i < typed.input.nx - 1; ++i) xs.push_back(xs.back() + 1000.0 * static_cast<double>(typed.input.xl[i]));
+  for (int j = 1; j < typed.input.ny - 1; ++j) ys.push_back(ys.back() + 1000.0 * static_cast<double>(typed.input.yl[j]));
   xs.push_back(xs.back() + 100);
   ys.push_back(ys.back() + 100);
   std::vector<test::Seg> segs;
@@ -201,8 +201,8 @@ TEST_P(TypedModelDrawn, ConvertsBackIntoTheSameModel) {
   set_default_colours(st);
   Drawing d;
   ASSERT_TRUE(load_drawing(st, form, d, test::dxf_of(segs)));
-  ASSERT_EQ(st.nx, typed.nx);
-  ASSERT_EQ(st.ny, typed.ny);
+  ASSERT_EQ(st.input.nx, typed.input.nx);
+  ASSERT_EQ(st.input.ny, typed.input.ny);
   paint_like(st, d, typed);
   make_model(st, form, d);
   form.Edit3 = typed_form.Edit3;
@@ -210,14 +210,14 @@ TEST_P(TypedModelDrawn, ConvertsBackIntoTheSameModel) {
   form.Edit5 = typed_form.Edit5;
   check_and_calculate(st, form);
 
-  for (int i = 0; i < st.nx; ++i) EXPECT_FLOAT_EQ(st.xl[i], typed.xl[i]) << "column " << i;
-  for (int j = 0; j < st.ny; ++j) EXPECT_FLOAT_EQ(st.yl[j], typed.yl[j]) << "row " << j;
-  for (int i = 0; i < st.nx; ++i)
-    for (int j = 0; j < st.ny; ++j) EXPECT_EQ(st.model[i][j], typed.model[i][j]) << "cell " << i << "," << j;
-  EXPECT_EQ(st.wall_type, typed.wall_type);
-  EXPECT_FLOAT_EQ(st.ka, typed.ka);
-  EXPECT_FLOAT_EQ(st.k_eff, typed.k_eff);
-  EXPECT_FLOAT_EQ(st.beta_l, typed.beta_l);
+  for (int i = 0; i < st.input.nx; ++i) EXPECT_FLOAT_EQ(st.input.xl[i], typed.input.xl[i]) << "column " << i;
+  for (int j = 0; j < st.input.ny; ++j) EXPECT_FLOAT_EQ(st.input.yl[j], typed.input.yl[j]) << "row " << j;
+  for (int i = 0; i < st.input.nx; ++i)
+    for (int j = 0; j < st.input.ny; ++j) EXPECT_EQ(st.input.model[i][j], typed.input.model[i][j]) << "cell " << i << "," << j;
+  EXPECT_EQ(st.checked.wall_type, typed.checked.wall_type);
+  EXPECT_FLOAT_EQ(st.checked.ka, typed.checked.ka);
+  EXPECT_FLOAT_EQ(st.indicators.k_eff, typed.indicators.k_eff);
+  EXPECT_FLOAT_EQ(st.indicators.beta_l, typed.indicators.beta_l);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, TypedModelDrawn, ::testing::Values("plain_wall.qz1", "t_junction.qz1", "corner.qz1"),
@@ -245,7 +245,7 @@ TEST(TJunctionDrawing, CloseToTheTypedModelOfTheSameWall) {
   const DrawingLayout lay = test::t_junction_layout();
   for (int j = 0; j < lay.row_count(); ++j)
     for (int i = 0; i < lay.cols(); ++i) {
-      st.paint_color = st.mat_table[static_cast<size_t>(symbol_index(lay.symbol(i, j)))].colour;
+      st.paint_color = st.input.mat_table[static_cast<size_t>(symbol_index(lay.symbol(i, j)))].colour;
       paint_at(st, d, (d.grid_x[i] + d.grid_x[i + 1]) / 2, (d.grid_y[j] + d.grid_y[j + 1]) / 2);
     }
   make_model(st, form, d);
@@ -254,10 +254,10 @@ TEST(TJunctionDrawing, CloseToTheTypedModelOfTheSameWall) {
   form.Edit5 = typed_form.Edit5;
   check_and_calculate(st, form);
 
-  EXPECT_FLOAT_EQ(st.model_len, typed.model_len);
-  EXPECT_FLOAT_EQ(st.ka, typed.ka);
-  EXPECT_NEAR(st.beta_l, typed.beta_l, 0.05 * typed.beta_l);
-  EXPECT_GE(st.beta_l, typed.beta_l);
+  EXPECT_FLOAT_EQ(st.checked.model_len, typed.checked.model_len);
+  EXPECT_FLOAT_EQ(st.checked.ka, typed.checked.ka);
+  EXPECT_NEAR(st.indicators.beta_l, typed.indicators.beta_l, 0.05 * typed.indicators.beta_l);
+  EXPECT_GE(st.indicators.beta_l, typed.indicators.beta_l);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleDrawingRoad, ::testing::ValuesIn(kExamples), example_name);

@@ -32,7 +32,7 @@ class DrawingTest : public ::testing::Test {
   }
   void load(const std::string& text) { ASSERT_TRUE(load_drawing(st, form, d, text)); }
   void load(const DrawingLayout& layout) { load(test::layout_dxf_file(layout)); }
-  uint32_t colour_of(int row) const { return st.mat_table[static_cast<size_t>(row)].colour; }
+  uint32_t colour_of(int row) const { return st.input.mat_table[static_cast<size_t>(row)].colour; }
   // Paints the region of cell (c, r) with material row k, as a click at the
   // cell's middle does.
   void paint(int c, int r, int k) {
@@ -74,12 +74,12 @@ TEST_P(RegionSide, OnlyASideCoveredCompletelySeparatesRegions) {
   EXPECT_EQ(d.cells.wall_x(2, 1), c.separates);
 
   paint(1, 1, 5);
-  EXPECT_EQ(st.model[1][1], 5);
-  EXPECT_EQ(st.model[2][1], c.separates ? 0 : 5);
+  EXPECT_EQ(st.input.model[1][1], 5);
+  EXPECT_EQ(st.input.model[2][1], c.separates ? 0 : 5);
   EXPECT_EQ(d.cells.colour(2, 1), c.separates ? kCellWhite : colour_of(5));
   // The full horizontal lines keep the other rows out either way.
-  EXPECT_EQ(st.model[1][0], 0);
-  EXPECT_EQ(st.model[1][2], 0);
+  EXPECT_EQ(st.input.model[1][0], 0);
+  EXPECT_EQ(st.input.model[1][2], 0);
   EXPECT_TRUE(messages.empty());
 }
 
@@ -148,10 +148,10 @@ INSTANTIATE_TEST_SUITE_P(Values, PointIx,
 
 TEST_F(DrawingTest, TwoMaterialsWithOneColourGiveTheHigherRow) {
   load(split_drawing({{10, 20}}));
-  st.mat_table[3].colour = 0x123456;
-  st.mat_table[12].colour = 0x123456;
+  st.input.mat_table[3].colour = 0x123456;
+  st.input.mat_table[12].colour = 0x123456;
   paint(1, 1, 3);
-  EXPECT_EQ(st.model[1][1], 12);
+  EXPECT_EQ(st.input.model[1][1], 12);
 }
 
 TEST_F(DrawingTest, ColourOfNoMaterialKeepsTheIndex) {
@@ -160,7 +160,7 @@ TEST_F(DrawingTest, ColourOfNoMaterialKeepsTheIndex) {
   st.paint_color = 0xABCDEF;  // no row has it
   ASSERT_TRUE(paint_at(st, d, 15, 15));
   EXPECT_EQ(d.cells.colour(1, 1), 0xABCDEFu);
-  EXPECT_EQ(st.model[1][1], 5);
+  EXPECT_EQ(st.input.model[1][1], 5);
 }
 
 TEST_F(DrawingTest, ClickOnAGridLineChangesNothing) {
@@ -168,9 +168,9 @@ TEST_F(DrawingTest, ClickOnAGridLineChangesNothing) {
   st.paint_color = colour_of(5);
   EXPECT_FALSE(paint_at(st, d, 10, 15));  // on x = 10
   EXPECT_EQ(messages, std::vector<std::string>({kPointIxMessage}));
-  for (int i = 0; i < st.nx; ++i)
-    for (int j = 0; j < st.ny; ++j) {
-      EXPECT_EQ(st.model[i][j], 0);
+  for (int i = 0; i < st.input.nx; ++i)
+    for (int j = 0; j < st.input.ny; ++j) {
+      EXPECT_EQ(st.input.model[i][j], 0);
       EXPECT_EQ(d.cells.colour(i, j), kCellWhite);
     }
 }
@@ -184,12 +184,12 @@ TEST_F(DrawingTest, ReadCellsLeavesAModelOfOtherSizeAlone) {
   EXPECT_EQ(d.cells.colour(1, 1), colour_of(5));
 
   test::build_layered_wall(st, form, {0.1}, {'1'}, 3);  // a 5 x 3 model
-  const Array2D<int8_t> before = st.model;
+  const Array2D<int8_t> before = st.input.model;
   EXPECT_FALSE(model_matches(st, d.cells));
   EXPECT_FALSE(read_cells(st, d.cells));
   EXPECT_TRUE(paint_at(st, d, 35, 15));
-  for (int i = 0; i < st.nx; ++i)
-    for (int j = 0; j < st.ny; ++j) EXPECT_EQ(st.model[i][j], before[i][j]);
+  for (int i = 0; i < st.input.nx; ++i)
+    for (int j = 0; j < st.input.ny; ++j) EXPECT_EQ(st.input.model[i][j], before[i][j]);
 }
 
 // ---- opening a drawing ----
@@ -207,17 +207,17 @@ TEST_F(DrawingTest, FourLinesEachWayGiveOneInnerCell) {
   load(smallest_layout());
   EXPECT_EQ(form.Edit1, "1");
   EXPECT_EQ(form.Edit2, "1");
-  ASSERT_EQ(st.nx, 3);
-  ASSERT_EQ(st.ny, 3);
+  ASSERT_EQ(st.input.nx, 3);
+  ASSERT_EQ(st.input.ny, 3);
   EXPECT_TRUE(st.model_alloc);
-  EXPECT_EQ(st.xl[0], 0.0f);
-  EXPECT_EQ(st.xl[1], 0.25f);  // the two middle x lines, in metres
-  EXPECT_EQ(st.xl[2], 0.0f);
-  EXPECT_EQ(st.yl[0], 0.0f);
-  EXPECT_EQ(st.yl[1], 0.12f);
-  EXPECT_EQ(st.yl[2], 0.0f);
+  EXPECT_EQ(st.input.xl[0], 0.0f);
+  EXPECT_EQ(st.input.xl[1], 0.25f);  // the two middle x lines, in metres
+  EXPECT_EQ(st.input.xl[2], 0.0f);
+  EXPECT_EQ(st.input.yl[0], 0.0f);
+  EXPECT_EQ(st.input.yl[1], 0.12f);
+  EXPECT_EQ(st.input.yl[2], 0.0f);
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) EXPECT_EQ(st.model[i][j], 0);
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(st.input.model[i][j], 0);
   EXPECT_EQ(form.StringGrid3.col_count(), 4);
   EXPECT_TRUE(form.BitBtn2_visible);
   EXPECT_EQ(d.cells.cols(), 3);
@@ -251,9 +251,9 @@ TEST_P(RefusedDrawing, LeavesTheDrawingAndTheModelAsTheyWere) {
       EXPECT_STREQ(e.what(), kDrawingTooFewLinesMessage);
     }
   }
-  EXPECT_EQ(st.nx, 3);
-  EXPECT_EQ(st.ny, 3);
-  EXPECT_EQ(st.model[1][1], 1);
+  EXPECT_EQ(st.input.nx, 3);
+  EXPECT_EQ(st.input.ny, 3);
+  EXPECT_EQ(st.input.model[1][1], 1);
   EXPECT_EQ(st.grid_x, grid_x);
   EXPECT_EQ(st.line_count, line_count);
   EXPECT_EQ(d.kx(), 4);
@@ -291,8 +291,8 @@ DrawingLayout wide_layout() {
 
 TEST_F(DrawingTest, MakeModelFillsTheGridsTenValuesARow) {
   load(wide_layout());
-  ASSERT_EQ(st.nx, 14);
-  ASSERT_EQ(st.ny, 4);
+  ASSERT_EQ(st.input.nx, 14);
+  ASSERT_EQ(st.input.ny, 4);
   paint(1, 1, 2);   // bottom inner row, first column
   paint(12, 2, 1);  // top inner row, last column
   paint(0, 3, kSymZ);
@@ -318,8 +318,8 @@ TEST_F(DrawingTest, MakeModelFillsTheGridsTenValuesARow) {
   EXPECT_EQ(g3.cell(1, 1), "Z");   // the left edge strip is one region
   EXPECT_EQ(g3.cell(1, 4), "Z");
   EXPECT_EQ(g3.cell(3, 3), "0");  // not painted
-  EXPECT_EQ(st.rmodel[1][2], 2);
-  EXPECT_EQ(st.ryl[1], st.yl[2]);
+  EXPECT_EQ(st.input.rmodel[1][2], 2);
+  EXPECT_EQ(st.input.ryl[1], st.input.yl[2]);
 
   EXPECT_TRUE(form.BitBtn2_visible);
   EXPECT_FALSE(form.BitBtn3_visible);
@@ -370,12 +370,12 @@ TEST_F(DrawingTest, RepaintGivesEveryRegionTheColourOfItsMaterial) {
   st.paint_color = 0x000000;  // nothing picked yet: black
   ASSERT_TRUE(paint_at(st, d, 25, 15));
 
-  st.mat_table[5].colour = 0x010203;  // changed in the colour dialog
+  st.input.mat_table[5].colour = 0x010203;  // changed in the colour dialog
   const float scale = drawing_scale(397, 397, d.last_x(), d.last_y());
   const std::vector<PixelFill> fills = repaint_regions(st, d, scale);
 
   EXPECT_EQ(d.cells.colour(1, 1), 0x010203u);  // painted with the old colour
-  EXPECT_EQ(st.model[1][1], 5);
+  EXPECT_EQ(st.input.model[1][1], 5);
   EXPECT_EQ(d.cells.colour(2, 1), 0x000000u);  // black is left alone
   EXPECT_EQ(d.cells.colour(0, 0), colour_of(0));
   ASSERT_EQ(fills.size(), 12u);

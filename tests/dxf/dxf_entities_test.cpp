@@ -40,8 +40,8 @@ class DxfEntities : public ::testing::Test {
     st.cb.message = [this](const std::string& m) { messages.push_back(m); };
   }
   int read(const std::string& text) { return read_dxf(st, text); }
-  std::vector<float> grid_x() const { return std::vector<float>(st.grid_x.begin(), st.grid_x.begin() + st.nx); }
-  std::vector<float> grid_y() const { return std::vector<float>(st.grid_y.begin(), st.grid_y.begin() + st.ny); }
+  std::vector<float> grid_x() const { return std::vector<float>(st.grid_x.begin(), st.grid_x.begin() + st.input.nx); }
+  std::vector<float> grid_y() const { return std::vector<float>(st.grid_y.begin(), st.grid_y.begin() + st.input.ny); }
   void expect_lines(const std::vector<Line5>& want) {
     ASSERT_EQ(st.line_count, static_cast<int>(want.size()));
     ASSERT_EQ(st.line_table.size(), want.size());

@@ -40,8 +40,8 @@ class DxfReader : public ::testing::Test {
     st.cb.message = [this](const std::string& m) { messages.push_back(m); };
   }
   int read(const std::string& text) { return read_dxf(st, text); }
-  std::vector<float> grid_x() const { return std::vector<float>(st.grid_x.begin(), st.grid_x.begin() + st.nx); }
-  std::vector<float> grid_y() const { return std::vector<float>(st.grid_y.begin(), st.grid_y.begin() + st.ny); }
+  std::vector<float> grid_x() const { return std::vector<float>(st.grid_x.begin(), st.grid_x.begin() + st.input.nx); }
+  std::vector<float> grid_y() const { return std::vector<float>(st.grid_y.begin(), st.grid_y.begin() + st.input.ny); }
 
   ModelState st;
   std::vector<std::string> messages;
@@ -249,7 +249,7 @@ TEST_P(DxfFailure, ShowsOneMessageAndKeepsThePreviousDrawing) {
   const std::vector<DXFLINE> lines = st.line_table;
   const auto gx = st.grid_x;
   const auto gy = st.grid_y;
-  const int nx = st.nx, ny = st.ny;
+  const int nx = st.input.nx, ny = st.input.ny;
 
   EXPECT_EQ(read(c.text), kDxfFailed);
   EXPECT_EQ(messages, std::vector<std::string>({c.message}));
@@ -261,8 +261,8 @@ TEST_P(DxfFailure, ShowsOneMessageAndKeepsThePreviousDrawing) {
   EXPECT_EQ(st.line_count, 3);
   EXPECT_EQ(st.grid_x, gx);
   EXPECT_EQ(st.grid_y, gy);
-  EXPECT_EQ(st.nx, nx);
-  EXPECT_EQ(st.ny, ny);
+  EXPECT_EQ(st.input.nx, nx);
+  EXPECT_EQ(st.input.ny, ny);
 }
 
 std::string head() {
@@ -330,8 +330,8 @@ INSTANTIATE_TEST_SUITE_P(Files, DxfFailure, ::testing::ValuesIn(fail_cases()),
 TEST_F(DxfReader, FiveHundredSegmentsAreTheMost) {
   ASSERT_EQ(read(dxf_of(comb(499))), 0);
   EXPECT_EQ(st.line_count, 500);
-  EXPECT_EQ(st.nx, 499);
-  EXPECT_EQ(st.ny, 1);
+  EXPECT_EQ(st.input.nx, 499);
+  EXPECT_EQ(st.input.ny, 1);
   EXPECT_TRUE(messages.empty());
 }
 
@@ -341,7 +341,7 @@ TEST_F(DxfReader, FiveHundredDistinctCoordinatesAreTheMost) {
   for (int i = 0; i < 499; ++i) s.push_back({static_cast<double>(i), 0, static_cast<double>(i), 10});
   s.push_back({499, 0, 499, 0});
   ASSERT_EQ(read(dxf_of(s)), 0);
-  EXPECT_EQ(st.nx, 500);
+  EXPECT_EQ(st.input.nx, 500);
   EXPECT_EQ(st.grid_x[499], 499.0f);
 }
 
@@ -351,12 +351,12 @@ TEST_F(DxfReader, FiveHundredDistinctCoordinatesAreTheMost) {
 void expect_sound_drawing(const ModelState& st) {
   ASSERT_LE(st.line_count, kDxfLineLimit);
   ASSERT_EQ(st.line_count, static_cast<int>(st.line_table.size()));
-  ASSERT_GE(st.nx, 0);
-  ASSERT_LE(st.nx, kGridCapacity);
-  ASSERT_GE(st.ny, 0);
-  ASSERT_LE(st.ny, kGridCapacity);
-  for (int i = 1; i < st.nx; ++i) ASSERT_LT(st.grid_x[i - 1], st.grid_x[i]);
-  for (int i = 1; i < st.ny; ++i) ASSERT_LT(st.grid_y[i - 1], st.grid_y[i]);
+  ASSERT_GE(st.input.nx, 0);
+  ASSERT_LE(st.input.nx, kGridCapacity);
+  ASSERT_GE(st.input.ny, 0);
+  ASSERT_LE(st.input.ny, kGridCapacity);
+  for (int i = 1; i < st.input.nx; ++i) ASSERT_LT(st.grid_x[i - 1], st.grid_x[i]);
+  for (int i = 1; i < st.input.ny; ++i) ASSERT_LT(st.grid_y[i - 1], st.grid_y[i]);
   for (const DXFLINE& l : st.line_table) {
     ASSERT_TRUE(l.x1 == l.x2 || l.y1 == l.y2);
     ASSERT_LE(l.x1, l.x2);

@@ -26,8 +26,8 @@ class DxfUnitsTest : public ::testing::Test {
   int read(const std::string& text, DxfUnits units = DxfUnits::FromFile) {
     return read_dxf(st, text, DxfReadOptions{units}, &info);
   }
-  std::vector<float> grid_x() const { return std::vector<float>(st.grid_x.begin(), st.grid_x.begin() + st.nx); }
-  std::vector<float> grid_y() const { return std::vector<float>(st.grid_y.begin(), st.grid_y.begin() + st.ny); }
+  std::vector<float> grid_x() const { return std::vector<float>(st.grid_x.begin(), st.grid_x.begin() + st.input.nx); }
+  std::vector<float> grid_y() const { return std::vector<float>(st.grid_y.begin(), st.grid_y.begin() + st.input.ny); }
 
   ModelState st;
   DxfReadInfo info;
@@ -271,8 +271,8 @@ TEST(DxfUnitsLoad, DrawingInMetresGivesTheModelItsSizesAndTellsTheUnits) {
   EXPECT_EQ(info.units, DxfUnits::Metre);
   EXPECT_EQ(d.grid_y, kWallY);
   // The board between the grid lines 100 and 112.5 mm: 12.5 mm wide.
-  EXPECT_FLOAT_EQ(st.yl[1], 0.0125f);
-  EXPECT_FLOAT_EQ(st.xl[1], 0.91f);
+  EXPECT_FLOAT_EQ(st.input.yl[1], 0.0125f);
+  EXPECT_FLOAT_EQ(st.input.xl[1], 0.91f);
 }
 
 TEST(DxfUnitsLoad, RefusedDrawingLeavesTheInfoAlone) {

@@ -18,7 +18,7 @@ struct KeptDrawing {
   int line_count = 0, nx = 0, ny = 0;
 
   static KeptDrawing of(const ModelState& st) {
-    return {st.line_table, st.grid_x, st.grid_y, st.line_count, st.nx, st.ny};
+    return {st.line_table, st.grid_x, st.grid_y, st.line_count, st.input.nx, st.input.ny};
   }
 
   void expect_in(const ModelState& st) const {
@@ -33,8 +33,8 @@ struct KeptDrawing {
     EXPECT_EQ(st.line_count, line_count);
     EXPECT_EQ(st.grid_x, grid_x);
     EXPECT_EQ(st.grid_y, grid_y);
-    EXPECT_EQ(st.nx, nx);
-    EXPECT_EQ(st.ny, ny);
+    EXPECT_EQ(st.input.nx, nx);
+    EXPECT_EQ(st.input.ny, ny);
   }
 };
 

@@ -185,7 +185,7 @@ class ViewOfDrawing : public ::testing::Test {
 
 TEST_F(ViewOfDrawing, CellPartlyOutsideIsColouredFromTheMiddleOfItsVisiblePart) {
   // Paint the concrete layer (x 100..1010, y 137.5..287.5) only.
-  st.paint_color = st.mat_table[1].colour;
+  st.paint_color = st.input.mat_table[1].colour;
   ASSERT_TRUE(paint_at(st, d, 500, 200));
 
   ZoomView v;
@@ -204,7 +204,7 @@ TEST_F(ViewOfDrawing, CellPartlyOutsideIsColouredFromTheMiddleOfItsVisiblePart) 
   ASSERT_EQ(fills.size(), 1u);
   EXPECT_EQ(fills[0].col, 1);
   EXPECT_EQ(fills[0].row, 3);
-  EXPECT_EQ(fills[0].colour, st.mat_table[1].colour);
+  EXPECT_EQ(fills[0].colour, st.input.mat_table[1].colour);
   // x: 100..1010 sticks out to the right of 100..500: middle 300;
   // y: 137.5..287.5 lies inside: middle 212.5.
   EXPECT_EQ(fills[0].at.x, view_round((300 - 100) * 1.0f));
@@ -225,9 +225,9 @@ TEST_F(ViewOfDrawing, ClickMapsThroughScaleAndShownRectangle) {
   const DrawingPoint p = view_to_drawing(v, 40, 100);
   EXPECT_FLOAT_EQ(p.x, 110.0f);
   EXPECT_FLOAT_EQ(p.y, 275.0f);
-  st.paint_color = st.mat_table[9].colour;
+  st.paint_color = st.input.mat_table[9].colour;
   ASSERT_TRUE(paint_at(st, d, p.x, p.y));
-  EXPECT_EQ(st.model[1][3], 9);  // the concrete layer's cell
+  EXPECT_EQ(st.input.model[1][3], 9);  // the concrete layer's cell
 }
 
 }  // namespace

@@ -70,22 +70,22 @@ class AverageTransmittance : public ::testing::Test {
 
 TEST_F(AverageTransmittance, KaExampleThroughMaterials) {
   build_ka_example();
-  ASSERT_NEAR(st.sc_x[1].u, 0.4, 1e-6);
-  ASSERT_NEAR(st.sc_x[2].u, 0.6, 1e-6);
+  ASSERT_NEAR(st.checked.sc_x[1].u, 0.4, 1e-6);
+  ASSERT_NEAR(st.checked.sc_x[2].u, 0.6, 1e-6);
   set_fields(form, "2.0", "1", "1");
   average_transmittance_step(st, form);
 
-  EXPECT_FLOAT_EQ(st.pitch, 2.0f);
-  EXPECT_EQ(st.model_type, 1);
-  EXPECT_EQ(st.rep_section, 1);
-  EXPECT_FLOAT_EQ(st.wall_len, 1.0f);
-  EXPECT_FLOAT_EQ(st.rest_len, 1.0f);
-  EXPECT_EQ(st.rest_1m, 0.0f);
-  EXPECT_NEAR(st.u_rep, 0.4, 1e-6);
+  EXPECT_FLOAT_EQ(st.input.pitch, 2.0f);
+  EXPECT_EQ(st.input.model_type, 1);
+  EXPECT_EQ(st.input.rep_section, 1);
+  EXPECT_FLOAT_EQ(st.checked.wall_len, 1.0f);
+  EXPECT_FLOAT_EQ(st.checked.rest_len, 1.0f);
+  EXPECT_EQ(st.checked.rest_1m, 0.0f);
+  EXPECT_NEAR(st.checked.u_rep, 0.4, 1e-6);
   // KA = (Σ u·w + u_rep · rest_len) / pitch = (0.5 + 0.4) / 2
-  EXPECT_NEAR(st.ka, 0.45, 1e-6);
+  EXPECT_NEAR(st.checked.ka, 0.45, 1e-6);
   // wall_len ≤ 1: UA_1m = 0.5 + 0.4 · 0
-  EXPECT_NEAR(st.ua_1m, 0.5, 1e-6);
+  EXPECT_NEAR(st.checked.ua_1m, 0.5, 1e-6);
 
   EXPECT_FALSE(form.BitBtn3_visible);
   EXPECT_TRUE(form.BitBtn5_visible);
@@ -96,16 +96,16 @@ TEST_F(AverageTransmittance, FieldsAreTrimmed) {
   build_ka_example();
   set_fields(form, " 2.0 ", " 2", "1 ");
   average_transmittance_step(st, form);
-  EXPECT_NEAR(st.u_rep, 0.6, 1e-6);
-  EXPECT_NEAR(st.ka, (0.5 + 0.6) / 2.0, 1e-6);
+  EXPECT_NEAR(st.checked.u_rep, 0.6, 1e-6);
+  EXPECT_NEAR(st.checked.ka, (0.5 + 0.6) / 2.0, 1e-6);
 }
 
 TEST_F(AverageTransmittance, PitchEqualToWallLengthIsAccepted) {
   build_ka_example();
   set_fields(form, "1", "2", "1");
   average_transmittance_step(st, form);
-  EXPECT_EQ(st.rest_len, 0.0f);
-  EXPECT_NEAR(st.ka, 0.5, 1e-6);  // u_rep does not enter
+  EXPECT_EQ(st.checked.rest_len, 0.0f);
+  EXPECT_NEAR(st.checked.ka, 0.5, 1e-6);  // u_rep does not enter
 }
 
 TEST_F(AverageTransmittance, ChangedMaterialValuesTakeEffect) {
@@ -116,9 +116,9 @@ TEST_F(AverageTransmittance, ChangedMaterialValuesTakeEffect) {
   set_value(st, '1', "0.25");
   average_transmittance_step(st, form);
   const double u1 = 1.0 / 4.5;
-  EXPECT_NEAR(st.sc_x[1].u, u1, 1e-6);
-  EXPECT_FLOAT_EQ(st.mat_table[1].value, 0.25f);
-  EXPECT_NEAR(st.ka, (u1 * 0.5 + 0.3 + u1 * 1.0) / 2.0, 1e-6);
+  EXPECT_NEAR(st.checked.sc_x[1].u, u1, 1e-6);
+  EXPECT_FLOAT_EQ(st.input.mat_table[1].value, 0.25f);
+  EXPECT_NEAR(st.checked.ka, (u1 * 0.5 + 0.3 + u1 * 1.0) / 2.0, 1e-6);
 }
 
 TEST_F(AverageTransmittance, TJunctionByHand) {
@@ -130,19 +130,19 @@ TEST_F(AverageTransmittance, TJunctionByHand) {
   // A = Sx0/1.5 · (1.5 + 0.1) + Sx2/1.5 · (0.1 + 1.5) = 1.6 (U1 + U3) = 11.46524
   // rest_len = 4 − 3.2 = 0.8; KA = (11.46524 + 0.8 · U1) / 4 = 3.593583
   const double a = 1.6 * (kU1 + kU3);
-  EXPECT_NEAR(st.wall_len, 3.2, 1e-6);
-  EXPECT_NEAR(st.rest_len, 0.8, 1e-6);
-  EXPECT_NEAR(st.u_rep, kU1, 1e-5);
-  EXPECT_NEAR(st.ka, (a + 0.8 * kU1) / 4.0, 1e-5);
-  EXPECT_NEAR(st.ka, 3.593583, 1e-5);
-  EXPECT_EQ(st.ua_1m, 0.0f);  // the model is longer than 1 m
-  EXPECT_EQ(st.rest_1m, 0.0f);
+  EXPECT_NEAR(st.checked.wall_len, 3.2, 1e-6);
+  EXPECT_NEAR(st.checked.rest_len, 0.8, 1e-6);
+  EXPECT_NEAR(st.checked.u_rep, kU1, 1e-5);
+  EXPECT_NEAR(st.checked.ka, (a + 0.8 * kU1) / 4.0, 1e-5);
+  EXPECT_NEAR(st.checked.ka, 3.593583, 1e-5);
+  EXPECT_EQ(st.checked.ua_1m, 0.0f);  // the model is longer than 1 m
+  EXPECT_EQ(st.checked.rest_1m, 0.0f);
 
   // Section 3 is the first column right of the junction (material 3).
   form.Edit4 = "3";
   average_transmittance_step(st, form);
-  EXPECT_NEAR(st.u_rep, kU3, 1e-5);
-  EXPECT_NEAR(st.ka, (a + 0.8 * kU3) / 4.0, 1e-5);
+  EXPECT_NEAR(st.checked.u_rep, kU3, 1e-5);
+  EXPECT_NEAR(st.checked.ka, (a + 0.8 * kU3) / 4.0, 1e-5);
 }
 
 TEST_F(AverageTransmittance, CornerByHand) {
@@ -157,11 +157,11 @@ TEST_F(AverageTransmittance, CornerByHand) {
   // Section 3 is row 1 (U3); rest_len = 3 − 2.2 = 0.8;
   // KA = (7.882353 + 0.8 · U3) / 3 = 3.568627
   const double a = 1.1 * (kU1 + kU3);
-  EXPECT_NEAR(st.wall_len, 2.2, 1e-6);
-  EXPECT_NEAR(st.u_rep, kU3, 1e-5);
-  EXPECT_NEAR(st.ka, (a + 0.8 * kU3) / 3.0, 1e-5);
-  EXPECT_NEAR(st.ka, 3.568627, 1e-5);
-  EXPECT_EQ(st.ua_1m, 0.0f);
+  EXPECT_NEAR(st.checked.wall_len, 2.2, 1e-6);
+  EXPECT_NEAR(st.checked.u_rep, kU3, 1e-5);
+  EXPECT_NEAR(st.checked.ka, (a + 0.8 * kU3) / 3.0, 1e-5);
+  EXPECT_NEAR(st.checked.ka, 3.568627, 1e-5);
+  EXPECT_EQ(st.checked.ua_1m, 0.0f);
 }
 
 // ---- the formulas on given sections ----
@@ -183,12 +183,12 @@ TEST_P(Formula, PlainWall) {
   const FormulaCase& c = GetParam();
   ModelState st;
   create_model(st, 2, 1);
-  st.xl[1] = c.w1;
-  st.xl[2] = c.w2;
-  st.wall_type = 1;
-  st.model_type = c.model_type;
-  st.pitch = c.pitch;
-  st.rep_section = c.rep;
+  st.input.xl[1] = c.w1;
+  st.input.xl[2] = c.w2;
+  st.checked.wall_type = 1;
+  st.input.model_type = c.model_type;
+  st.input.pitch = c.pitch;
+  st.input.rep_section = c.rep;
   SectionValues sv = current_section_values(st);
   const float u[4] = {-1.0f, c.u1, c.u2, -1.0f};
   const int number[4] = {0, c.n1, c.n2, 3};
@@ -248,21 +248,21 @@ class FieldCheck : public AverageTransmittance, public ::testing::WithParamInter
 TEST_P(FieldCheck, StopsWithMessageAndFocus) {
   const FieldCase& c = GetParam();
   build_ka_example();
-  st.pitch = 9.0f;
-  st.model_type = 7;
-  st.rep_section = 77;
-  st.ka = 123.0f;
-  st.u_rep = 5.0f;
+  st.input.pitch = 9.0f;
+  st.input.model_type = 7;
+  st.input.rep_section = 77;
+  st.checked.ka = 123.0f;
+  st.checked.u_rep = 5.0f;
   set_fields(form, c.pitch, c.rep, c.type);
 
   const UserError e = catch_user_error([&] { average_transmittance_step(st, form); });
   EXPECT_STREQ(e.what(), c.message);
   EXPECT_EQ(e.focus().control, c.focus);
-  EXPECT_FLOAT_EQ(st.pitch, c.exp_pitch);
-  EXPECT_EQ(st.model_type, c.exp_model_type);
-  EXPECT_EQ(st.rep_section, c.exp_rep);
-  EXPECT_EQ(st.ka, 123.0f);
-  EXPECT_EQ(st.u_rep, 5.0f);
+  EXPECT_FLOAT_EQ(st.input.pitch, c.exp_pitch);
+  EXPECT_EQ(st.input.model_type, c.exp_model_type);
+  EXPECT_EQ(st.input.rep_section, c.exp_rep);
+  EXPECT_EQ(st.checked.ka, 123.0f);
+  EXPECT_EQ(st.checked.u_rep, 5.0f);
   EXPECT_TRUE(form.BitBtn3_visible);
   EXPECT_FALSE(form.SB_cal_tbc_enabled);
 }
@@ -284,11 +284,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AverageTransmittance, FieldThatIsNoNumberKeepsEarlierValues) {
   build_ka_example();
-  st.model_type = 7;
+  st.input.model_type = 7;
   set_fields(form, "2.5", "1", "1.5");
   EXPECT_THROW(average_transmittance_step(st, form), ConversionError);
-  EXPECT_FLOAT_EQ(st.pitch, 2.5f);
-  EXPECT_EQ(st.model_type, 7);
+  EXPECT_FLOAT_EQ(st.input.pitch, 2.5f);
+  EXPECT_EQ(st.input.model_type, 7);
 
   set_fields(form, "", "1", "1");
   EXPECT_THROW(average_transmittance_step(st, form), ConversionError);
@@ -319,10 +319,10 @@ TEST_F(AverageTransmittance, FullWidthFieldsConvert) {
   build_ka_example();
   set_fields(form, "２．０", "１", "１");
   average_transmittance_step(st, form);
-  EXPECT_FLOAT_EQ(st.pitch, 2.0f);
-  EXPECT_EQ(st.rep_section, 1);
-  EXPECT_EQ(st.model_type, 1);
-  EXPECT_NEAR(st.ka, 0.45, 1e-6);
+  EXPECT_FLOAT_EQ(st.input.pitch, 2.0f);
+  EXPECT_EQ(st.input.rep_section, 1);
+  EXPECT_EQ(st.input.model_type, 1);
+  EXPECT_NEAR(st.checked.ka, 0.45, 1e-6);
 }
 
 // ---- values the formulas cannot use ----
@@ -331,22 +331,22 @@ TEST_F(AverageTransmittance, ZeroPitchIsRefused) {
   build_ka_example();
   set_fields(form, "2.0", "1", "1");
   average_transmittance_step(st, form);
-  const float ka = st.ka;
-  st.pitch = 0.0f;
+  const float ka = st.checked.ka;
+  st.input.pitch = 0.0f;
   const UserError e = catch_user_error([&] { indicator_computation(st); });
   EXPECT_STREQ(e.what(), kPitchNotPositiveMessage);
   EXPECT_EQ(e.focus().control, "Edit3");
-  EXPECT_EQ(st.ka, ka);
+  EXPECT_EQ(st.checked.ka, ka);
 }
 
 TEST_F(AverageTransmittance, UncomputableWallTypeIsRefused) {
   build_ka_example();
   set_fields(form, "2.0", "1", "1");
   average_transmittance_step(st, form);
-  st.wall_type = 0;  // as a failed re-check leaves it
+  st.checked.wall_type = 0;  // as a failed re-check leaves it
   const UserError e = catch_user_error([&] { average_transmittance_step(st, form); });
   EXPECT_STREQ(e.what(), kWallTypeMessage);
-  EXPECT_NEAR(st.ka, 0.45, 1e-6);
+  EXPECT_NEAR(st.checked.ka, 0.45, 1e-6);
 }
 
 TEST_F(AverageTransmittance, CornerWithoutGeneralPartIsRefused) {
@@ -354,33 +354,33 @@ TEST_F(AverageTransmittance, CornerWithoutGeneralPartIsRefused) {
   // general part met by the rows has length 0: tl_s[0] = 0.
   build_model(st, form, {0.3, 0.2, 0.5, 0.5}, {0.2, 0.5, 0.5}, {"ZXXXXZ", "XX111Z", "ZZ3VVZ", "ZZ3VVZ", "ZZZVVZ"});
   model_check(st, form);
-  ASSERT_EQ(st.wall_type, 3);
-  ASSERT_EQ(st.tl_s[0], 0.0f);
-  st.ka = 123.0f;
+  ASSERT_EQ(st.checked.wall_type, 3);
+  ASSERT_EQ(st.checked.tl_s[0], 0.0f);
+  st.checked.ka = 123.0f;
   set_fields(form, "3", "1", "1");
   const UserError e = catch_user_error([&] { average_transmittance_step(st, form); });
   EXPECT_STREQ(e.what(), kZeroPartLengthMessage);
   EXPECT_TRUE(e.focus().control.empty());
-  EXPECT_EQ(st.ka, 123.0f);
-  EXPECT_EQ(st.pitch, 0.0f);
+  EXPECT_EQ(st.checked.ka, 123.0f);
+  EXPECT_EQ(st.input.pitch, 0.0f);
 }
 
 TEST_F(AverageTransmittance, RefusalLeavesSectionValuesAsTheyWere) {
   build_ka_example();
   set_fields(form, "2.0", "1", "1");
   average_transmittance_step(st, form);
-  const float u1 = st.sc_x[1].u;
-  const float ro1 = st.ro[1][1];
+  const float u1 = st.checked.sc_x[1].u;
+  const float ro1 = st.checked.ro[1][1];
 
   // A new material value and a representative section without a U-value.
   set_value(st, '1', "0.25");
   form.Edit4 = "4";
   EXPECT_THROW(average_transmittance_step(st, form), UserError);
-  EXPECT_FLOAT_EQ(st.mat_table[1].value, 0.5f);
-  EXPECT_EQ(st.sc_x[1].u, u1);
-  EXPECT_EQ(st.ro[1][1], ro1);
-  EXPECT_NEAR(st.ka, 0.45, 1e-6);
-  EXPECT_EQ(st.rep_section, 1);
+  EXPECT_FLOAT_EQ(st.input.mat_table[1].value, 0.5f);
+  EXPECT_EQ(st.checked.sc_x[1].u, u1);
+  EXPECT_EQ(st.checked.ro[1][1], ro1);
+  EXPECT_NEAR(st.checked.ka, 0.45, 1e-6);
+  EXPECT_EQ(st.input.rep_section, 1);
 }
 
 // ---- K, βl and β ----
@@ -398,21 +398,21 @@ class Derive : public ::testing::TestWithParam<DeriveCase> {};
 TEST_P(Derive, FromTotalGain) {
   const DeriveCase& c = GetParam();
   ModelState st;
-  st.t_in = c.t_in;
-  st.t_out = c.t_out;
-  st.model_type = c.model_type;
-  st.u_rep = c.u_rep;
-  st.rest_len = c.rest_len;
-  st.rest_1m = c.rest_1m;
-  st.pitch = c.pitch;
-  st.ka = c.ka;
-  st.ua_1m = c.ua_1m;
-  st.beta_l = 7.0f;
-  st.beta = 8.0f;
+  st.input.t_in = c.t_in;
+  st.input.t_out = c.t_out;
+  st.input.model_type = c.model_type;
+  st.checked.u_rep = c.u_rep;
+  st.checked.rest_len = c.rest_len;
+  st.checked.rest_1m = c.rest_1m;
+  st.input.pitch = c.pitch;
+  st.checked.ka = c.ka;
+  st.checked.ua_1m = c.ua_1m;
+  st.indicators.beta_l = 7.0f;
+  st.indicators.beta = 8.0f;
   derive_bridge_coefficients(st, c.gain);
-  EXPECT_NEAR(st.k_eff, c.k_eff, 1e-6);
-  EXPECT_NEAR(st.beta_l, c.beta_l, 1e-6);
-  EXPECT_NEAR(st.beta, c.beta, 1e-6);
+  EXPECT_NEAR(st.indicators.k_eff, c.k_eff, 1e-6);
+  EXPECT_NEAR(st.indicators.beta_l, c.beta_l, 1e-6);
+  EXPECT_NEAR(st.indicators.beta, c.beta, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Coefficients, Derive,
@@ -436,14 +436,14 @@ INSTANTIATE_TEST_SUITE_P(Coefficients, Derive,
 
 TEST(DeriveBridgeCoefficients, EqualTemperaturesAreRefused) {
   ModelState st;
-  st.t_in = 10.0f;
-  st.t_out = 10.0f;
-  st.pitch = 2.0f;
-  st.ka = 0.45f;
-  st.k_eff = 3.0f;
+  st.input.t_in = 10.0f;
+  st.input.t_out = 10.0f;
+  st.input.pitch = 2.0f;
+  st.checked.ka = 0.45f;
+  st.indicators.k_eff = 3.0f;
   const UserError e = catch_user_error([&] { derive_bridge_coefficients(st, 12.0f); });
   EXPECT_STREQ(e.what(), kEqualTemperaturesMessage);
-  EXPECT_EQ(st.k_eff, 3.0f);
+  EXPECT_EQ(st.indicators.k_eff, 3.0f);
 }
 
 }  // namespace

@@ -179,16 +179,16 @@ class TJunctionExample : public ::testing::Test {
     model_check(st, form);
     average_transmittance_step(st, form);
     runQZ2D(st);
-    ASSERT_TRUE(st.converged);
+    ASSERT_TRUE(st.solution.converged);
   }
   ModelState st;
   MainFormState form;
 };
 
 TEST_F(TJunctionExample, VerdictFlipsWithTheCheckResistanceAndTheModelStaysAsItWas) {
-  const std::vector<float> tem(st.tem.vec());
-  const float k_eff = st.k_eff;
-  const float v_value = st.mat_table[kSymV].value;
+  const std::vector<float> tem(st.solution.tem.vec());
+  const float k_eff = st.indicators.k_eff;
+  const float v_value = st.input.mat_table[kSymV].value;
 
   int reported = 0;
   st.cb.log = [&reported](const std::string&) { ++reported; };
@@ -220,9 +220,9 @@ TEST_F(TJunctionExample, VerdictFlipsWithTheCheckResistanceAndTheModelStaysAsItW
   EXPECT_EQ(evaluate_condensation(st, 40.0, iso).verdict, Verdict::no_condensation);
 
   // The calculation the windows show is untouched.
-  EXPECT_EQ(st.tem.vec(), tem);
-  EXPECT_EQ(st.k_eff, k_eff);
-  EXPECT_EQ(st.mat_table[kSymV].value, v_value);
+  EXPECT_EQ(st.solution.tem.vec(), tem);
+  EXPECT_EQ(st.indicators.k_eff, k_eff);
+  EXPECT_EQ(st.input.mat_table[kSymV].value, v_value);
 }
 
 TEST_F(TJunctionExample, NoVerdictWithoutTheCheck) {
@@ -234,7 +234,7 @@ TEST_F(TJunctionExample, NoVerdictWithoutTheCheck) {
 }
 
 TEST_F(TJunctionExample, CheckRefusedWithEqualTemperaturesOrBadResistance) {
-  st.t_out = st.t_in;
+  st.input.t_out = st.input.t_in;
   try {
     run_surface_check(st, 0.25);
     ADD_FAILURE() << "accepted equal temperatures";
@@ -242,9 +242,9 @@ TEST_F(TJunctionExample, CheckRefusedWithEqualTemperaturesOrBadResistance) {
     EXPECT_STREQ(e.what(), kCheckEqualTemperaturesMessage);
   }
   EXPECT_FALSE(evaluate_condensation(st, 60.0, SurfaceCheck{}).available);
-  st.t_out = 0.0f;
+  st.input.t_out = 0.0f;
   EXPECT_THROW(run_surface_check(st, 0.0), UserError);
-  st.converged = false;
+  st.solution.converged = false;
   EXPECT_THROW(run_surface_check(st, 0.25), UserError);
 }
 
@@ -257,7 +257,7 @@ TEST(CondensationPoint, BalconySlabTakesTheIndoorSurface) {
   test::set_test_materials(st);
   test::build_balcony_corner(st, form);
   test::check_and_calculate(st, form, "3.0");
-  ASSERT_TRUE(st.converged);
+  ASSERT_TRUE(st.solution.converged);
 
   const IndoorSurfacePoint indoor = findIndoorSurfacePoint(st);
   ASSERT_TRUE(indoor.found);
@@ -266,7 +266,7 @@ TEST(CondensationPoint, BalconySlabTakesTheIndoorSurface) {
   EXPECT_EQ(p.x, indoor.x);
   EXPECT_EQ(p.y, indoor.y);
   EXPECT_EQ(p.temperature, indoor.temperature);
-  EXPECT_EQ(p.f_rsi, st.theta[static_cast<size_t>(st.ml[indoor.i][indoor.j])]);
+  EXPECT_EQ(p.f_rsi, st.solution.theta[static_cast<size_t>(st.mesh.ml[indoor.i][indoor.j])]);
   EXPECT_GE(p.x, 0.8 - 1e-6) << "inside the room, right of the wall's inner face";
   // The marker search by wall type goes out onto the balcony.
   EXPECT_LT(findMinSurfaceTemperature(st).temperature, p.temperature - 1.0);

@@ -35,7 +35,7 @@ struct Model {
 
   void calculate(const char* pitch = "1.0") {
     test::check_and_calculate(st, form, pitch);
-    ASSERT_TRUE(st.converged);
+    ASSERT_TRUE(st.solution.converged);
   }
 
   // Concrete 0.15, insulation 0.05, board 0.012, brick 0.1 from the indoor
@@ -124,11 +124,11 @@ TEST_F(Field, SurfaceFlowsEqualTheHeatBalance) {
     c.build(t);
     if (::testing::Test::HasFatalFailure()) return;
     const HeatField f = compute_heat_field(t.st);
-    const double total = t.st.balance[4][0];
+    const double total = t.st.indicators.balance[4][0];
     ASSERT_GT(total, 0.0);
     for (int cls = 0; cls < 4; ++cls) {
-      EXPECT_NEAR(f.surface[static_cast<size_t>(cls)].gain, t.st.balance[cls][0], 2e-4 * total) << "class " << cls;
-      EXPECT_NEAR(f.surface[static_cast<size_t>(cls)].loss, t.st.balance[cls][1], 2e-4 * total) << "class " << cls;
+      EXPECT_NEAR(f.surface[static_cast<size_t>(cls)].gain, t.st.indicators.balance[cls][0], 2e-4 * total) << "class " << cls;
+      EXPECT_NEAR(f.surface[static_cast<size_t>(cls)].loss, t.st.indicators.balance[cls][1], 2e-4 * total) << "class " << cls;
     }
     // What enters leaves.
     double net = 0;
@@ -256,40 +256,40 @@ TEST_F(Field, VtkFileReadsBackToTheSolution) {
   write_field_file(f, path, "T-junction\n\xE6\x97\xA5");
   const VtkGrid g = read_vtk(read_file_bytes(path));
   EXPECT_EQ(g.title, "T-junction____");
-  ASSERT_EQ(g.nx, st.cnx);
-  ASSERT_EQ(g.ny, st.cny);
+  ASSERT_EQ(g.nx, st.mesh.cnx);
+  ASSERT_EQ(g.ny, st.mesh.cny);
   EXPECT_EQ(g.nz, 1);
-  for (int k = 0; k < st.cnx; ++k) EXPECT_FLOAT_EQ(g.xs[static_cast<size_t>(k)], node_x(st, k));
-  for (int l = 0; l < st.cny; ++l) EXPECT_FLOAT_EQ(g.ys[static_cast<size_t>(l)], node_y(st, l));
+  for (int k = 0; k < st.mesh.cnx; ++k) EXPECT_FLOAT_EQ(g.xs[static_cast<size_t>(k)], node_x(st, k));
+  for (int l = 0; l < st.mesh.cny; ++l) EXPECT_FLOAT_EQ(g.ys[static_cast<size_t>(l)], node_y(st, l));
   const auto& t = g.arrays.at("temperature");
-  ASSERT_EQ(t.size(), static_cast<size_t>(st.cnx) * st.cny);
+  ASSERT_EQ(t.size(), static_cast<size_t>(st.mesh.cnx) * st.mesh.cny);
   int nodes = 0;
-  for (int l = 0; l < st.cny; ++l)
-    for (int k = 0; k < st.cnx; ++k) {
-      const float v = t[static_cast<size_t>(l) * st.cnx + k];
-      const int n = st.ml[k][l];
+  for (int l = 0; l < st.mesh.cny; ++l)
+    for (int k = 0; k < st.mesh.cnx; ++k) {
+      const float v = t[static_cast<size_t>(l) * st.mesh.cnx + k];
+      const int n = st.mesh.ml[k][l];
       if (n < 0) {
         EXPECT_TRUE(std::isnan(v)) << k << "," << l;
       } else {
         ++nodes;
-        EXPECT_EQ(v, st.tem[n]) << k << "," << l;
+        EXPECT_EQ(v, st.solution.tem[n]) << k << "," << l;
       }
     }
-  EXPECT_EQ(nodes, st.nnode);
+  EXPECT_EQ(nodes, st.mesh.nnode);
   const auto& q = g.arrays.at("heat_flux_density");
   const auto& qv = g.arrays.at("cell_heat_flux");
   const auto& sym = g.arrays.at("symbol");
-  ASSERT_EQ(q.size(), static_cast<size_t>(st.cnx - 1) * (st.cny - 1));
+  ASSERT_EQ(q.size(), static_cast<size_t>(st.mesh.cnx - 1) * (st.mesh.cny - 1));
   ASSERT_EQ(qv.size(), 3 * q.size());
-  for (int l = 1; l < st.cny; ++l)
-    for (int k = 1; k < st.cnx; ++k) {
-      const size_t c = static_cast<size_t>(l - 1) * (st.cnx - 1) + (k - 1);
+  for (int l = 1; l < st.mesh.cny; ++l)
+    for (int k = 1; k < st.mesh.cnx; ++k) {
+      const size_t c = static_cast<size_t>(l - 1) * (st.mesh.cnx - 1) + (k - 1);
       EXPECT_TRUE(same_float(q[c], f.flux(k, l))) << k << "," << l;
       EXPECT_TRUE(same_float(qv[3 * c], f.qx[f.at(k, l)])) << k << "," << l;
       EXPECT_TRUE(same_float(qv[3 * c + 1], f.qy[f.at(k, l)])) << k << "," << l;
-      EXPECT_EQ(sym[c], st.cmodel[k][l]) << k << "," << l;
+      EXPECT_EQ(sym[c], st.mesh.cmodel[k][l]) << k << "," << l;
     }
-  EXPECT_EQ(g.tuples.at("heat_flux"), static_cast<size_t>(st.cnx) * st.cny);
+  EXPECT_EQ(g.tuples.at("heat_flux"), static_cast<size_t>(st.mesh.cnx) * st.mesh.cny);
 }
 
 TEST_F(Field, CsvFileReadsBackToTheSolution) {
@@ -309,18 +309,18 @@ TEST_F(Field, CsvFileReadsBackToTheSolution) {
     l.pop_back();
   }
   EXPECT_EQ(lines[0], kFieldCsvHeader);
-  ASSERT_EQ(lines.size(), static_cast<size_t>(st.nnode) + 1);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(st.mesh.nnode) + 1);
   const double q = plain_wall_u() * 20.0;
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string> cell = split(lines[i], ',');
     ASSERT_EQ(cell.size(), 8u) << lines[i];
     const int k = std::stoi(cell[0]);
     const int l = std::stoi(cell[1]);
-    const int n = st.ml[k][l];
+    const int n = st.mesh.ml[k][l];
     ASSERT_GE(n, 0) << lines[i];
     EXPECT_EQ(std::stof(cell[2]), node_x(st, k)) << lines[i];
     EXPECT_EQ(std::stof(cell[3]), node_y(st, l)) << lines[i];
-    EXPECT_EQ(std::stof(cell[4]), st.tem[n]) << lines[i];
+    EXPECT_EQ(std::stof(cell[4]), st.solution.tem[n]) << lines[i];
     EXPECT_NEAR(std::stod(cell[6]), q, 2e-4 * q) << lines[i];
     EXPECT_NEAR(std::stod(cell[7]), q, 2e-4 * q) << lines[i];
   }

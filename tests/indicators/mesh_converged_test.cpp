@@ -32,7 +32,7 @@ void calculate(Model& m, const char* pitch, int refine = 1) {
   average_transmittance_step(m.st, m.form);
   m.st.refine = refine;
   runQZ2D(m.st);
-  ASSERT_TRUE(m.st.converged) << m.st.failure_reason;
+  ASSERT_TRUE(m.st.solution.converged) << m.st.solution.failure_reason;
 }
 
 using Builder = void (*)(Model&);
@@ -59,7 +59,7 @@ Reference reference(Builder build, const char* pitch) {
     test::set_test_materials(m.st);
     build(m);
     calculate(m, pitch, r);
-    k.push_back(m.st.k_eff64);
+    k.push_back(m.st.indicators.k_eff64);
     const PsiResult p = compute_psi(m.st);
     l2d.push_back(p.l2d);
     psi.push_back(p.at(LengthConvention::method).psi);
@@ -81,13 +81,13 @@ TEST_P(ErrorBars, HoldTheFineMeshReference) {
   test::set_test_materials(m.st);
   GetParam().build(m);
   ASSERT_NO_FATAL_FAILURE(calculate(m, GetParam().pitch));
-  const double k1 = m.st.k_eff64;
+  const double k1 = m.st.indicators.k_eff64;
   ErrorBarOptions o;
-  o.budget_nodes = 4 * 4 * 4 * static_cast<int64_t>(m.st.nnode);  // up to r = 4 at most
+  o.budget_nodes = 4 * 4 * 4 * static_cast<int64_t>(m.st.mesh.nnode);  // up to r = 4 at most
   const MeshConverged bars = run_error_bars(m.st, o);
   ASSERT_TRUE(bars.run);
   ASSERT_GE(bars.steps.size(), 3u) << bars.stop_reason;
-  EXPECT_EQ(m.st.k_eff64, k1) << "the study leaves the calculation as it was";
+  EXPECT_EQ(m.st.indicators.k_eff64, k1) << "the study leaves the calculation as it was";
   EXPECT_EQ(m.st.refine, 1);
 
   const Reference ref = reference(GetParam().build, GetParam().pitch);

@@ -38,7 +38,7 @@ void calculate(Calculated& c, const char* pitch, const char* model_type = "1", c
   c.form.Edit5 = model_type;
   average_transmittance_step(c.st, c.form);
   runQZ2D(c.st);
-  ASSERT_TRUE(c.st.converged);
+  ASSERT_TRUE(c.st.solution.converged);
 }
 
 double psi_of(const PsiResult& r, LengthConvention c) {
@@ -106,8 +106,8 @@ TEST_P(PsiMethod, TimesModelTypeEqualsKMinusKaTimesPitch) {
   calculate(c, m.pitch, m.model_type);
   const PsiResult r = compute_psi(c.st);
   ASSERT_TRUE(r.available) << r.reason;
-  const double n = c.st.model_type;
-  const double expected = (static_cast<double>(c.st.k_eff) - c.st.ka) * c.st.pitch;
+  const double n = c.st.input.model_type;
+  const double expected = (static_cast<double>(c.st.indicators.k_eff) - c.st.checked.ka) * c.st.input.pitch;
   EXPECT_NEAR(psi_of(r, LengthConvention::method) * n, expected, 2e-5 * r.l2d * n);
   if (m.kind == 0) {
     // The method's ψ is what the flow adds to the parallel paths; the
@@ -165,7 +165,7 @@ TEST(Psi, ElementStandingOutdoorsKeepsTheFullLengthInEveryConvention) {
   set_test_materials(c.st);
   build_model(c.st, c.form, {1.0, 0.5, 0.2, 0.5, 1.0}, {0.2, 0.5}, {"ZVVVVVZ", "Z11133Z", "ZXX2XXZ", "ZXXZXXZ"});
   calculate(c, "4.0");
-  ASSERT_EQ(c.st.wall_type, 2);
+  ASSERT_EQ(c.st.checked.wall_type, 2);
   const PsiResult r = compute_psi(c.st);
   ASSERT_TRUE(r.available) << r.reason;
   EXPECT_EQ(r.side, JunctionSide::indoor);
@@ -192,7 +192,7 @@ TEST_P(PsiCorner, LengthsAndTheGeometricRelation) {
   set_test_materials(c.st);
   build_model(c.st, c.form, {0.3, 0.2, 0.5, 0.5}, {0.2, 0.5, 0.5}, k.rows);
   calculate(c, "3.0");
-  ASSERT_EQ(c.st.wall_type, 3);
+  ASSERT_EQ(c.st.checked.wall_type, 3);
   const PsiResult r = compute_psi(c.st);
   ASSERT_TRUE(r.available) << r.reason;
   EXPECT_EQ(r.side, k.side);
@@ -237,7 +237,7 @@ TEST_P(PsiExample, MatchesTheHandCalculation) {
   model_check(c.st, c.form);
   average_transmittance_step(c.st, c.form);
   runQZ2D(c.st);
-  ASSERT_TRUE(c.st.converged);
+  ASSERT_TRUE(c.st.solution.converged);
   const PsiResult r = compute_psi(c.st);
   ASSERT_TRUE(r.available) << r.reason;
   EXPECT_NEAR(r.l2d, e.l2d, 5e-4);
@@ -262,7 +262,7 @@ TEST(Psi, NotAvailableWithoutAConvergedCalculation) {
   model_check(c.st, c.form);
   EXPECT_FALSE(compute_psi(c.st).available);
   calculate(c, "4.0");
-  c.st.converged = false;  // as after a calculation that failed
+  c.st.solution.converged = false;  // as after a calculation that failed
   const PsiResult r = compute_psi(c.st);
   EXPECT_FALSE(r.available);
   EXPECT_FALSE(r.reason.empty());

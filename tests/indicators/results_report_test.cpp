@@ -30,44 +30,44 @@ void report_state(ModelState& st, int cnx) {
   const char* rows[3] = {"ZVVVZ", "Z3R1Z", "ZXXXZ"};  // bottom-up
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 5; ++i)
-      st.model[i][j] = static_cast<int8_t>(rows[j][i] <= '9' ? rows[j][i] - '0' : rows[j][i] - 'A' + 10);
+      st.input.model[i][j] = static_cast<int8_t>(rows[j][i] <= '9' ? rows[j][i] - '0' : rows[j][i] - 'A' + 10);
 
-  st.cnx = cnx;
-  st.cny = 4;
-  alloc_float_1D(st.cnx, st.xxl, "xxl");
-  alloc_float_1D(st.cny, st.yyl, "yyl");
-  for (int k = 1; k < cnx - 1; ++k) st.xxl[k] = 0.0125f * static_cast<float>(k % 7 + 1);
-  st.yyl[1] = 0.05f;
-  st.yyl[2] = 0.125f;
-  alloc_char_2D(st.cnx, st.cny, st.cmodel, "cmodel");
-  alloc_int_2D(st.cnx, st.cny, st.ml, "ml");
-  st.ml.fill(-1);
+  st.mesh.cnx = cnx;
+  st.mesh.cny = 4;
+  alloc_float_1D(st.mesh.cnx, st.mesh.xxl, "xxl");
+  alloc_float_1D(st.mesh.cny, st.mesh.yyl, "yyl");
+  for (int k = 1; k < cnx - 1; ++k) st.mesh.xxl[k] = 0.0125f * static_cast<float>(k % 7 + 1);
+  st.mesh.yyl[1] = 0.05f;
+  st.mesh.yyl[2] = 0.125f;
+  alloc_char_2D(st.mesh.cnx, st.mesh.cny, st.mesh.cmodel, "cmodel");
+  alloc_int_2D(st.mesh.cnx, st.mesh.cny, st.mesh.ml, "ml");
+  st.mesh.ml.fill(-1);
   int nnode = 0;
-  for (int l = 0; l < st.cny; ++l)
-    for (int k = 0; k < st.cnx; ++k) {
+  for (int l = 0; l < st.mesh.cny; ++l)
+    for (int k = 0; k < st.mesh.cnx; ++k) {
       int8_t c;
       if (k == 0 || k == cnx - 1)
         c = -kSymZ;
       else if (l == 0)
         c = -kSymV;
-      else if (l == st.cny - 1)
+      else if (l == st.mesh.cny - 1)
         c = -kSymX;
       else
         c = static_cast<int8_t>(k < cnx / 3 ? 3 : k < 2 * cnx / 3 ? kSymR : 1);
-      st.cmodel[k][l] = c;
-      if (k <= cnx - 2 && l <= st.cny - 2 && !(k == 5 && l == 1)) st.ml[k][l] = nnode++;
+      st.mesh.cmodel[k][l] = c;
+      if (k <= cnx - 2 && l <= st.mesh.cny - 2 && !(k == 5 && l == 1)) st.mesh.ml[k][l] = nnode++;
     }
-  st.nnode = nnode;
-  alloc_float_1D(nnode, st.tem, "tem");
+  st.mesh.nnode = nnode;
+  alloc_float_1D(nnode, st.solution.tem, "tem");
   for (int n = 0; n < nnode; ++n)
-    st.tem[n] = 21.0f - 0.75f * static_cast<float>(n % 31) - 0.0625f * static_cast<float>(n);
-  st.tem[st.ml[7][2]] = ModelState::t_none;
-  st.balance[0][0] = 12.3456f;
-  st.balance[2][1] = -12.3449f;
-  st.balance[4][0] = 12.3456f;
-  st.balance[4][1] = -12.3449f;
-  st.t_in = 22.5f;  // the W and Y lines keep their own 20 and 0
-  st.t_out = -3.0f;
+    st.solution.tem[n] = 21.0f - 0.75f * static_cast<float>(n % 31) - 0.0625f * static_cast<float>(n);
+  st.solution.tem[st.mesh.ml[7][2]] = ModelInput::t_none;
+  st.indicators.balance[0][0] = 12.3456f;
+  st.indicators.balance[2][1] = -12.3449f;
+  st.indicators.balance[4][0] = 12.3456f;
+  st.indicators.balance[4][1] = -12.3449f;
+  st.input.t_in = 22.5f;  // the W and Y lines keep their own 20 and 0
+  st.input.t_out = -3.0f;
   st.calc_alloc = true;
 }
 

@@ -30,10 +30,10 @@ struct TableSnapshot {
 
   explicit TableSnapshot(const ModelState& st) {
     for (size_t i = 0; i < static_cast<size_t>(kSymbolCount); ++i) {
-      symbols[i] = st.mat_symbol[i];
-      values[i] = st.mat_table[i].value;
-      names[i] = st.mat_table[i].name;
-      colours[i] = st.mat_table[i].colour;
+      symbols[i] = st.input.mat_symbol[i];
+      values[i] = st.input.mat_table[i].value;
+      names[i] = st.input.mat_table[i].name;
+      colours[i] = st.input.mat_table[i].colour;
       row_symbols[i] = st.mat_rows[i].symbol;
       row_names[i] = st.mat_rows[i].name;
       row_values[i] = st.mat_rows[i].value;
@@ -112,11 +112,11 @@ TEST(MaterialFile, RoundTripKeepsNamesAndValues) {
   for (size_t k = 0; k < static_cast<size_t>(kSymbolCount); ++k) {
     EXPECT_EQ(back.mat_rows[k].name, st.mat_rows[k].name) << "row " << k;
     EXPECT_EQ(back.mat_rows[k].symbol, std::string(1, standard_symbol(static_cast<int>(k))));
-    EXPECT_EQ(back.mat_symbol[k], standard_symbol(static_cast<int>(k)));
-    EXPECT_EQ(back.mat_table[k].value, str_to_float32(back.mat_rows[k].value)) << "row " << k;
-    EXPECT_NEAR(back.mat_table[k].value, str_to_float32(st.mat_rows[k].value), 5e-6) << "row " << k;
-    EXPECT_EQ(back.mat_table[k].colour, default_colour(static_cast<int>(k))) << "colours are not in the file";
-    EXPECT_TRUE(back.mat_table[k].name.empty()) << "store_mat_table takes the names over later";
+    EXPECT_EQ(back.input.mat_symbol[k], standard_symbol(static_cast<int>(k)));
+    EXPECT_EQ(back.input.mat_table[k].value, str_to_float32(back.mat_rows[k].value)) << "row " << k;
+    EXPECT_NEAR(back.input.mat_table[k].value, str_to_float32(st.mat_rows[k].value), 5e-6) << "row " << k;
+    EXPECT_EQ(back.input.mat_table[k].colour, default_colour(static_cast<int>(k))) << "colours are not in the file";
+    EXPECT_TRUE(back.input.mat_table[k].name.empty()) << "store_mat_table takes the names over later";
   }
   EXPECT_EQ(back.mat_rows[0].value, "0.0");
   EXPECT_EQ(back.mat_rows[1].value, "1.6");
@@ -188,9 +188,9 @@ TEST_P(MaterialValuesLostAsZero, AreNamedAndTheFileIsWrittenAsAlways) {
   for (const auto& [row, text] : c.values) {
     const size_t k = static_cast<size_t>(row);
     const bool named = std::any_of(c.lost.begin(), c.lost.end(), [&](const std::string& l) {
-      return l.rfind("記号" + std::string(1, st.mat_symbol[k]) + "の", 0) == 0;
+      return l.rfind("記号" + std::string(1, st.input.mat_symbol[k]) + "の", 0) == 0;
     });
-    EXPECT_EQ(named, back.mat_table[k].value == 0 && str_to_float32(text) != 0) << "row " << row;
+    EXPECT_EQ(named, back.input.mat_table[k].value == 0 && str_to_float32(text) != 0) << "row " << row;
   }
 }
 
@@ -293,7 +293,7 @@ TEST(MaterialFile, ReadsOnlyTheFirst36Records) {
   read_material_file(st, dir.file("long.mdf"));
   EXPECT_EQ(st.mat_rows[0].name, "未使用");
   EXPECT_EQ(st.mat_rows[35].name, "断熱境界");
-  EXPECT_EQ(st.mat_table[0].value, 0.0f);
+  EXPECT_EQ(st.input.mat_table[0].value, 0.0f);
 }
 
 TEST(MaterialFile, ToleratesTrailingBlanksAndLfLines) {
@@ -312,10 +312,10 @@ TEST(MaterialFile, ToleratesTrailingBlanksAndLfLines) {
   test::write_bytes(dir.file("t.mdf"), changed);
   ModelState st;
   read_material_file(st, dir.file("t.mdf"));
-  EXPECT_EQ(st.mat_symbol[35], 'Z');
+  EXPECT_EQ(st.input.mat_symbol[35], 'Z');
   EXPECT_EQ(st.mat_rows[35].name, "断熱境界");
-  EXPECT_EQ(st.mat_symbol[1], '1');
-  EXPECT_EQ(st.mat_table[1].value, 1.6f);
+  EXPECT_EQ(st.input.mat_symbol[1], '1');
+  EXPECT_EQ(st.input.mat_table[1].value, 1.6f);
 }
 
 // How a file ends. Every writer ends the last record with its line end, so a
@@ -354,13 +354,13 @@ TEST_P(MaterialFileEnd, ReadsOnlyAFileWhoseLastRecordEndsItsLine) {
   TableSnapshot before(st);
   if (c.reads) {
     read_material_file(st, path);
-    EXPECT_EQ(st.mat_table[35].value, 0.12345f);
+    EXPECT_EQ(st.input.mat_table[35].value, 0.12345f);
     EXPECT_EQ(st.mat_rows[35].name, "断熱境界");
     return;
   }
   try {
     read_material_file(st, path);
-    ADD_FAILURE() << "read as " << st.mat_table[35].value;
+    ADD_FAILURE() << "read as " << st.input.mat_table[35].value;
   } catch (const UserError& e) {
     EXPECT_EQ(std::string(e.what()), "物性値ファイル「" + path +
                                          "」：物性値データの36行目を読み込めません（値の後に行末がなく、"
@@ -433,8 +433,8 @@ TEST_P(MalformedMaterialFile, GivesAMessageAndChangesNothing) {
   ModelState st;
   test::set_test_materials(st);
   set_default_colours(st);
-  st.mat_table[3].value = 7.0f;
-  st.mat_symbol[4] = '4';
+  st.input.mat_table[3].value = 7.0f;
+  st.input.mat_symbol[4] = '4';
   TableSnapshot before(st);
   try {
     read_material_file(st, path);
@@ -490,8 +490,8 @@ TEST(MaterialFile, ValuesAtTheirLimitsAreRead) {
   test::write_bytes(dir.file("limits.mdf"), text);
   ModelState st;
   read_material_file(st, dir.file("limits.mdf"));
-  EXPECT_EQ(st.mat_table[8].value, 10000.0f);
-  EXPECT_EQ(st.mat_table[kSymV].value, 100.0f);
+  EXPECT_EQ(st.input.mat_table[8].value, 10000.0f);
+  EXPECT_EQ(st.input.mat_table[kSymV].value, 100.0f);
 }
 
 // The material values of the window: a text that is no number names the row
@@ -528,13 +528,13 @@ TEST(MaterialValues, MessagesNameTheRow) {
       EXPECT_FALSE(c.conversion);
       EXPECT_EQ(std::string(e.what()), c.message);
     }
-    EXPECT_EQ(st.mat_table[static_cast<size_t>(c.row)].value, 0.0f) << "nothing is stored";
+    EXPECT_EQ(st.input.mat_table[static_cast<size_t>(c.row)].value, 0.0f) << "nothing is stored";
   }
   ModelState st;
   test::set_test_materials(st);
   st.mat_rows[5].value = "０．１７";
   store_mat_table(st);
-  EXPECT_EQ(st.mat_table[5].value, 0.17f) << "full-width digits and point convert";
+  EXPECT_EQ(st.input.mat_table[5].value, 0.17f) << "full-width digits and point convert";
 }
 
 TEST(MaterialFile, MissingFileOrFolderGivesAMessageAndChangesNothing) {
@@ -677,20 +677,20 @@ TEST(DefaultMaterialFile, IsAWellFormedStandardTable) {
   read_material_file(st, QZ1_MATERIAL_FILE);
   for (int k = 0; k < kSymbolCount; ++k) {
     const size_t kk = static_cast<size_t>(k);
-    EXPECT_EQ(st.mat_symbol[kk], standard_symbol(k));
+    EXPECT_EQ(st.input.mat_symbol[kk], standard_symbol(k));
     EXPECT_EQ(material_name_problem(st.mat_rows[kk].name), "") << "row " << k;
     EXPECT_LE(sjis_size(st.mat_rows[kk].name), 29u) << "row " << k;
     if (is_solid(k)) {
-      EXPECT_GT(st.mat_table[kk].value, 0.0f) << "row " << k;
+      EXPECT_GT(st.input.mat_table[kk].value, 0.0f) << "row " << k;
     }
   }
-  EXPECT_FLOAT_EQ(st.mat_table[1].value, 1.6f);  // normal concrete
-  for (int k = kSymR; k <= kSymU; ++k) EXPECT_FLOAT_EQ(st.mat_table[static_cast<size_t>(k)].value, 0.09f);
-  EXPECT_FLOAT_EQ(st.mat_table[kSymV].value, 0.11f);
-  EXPECT_FLOAT_EQ(st.mat_table[kSymW].value, 0.11f);
-  EXPECT_FLOAT_EQ(st.mat_table[kSymX].value, 0.04f);
-  EXPECT_FLOAT_EQ(st.mat_table[kSymY].value, 0.04f);
-  EXPECT_EQ(st.mat_table[kSymZ].value, 0.0f);
+  EXPECT_FLOAT_EQ(st.input.mat_table[1].value, 1.6f);  // normal concrete
+  for (int k = kSymR; k <= kSymU; ++k) EXPECT_FLOAT_EQ(st.input.mat_table[static_cast<size_t>(k)].value, 0.09f);
+  EXPECT_FLOAT_EQ(st.input.mat_table[kSymV].value, 0.11f);
+  EXPECT_FLOAT_EQ(st.input.mat_table[kSymW].value, 0.11f);
+  EXPECT_FLOAT_EQ(st.input.mat_table[kSymX].value, 0.04f);
+  EXPECT_FLOAT_EQ(st.input.mat_table[kSymY].value, 0.04f);
+  EXPECT_EQ(st.input.mat_table[kSymZ].value, 0.0f);
 
   std::string original = test::read_bytes(QZ1_MATERIAL_FILE);
   EXPECT_EQ(to_crlf(material_block_sjis(st)), original);

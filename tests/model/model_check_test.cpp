@@ -83,14 +83,14 @@ TEST_P(ColumnScan, ClassifiesTheRun) {
   const int n = static_cast<int>(std::string(c.cells).size());
   create_model(st, 1, n - 2);
   for (int j = 0; j < n; ++j) {
-    st.model[0][j] = static_cast<int8_t>(kSymZ);
-    st.model[1][j] = static_cast<int8_t>(sym(c.cells[j]));
-    st.model[2][j] = static_cast<int8_t>(kSymZ);
+    st.input.model[0][j] = static_cast<int8_t>(kSymZ);
+    st.input.model[1][j] = static_cast<int8_t>(sym(c.cells[j]));
+    st.input.model[2][j] = static_cast<int8_t>(kSymZ);
   }
   analyse_sections(st);
-  EXPECT_EQ(st.sc_x[1].type, c.type);
-  EXPECT_EQ(st.sc_x[1].start, c.start);
-  EXPECT_EQ(st.sc_x[1].end, c.end);
+  EXPECT_EQ(st.checked.sc_x[1].type, c.type);
+  EXPECT_EQ(st.checked.sc_x[1].start, c.start);
+  EXPECT_EQ(st.checked.sc_x[1].end, c.end);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sections, ColumnScan,
@@ -120,14 +120,14 @@ TEST_P(RowScan, ClassifiesTheRun) {
   const int n = static_cast<int>(std::string(c.cells).size());
   create_model(st, n - 2, 1);
   for (int i = 0; i < n; ++i) {
-    st.model[i][0] = static_cast<int8_t>(kSymZ);
-    st.model[i][1] = static_cast<int8_t>(sym(c.cells[i]));
-    st.model[i][2] = static_cast<int8_t>(kSymZ);
+    st.input.model[i][0] = static_cast<int8_t>(kSymZ);
+    st.input.model[i][1] = static_cast<int8_t>(sym(c.cells[i]));
+    st.input.model[i][2] = static_cast<int8_t>(kSymZ);
   }
   analyse_sections(st);
-  EXPECT_EQ(st.sc_y[1].type, c.type);
-  EXPECT_EQ(st.sc_y[1].start, c.start);
-  EXPECT_EQ(st.sc_y[1].end, c.end);
+  EXPECT_EQ(st.checked.sc_y[1].type, c.type);
+  EXPECT_EQ(st.checked.sc_y[1].start, c.start);
+  EXPECT_EQ(st.checked.sc_y[1].end, c.end);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sections, RowScan,
@@ -158,15 +158,15 @@ TEST_P(WallType, FromColumnSections) {
   const int nx = static_cast<int>(c.column_types.size());
   const int ny = c.row_types.empty() ? 3 : static_cast<int>(c.row_types.size());
   create_model(st, nx - 2, ny - 2);
-  for (int i = 0; i < nx; ++i) st.sc_x[i].type = c.column_types[static_cast<size_t>(i)];
-  for (int j = 0; j < static_cast<int>(c.row_types.size()); ++j) st.sc_y[j].type = c.row_types[static_cast<size_t>(j)];
-  st.wall_type = 99;
+  for (int i = 0; i < nx; ++i) st.checked.sc_x[i].type = c.column_types[static_cast<size_t>(i)];
+  for (int j = 0; j < static_cast<int>(c.row_types.size()); ++j) st.checked.sc_y[j].type = c.row_types[static_cast<size_t>(j)];
+  st.checked.wall_type = 99;
   EXPECT_EQ(determine_wall_type(st), c.wall_type);
-  EXPECT_EQ(st.wall_type, c.wall_type);
+  EXPECT_EQ(st.checked.wall_type, c.wall_type);
   for (int i = 0; i < static_cast<int>(c.column_numbers.size()); ++i)
-    EXPECT_EQ(st.sc_x[i].number, c.column_numbers[static_cast<size_t>(i)]) << "column " << i;
+    EXPECT_EQ(st.checked.sc_x[i].number, c.column_numbers[static_cast<size_t>(i)]) << "column " << i;
   for (int j = 0; j < static_cast<int>(c.row_numbers.size()); ++j)
-    EXPECT_EQ(st.sc_y[j].number, c.row_numbers[static_cast<size_t>(j)]) << "row " << j;
+    EXPECT_EQ(st.checked.sc_y[j].number, c.row_numbers[static_cast<size_t>(j)]) << "row " << j;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,38 +195,38 @@ TEST_F(ModelCheck, TwoByOnePlainWall) {
   build_two_by_one();
   model_check(st, form);
 
-  EXPECT_EQ(st.wall_type, 1);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(st.sc_x[i].number, i);
-  EXPECT_EQ(st.sc_x[0].type, 1);  // left edge adiabatic beside column 1
-  EXPECT_EQ(st.sc_x[3].type, 2);  // right edge adiabatic beside column 2
-  EXPECT_EQ(st.sc_x[1].type, 3);
-  EXPECT_EQ(st.sc_x[2].type, 3);
-  EXPECT_EQ(st.sc_y[1].type, 8);  // Z 1 2 Z
-  EXPECT_FLOAT_EQ(st.tl_s[0], 0.3f + 0.2f);
-  EXPECT_EQ(st.model_len, st.tl_s[0]);
+  EXPECT_EQ(st.checked.wall_type, 1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(st.checked.sc_x[i].number, i);
+  EXPECT_EQ(st.checked.sc_x[0].type, 1);  // left edge adiabatic beside column 1
+  EXPECT_EQ(st.checked.sc_x[3].type, 2);  // right edge adiabatic beside column 2
+  EXPECT_EQ(st.checked.sc_x[1].type, 3);
+  EXPECT_EQ(st.checked.sc_x[2].type, 3);
+  EXPECT_EQ(st.checked.sc_y[1].type, 8);  // Z 1 2 Z
+  EXPECT_FLOAT_EQ(st.checked.tl_s[0], 0.3f + 0.2f);
+  EXPECT_EQ(st.checked.model_len, st.checked.tl_s[0]);
 
   // Bottom-up order: row 0 is the indoor border row.
-  EXPECT_EQ(st.model[1][0], kSymV);
-  EXPECT_EQ(st.model[1][2], kSymX);
-  EXPECT_EQ(st.rmodel[1][0], kSymX);
-  EXPECT_FLOAT_EQ(st.yl[1], 0.1f);
+  EXPECT_EQ(st.input.model[1][0], kSymV);
+  EXPECT_EQ(st.input.model[1][2], kSymX);
+  EXPECT_EQ(st.input.rmodel[1][0], kSymX);
+  EXPECT_FLOAT_EQ(st.input.yl[1], 0.1f);
 
   // Column U-values: Rsi + d/λ + Rse with λ 1.6 and 0.8.
-  EXPECT_NEAR(st.sc_x[1].u, 1.0 / (kRsiV + 0.1 / 1.6 + kRseX), 1e-5);
-  EXPECT_NEAR(st.sc_x[2].u, 1.0 / (kRsiV + 0.1 / 0.8 + kRseX), 1e-5);
-  EXPECT_EQ(st.sc_x[0].u, -1.0f);
-  EXPECT_EQ(st.sc_x[3].u, -1.0f);
-  EXPECT_EQ(st.sc_y[1].u, -1.0f);
+  EXPECT_NEAR(st.checked.sc_x[1].u, 1.0 / (kRsiV + 0.1 / 1.6 + kRseX), 1e-5);
+  EXPECT_NEAR(st.checked.sc_x[2].u, 1.0 / (kRsiV + 0.1 / 0.8 + kRseX), 1e-5);
+  EXPECT_EQ(st.checked.sc_x[0].u, -1.0f);
+  EXPECT_EQ(st.checked.sc_x[3].u, -1.0f);
+  EXPECT_EQ(st.checked.sc_y[1].u, -1.0f);
 
   // Conductivity values: surfaces the reciprocal of their resistance.
-  EXPECT_FLOAT_EQ(st.ro[1][0], 1.0f / 0.11f);
-  EXPECT_FLOAT_EQ(st.ro[1][2], 1.0f / 0.04f);
-  EXPECT_FLOAT_EQ(st.ro[2][1], 0.8f);
-  EXPECT_EQ(st.ro[0][1], 0.0f);  // Z with value 0
+  EXPECT_FLOAT_EQ(st.checked.ro[1][0], 1.0f / 0.11f);
+  EXPECT_FLOAT_EQ(st.checked.ro[1][2], 1.0f / 0.04f);
+  EXPECT_FLOAT_EQ(st.checked.ro[2][1], 0.8f);
+  EXPECT_EQ(st.checked.ro[0][1], 0.0f);  // Z with value 0
 
   // The material table was taken over from the texts.
-  EXPECT_EQ(st.mat_table[1].name, "material1");
-  EXPECT_FLOAT_EQ(st.mat_table[1].value, 1.6f);
+  EXPECT_EQ(st.input.mat_table[1].name, "material1");
+  EXPECT_FLOAT_EQ(st.input.mat_table[1].value, 1.6f);
 
   // The main window after a successful check.
   EXPECT_TRUE(form.pitch_visible);
@@ -249,14 +249,14 @@ TEST_F(ModelCheck, ColumnWithSkippedRunHasNoUValue) {
   // its run is skipped. The wall is still plain.
   build_model(st, form, {0.5, 0.5, 0.5}, {0.1, 0.1, 0.1}, {"ZXVXZ", "Z222Z", "Z111Z", "ZVVVZ", "ZVVVZ"});
   model_check(st, form);
-  EXPECT_EQ(st.wall_type, 1);
-  EXPECT_EQ(st.sc_x[1].type, 3);
-  EXPECT_EQ(st.sc_x[1].start, 2);
-  EXPECT_EQ(st.sc_x[1].end, 3);
-  EXPECT_EQ(st.sc_x[2].type, 5);
-  EXPECT_EQ(st.sc_x[2].start, 0);
-  EXPECT_EQ(st.sc_x[2].u, -1.0f);
-  EXPECT_GT(st.sc_x[1].u, 0.0f);
+  EXPECT_EQ(st.checked.wall_type, 1);
+  EXPECT_EQ(st.checked.sc_x[1].type, 3);
+  EXPECT_EQ(st.checked.sc_x[1].start, 2);
+  EXPECT_EQ(st.checked.sc_x[1].end, 3);
+  EXPECT_EQ(st.checked.sc_x[2].type, 5);
+  EXPECT_EQ(st.checked.sc_x[2].start, 0);
+  EXPECT_EQ(st.checked.sc_x[2].u, -1.0f);
+  EXPECT_GT(st.checked.sc_x[1].u, 0.0f);
 }
 
 TEST_F(ModelCheck, SingleSkippedColumnIsNotComputable) {
@@ -266,9 +266,9 @@ TEST_F(ModelCheck, SingleSkippedColumnIsNotComputable) {
   const UserError e = catch_user_error([&] { model_check(st, form); });
   EXPECT_STREQ(e.what(), kWallTypeMessage);
   EXPECT_TRUE(e.focus().control.empty());
-  EXPECT_EQ(st.wall_type, 0);
-  EXPECT_EQ(st.sc_x[1].type, 5);
-  EXPECT_EQ(st.sc_x[0].type, 0);
+  EXPECT_EQ(st.checked.wall_type, 0);
+  EXPECT_EQ(st.checked.sc_x[1].type, 5);
+  EXPECT_EQ(st.checked.sc_x[0].type, 0);
   EXPECT_TRUE(form.BitBtn2_visible);
   EXPECT_TRUE(form.grids_editable);
 }
@@ -280,31 +280,31 @@ TEST_F(ModelCheck, TJunctionByHand) {
   // Columns from the bottom up: 1, 2 and 4, 5 read V V m X (type 3);
   // column 3 reads Z 2 1 X (cut below, type 6). Both edges are adiabatic
   // beside the end columns' runs: code 1 + 100 + 1000 + 10000 = 11101.
-  EXPECT_EQ(st.wall_type, 2);
+  EXPECT_EQ(st.checked.wall_type, 2);
   const int types[7] = {1, 3, 3, 6, 3, 3, 2};
   const int numbers[7] = {-1, 1, 2, -1, 3, 4, -1};
   const int parts[7] = {0, 0, 0, 1, 2, 2, 0};
   for (int i = 0; i < 7; ++i) {
-    EXPECT_EQ(st.sc_x[i].type, types[i]) << i;
-    EXPECT_EQ(st.sc_x[i].number, numbers[i]) << i;
-    EXPECT_EQ(st.sc_x[i].part, parts[i]) << i;
+    EXPECT_EQ(st.checked.sc_x[i].type, types[i]) << i;
+    EXPECT_EQ(st.checked.sc_x[i].number, numbers[i]) << i;
+    EXPECT_EQ(st.checked.sc_x[i].part, parts[i]) << i;
   }
   // Row 1 (Z V V 2 V V Z) is skipped, row 2 (Z 1 1 1 3 3 Z) is cut at both ends.
-  EXPECT_EQ(st.sc_y[1].type, 5);
-  EXPECT_EQ(st.sc_y[2].type, 8);
+  EXPECT_EQ(st.checked.sc_y[1].type, 5);
+  EXPECT_EQ(st.checked.sc_y[2].type, 8);
 
   // tx = (1.0 + 0.5, 0.2, 0.5 + 1.0): tl_s = (1.5, 0.1, 0.1, 1.5), model_len 3.2.
-  EXPECT_FLOAT_EQ(st.tl_s[0], 1.5f);
-  EXPECT_FLOAT_EQ(st.tl_s[1], 0.1f);
-  EXPECT_FLOAT_EQ(st.tl_s[2], 0.1f);
-  EXPECT_FLOAT_EQ(st.tl_s[3], 1.5f);
-  EXPECT_FLOAT_EQ(st.model_len, 3.2f);
+  EXPECT_FLOAT_EQ(st.checked.tl_s[0], 1.5f);
+  EXPECT_FLOAT_EQ(st.checked.tl_s[1], 0.1f);
+  EXPECT_FLOAT_EQ(st.checked.tl_s[2], 0.1f);
+  EXPECT_FLOAT_EQ(st.checked.tl_s[3], 1.5f);
+  EXPECT_FLOAT_EQ(st.checked.model_len, 3.2f);
 
   // U of the left wall: 1 / (0.11 + 0.2/1.6 + 0.04) = 1 / 0.275; right wall
   // 1 / (0.11 + 0.2/1.5 + 0.04) = 1 / 0.28333.
-  EXPECT_NEAR(st.sc_x[1].u, 1.0 / 0.275, 1e-5);
-  EXPECT_NEAR(st.sc_x[5].u, 1.0 / (0.15 + 0.2 / 1.5), 1e-5);
-  EXPECT_EQ(st.sc_x[3].u, -1.0f);
+  EXPECT_NEAR(st.checked.sc_x[1].u, 1.0 / 0.275, 1e-5);
+  EXPECT_NEAR(st.checked.sc_x[5].u, 1.0 / (0.15 + 0.2 / 1.5), 1e-5);
+  EXPECT_EQ(st.checked.sc_x[3].u, -1.0f);
   EXPECT_FALSE(form.model_type_visible);  // only a plain wall shows it
 }
 
@@ -315,14 +315,14 @@ TEST_F(ModelCheck, CornerByHand) {
   // Columns bottom-up: 1 all X (no run, type 0), 2 Z 3 3 1 X (type 6),
   // 3 and 4 V V V 1 X (type 3); the right edge Z is beside column 4's run, the
   // left border (X) is not adiabatic: code 10 + 1000 + 10000 = 11010.
-  EXPECT_EQ(st.wall_type, 3);
+  EXPECT_EQ(st.checked.wall_type, 3);
   const int col_types[6] = {0, 0, 6, 3, 3, 2};
   const int col_numbers[6] = {-1, -1, -1, 1, 2, -1};
   const int col_parts[6] = {0, 0, 1, 2, 2, 0};
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(st.sc_x[i].type, col_types[i]) << i;
-    EXPECT_EQ(st.sc_x[i].number, col_numbers[i]) << i;
-    EXPECT_EQ(st.sc_x[i].part, col_parts[i]) << i;
+    EXPECT_EQ(st.checked.sc_x[i].type, col_types[i]) << i;
+    EXPECT_EQ(st.checked.sc_x[i].number, col_numbers[i]) << i;
+    EXPECT_EQ(st.checked.sc_x[i].part, col_parts[i]) << i;
   }
   // Rows bottom-up: 1 and 2 read X X 3 V V Z (type 3, numbered on after the
   // columns), 3 reads X X 1 1 1 Z (cut right, type 6); the bottom edge Z is
@@ -332,22 +332,22 @@ TEST_F(ModelCheck, CornerByHand) {
   const int row_numbers[5] = {-1, 3, 4, -1, -1};
   const int row_parts[5] = {2, 2, 2, 1, 0};
   for (int j = 0; j < 5; ++j) {
-    EXPECT_EQ(st.sc_y[j].type, row_types[j]) << j;
-    EXPECT_EQ(st.sc_y[j].number, row_numbers[j]) << j;
-    EXPECT_EQ(st.sc_y[j].part, row_parts[j]) << j;
+    EXPECT_EQ(st.checked.sc_y[j].type, row_types[j]) << j;
+    EXPECT_EQ(st.checked.sc_y[j].number, row_numbers[j]) << j;
+    EXPECT_EQ(st.checked.sc_y[j].part, row_parts[j]) << j;
   }
   // tx = (0.3, 0.2, 1.0), ty = (0, 0.2, 1.0):
   // tl_s = (ty2, ty1/2, tx1/2, tx2) = (1.0, 0.1, 0.1, 1.0), model_len 2.2.
-  EXPECT_FLOAT_EQ(st.tl_s[0], 1.0f);
-  EXPECT_FLOAT_EQ(st.tl_s[1], 0.1f);
-  EXPECT_FLOAT_EQ(st.tl_s[2], 0.1f);
-  EXPECT_FLOAT_EQ(st.tl_s[3], 1.0f);
-  EXPECT_FLOAT_EQ(st.model_len, 2.2f);
+  EXPECT_FLOAT_EQ(st.checked.tl_s[0], 1.0f);
+  EXPECT_FLOAT_EQ(st.checked.tl_s[1], 0.1f);
+  EXPECT_FLOAT_EQ(st.checked.tl_s[2], 0.1f);
+  EXPECT_FLOAT_EQ(st.checked.tl_s[3], 1.0f);
+  EXPECT_FLOAT_EQ(st.checked.model_len, 2.2f);
 
   // Columns through wall B (λ 1.6), rows through wall A (λ 1.5, outdoor left).
-  EXPECT_NEAR(st.sc_x[3].u, 1.0 / 0.275, 1e-5);
-  EXPECT_NEAR(st.sc_y[1].u, 1.0 / (kRseX + 0.2 / 1.5 + kRsiV), 1e-5);
-  EXPECT_EQ(st.sc_y[3].u, -1.0f);
+  EXPECT_NEAR(st.checked.sc_x[3].u, 1.0 / 0.275, 1e-5);
+  EXPECT_NEAR(st.checked.sc_y[1].u, 1.0 / (kRseX + 0.2 / 1.5 + kRsiV), 1e-5);
+  EXPECT_EQ(st.checked.sc_y[3].u, -1.0f);
   EXPECT_FALSE(form.model_type_visible);
 }
 
@@ -358,30 +358,30 @@ TEST_F(ModelCheck, LowerCaseSymbolsAreAcceptedAndUpperCased) {
   EXPECT_EQ(form.StringGrid3.cell(2, 2), "A");
   EXPECT_EQ(form.StringGrid3.cell(3, 2), "B");
   EXPECT_EQ(form.StringGrid3.cell(3, 3), "W");
-  EXPECT_EQ(st.rmodel[1][1], sym('A'));
-  EXPECT_EQ(st.model[2][0], kSymW);
-  EXPECT_EQ(st.wall_type, 1);
+  EXPECT_EQ(st.input.rmodel[1][1], sym('A'));
+  EXPECT_EQ(st.input.model[2][0], kSymW);
+  EXPECT_EQ(st.checked.wall_type, 1);
 }
 
 TEST_F(ModelCheck, RecheckAfterBorderChangeRemovesEdgeMark) {
   build_two_by_one();
   model_check(st, form);
-  ASSERT_EQ(st.sc_x[0].type, 1);
+  ASSERT_EQ(st.checked.sc_x[0].type, 1);
 
   // Unlock, turn the left border cell beside the run from Z into V.
   modify_model(form);
   form.StringGrid3.cell(1, 2) = "V";
   const UserError e = catch_user_error([&] { model_check(st, form); });
   EXPECT_STREQ(e.what(), kWallTypeMessage);
-  EXPECT_EQ(st.sc_x[0].type, 0);
-  EXPECT_EQ(st.sc_x[3].type, 2);
-  EXPECT_EQ(st.wall_type, 0);
+  EXPECT_EQ(st.checked.sc_x[0].type, 0);
+  EXPECT_EQ(st.checked.sc_x[3].type, 2);
+  EXPECT_EQ(st.checked.wall_type, 0);
 
   // Back to Z: the mark returns and the check passes.
   form.StringGrid3.cell(1, 2) = "Z";
   model_check(st, form);
-  EXPECT_EQ(st.sc_x[0].type, 1);
-  EXPECT_EQ(st.wall_type, 1);
+  EXPECT_EQ(st.checked.sc_x[0].type, 1);
+  EXPECT_EQ(st.checked.wall_type, 1);
 }
 
 TEST_F(ModelCheck, RecheckTakesNewWidths) {
@@ -390,8 +390,8 @@ TEST_F(ModelCheck, RecheckTakesNewWidths) {
   modify_model(form);
   form.StringGrid1.cell(1, 1) = "0.6";
   model_check(st, form);
-  EXPECT_FLOAT_EQ(st.xl[1], 0.6f);
-  EXPECT_FLOAT_EQ(st.tl_s[0], 0.6f + 0.2f);
+  EXPECT_FLOAT_EQ(st.input.xl[1], 0.6f);
+  EXPECT_FLOAT_EQ(st.checked.tl_s[0], 0.6f + 0.2f);
 }
 
 TEST_F(ModelCheck, DimensionGridsHoldTenValuesPerRow) {
@@ -403,9 +403,9 @@ TEST_F(ModelCheck, DimensionGridsHoldTenValuesPerRow) {
               {"Z" + std::string(12, 'X') + "Z", "Z" + std::string(12, '1') + "Z", "Z" + std::string(12, 'V') + "Z"});
   EXPECT_EQ(form.StringGrid1.cell(1, 2), "0.25");
   model_check(st, form);
-  EXPECT_FLOAT_EQ(st.xl[11], 0.25f);
-  EXPECT_FLOAT_EQ(st.xl[12], 0.35f);
-  EXPECT_EQ(st.sc_x[13].type, 2);
+  EXPECT_FLOAT_EQ(st.input.xl[11], 0.25f);
+  EXPECT_FLOAT_EQ(st.input.xl[12], 0.35f);
+  EXPECT_EQ(st.checked.sc_x[13].type, 2);
 }
 
 // ---- drawing data ----
@@ -534,16 +534,16 @@ TEST_F(ModelCheck, SymbolsUpToTheFaultAreStored) {
   form.StringGrid3.cell(3, 2) = "?";
   EXPECT_THROW(model_check(st, form), UserError);
   EXPECT_EQ(form.StringGrid3.cell(2, 2), "A");  // upper-cased before the fault
-  EXPECT_EQ(st.rmodel[1][1], sym('A'));
-  EXPECT_EQ(st.rmodel[2][1], 0);
+  EXPECT_EQ(st.input.rmodel[1][1], sym('A'));
+  EXPECT_EQ(st.input.rmodel[2][1], 0);
 }
 
 TEST_F(ModelCheck, WidthThatIsNoNumberKeepsEarlierWidths) {
   build_two_by_one();
   form.StringGrid1.cell(2, 1) = "0.2m";
   EXPECT_THROW(model_check(st, form), ConversionError);
-  EXPECT_FLOAT_EQ(st.xl[1], 0.3f);
-  EXPECT_EQ(st.xl[2], 0.0f);
+  EXPECT_FLOAT_EQ(st.input.xl[1], 0.3f);
+  EXPECT_EQ(st.input.xl[2], 0.0f);
   EXPECT_TRUE(form.grids_editable);
 }
 
@@ -580,8 +580,8 @@ TEST_F(ModelCheck, FullWidthDimensionsConvert) {
   form.StringGrid1.cell(1, 1) = "０．３";
   form.StringGrid2.cell(1, 1) = "０.１";
   model_check(st, form);
-  EXPECT_FLOAT_EQ(st.xl[1], 0.3f);
-  EXPECT_FLOAT_EQ(st.ryl[1], 0.1f);
+  EXPECT_FLOAT_EQ(st.input.xl[1], 0.3f);
+  EXPECT_FLOAT_EQ(st.input.ryl[1], 0.1f);
   EXPECT_EQ(form.StringGrid1.cell(1, 1), "０．３") << "the cell keeps the text as typed";
 }
 
@@ -589,9 +589,9 @@ TEST_F(ModelCheck, MaterialTextThatIsNoNumberChangesNothing) {
   build_two_by_one();
   set_value(st, '2', "abc");
   EXPECT_THROW(model_check(st, form), ConversionError);
-  EXPECT_EQ(st.mat_table[1].value, 0.0f);
-  EXPECT_TRUE(st.mat_table[1].name.empty());
-  EXPECT_EQ(st.ro[1][1], 0.0f);
+  EXPECT_EQ(st.input.mat_table[1].value, 0.0f);
+  EXPECT_TRUE(st.input.mat_table[1].name.empty());
+  EXPECT_EQ(st.checked.ro[1][1], 0.0f);
   EXPECT_FALSE(form.BitBtn3_visible);
 }
 
@@ -623,7 +623,7 @@ TEST_P(AirLayer, RunGetsEquivalentConductivity) {
   }
   model_check(st, form);
   for (int k = 0; k < n; ++k) {
-    const float ro = (c.symbol == 'R' || c.symbol == 'S') ? st.ro[k + 1][1] : st.ro[1][k + 1];
+    const float ro = (c.symbol == 'R' || c.symbol == 'S') ? st.checked.ro[k + 1][1] : st.checked.ro[1][k + 1];
     EXPECT_NEAR(ro, c.lambda, 1e-6) << "cell " << k;
   }
 }
@@ -645,9 +645,9 @@ TEST_F(ModelCheck, AirLayerRunsEndAtOtherSymbols) {
   // Z R 1 R Z: two R runs of 0.01 and 0.03 m, each with its own thickness.
   build_model(st, form, {0.01, 0.1, 0.03}, {0.1}, {"ZXXXZ", "ZR1RZ", "ZVVVZ"});
   model_check(st, form);
-  EXPECT_FLOAT_EQ(st.ro[1][1], 0.1f);
-  EXPECT_FLOAT_EQ(st.ro[2][1], 1.6f);
-  EXPECT_NEAR(st.ro[3][1], 0.03 / (2 * kRaRT), 1e-6);
+  EXPECT_FLOAT_EQ(st.checked.ro[1][1], 0.1f);
+  EXPECT_FLOAT_EQ(st.checked.ro[2][1], 1.6f);
+  EXPECT_NEAR(st.checked.ro[3][1], 0.03 / (2 * kRaRT), 1e-6);
 }
 
 TEST_F(ModelCheck, AirLayersAlongTheOtherDirectionTakeTheTableValue) {
@@ -655,8 +655,8 @@ TEST_F(ModelCheck, AirLayersAlongTheOtherDirectionTakeTheTableValue) {
   // every cell is its own one-cell run of the column width.
   build_model(st, form, {0.05}, {0.01, 0.01}, {"ZXZ", "ZRZ", "ZTZ", "ZVZ"});
   model_check(st, form);
-  EXPECT_NEAR(st.ro[1][2], 0.05 / (2 * kRaRT), 1e-6);  // R: width 0.05 along x
-  EXPECT_FLOAT_EQ(st.ro[1][1], 0.1f);                  // T: height 0.01 along y
+  EXPECT_NEAR(st.checked.ro[1][2], 0.05 / (2 * kRaRT), 1e-6);  // R: width 0.05 along x
+  EXPECT_FLOAT_EQ(st.checked.ro[1][1], 0.1f);                  // T: height 0.01 along y
 }
 
 // ---- U-value of a layered wall ----
@@ -675,9 +675,9 @@ TEST_P(LayeredWall, UValueIsReciprocalOfResistanceSum) {
   build_layered_wall(st, form, c.thickness, c.symbols);
   model_check(st, form);
   const double u = 1.0 / (kRsiV + c.layer_resistance + kRseX);
-  EXPECT_NEAR(st.sc_x[1].u, u, u * 2e-6);
-  EXPECT_NEAR(st.sc_x[2].u, u, u * 2e-6);
-  EXPECT_FLOAT_EQ(st.model_len, 1.0f);
+  EXPECT_NEAR(st.checked.sc_x[1].u, u, u * 2e-6);
+  EXPECT_NEAR(st.checked.sc_x[2].u, u, u * 2e-6);
+  EXPECT_FLOAT_EQ(st.checked.model_len, 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -719,17 +719,17 @@ TEST_P(MaterialValue, RefusedBeforeAnythingChanges) {
   set_value(st, c.symbol, c.value);
   if (std::string(c.message).empty()) {
     model_check(st, form);
-    EXPECT_GT(st.sc_x[2].u, 0.0f);
+    EXPECT_GT(st.checked.sc_x[2].u, 0.0f);
     return;
   }
   const UserError e = catch_user_error([&] { model_check(st, form); });
   EXPECT_STREQ(e.what(), c.message);
   EXPECT_TRUE(e.focus().control.empty());
   // Section values as before the check: table, conductivities, U-values.
-  for (int k = 0; k < kSymbolCount; ++k) EXPECT_EQ(st.mat_table[k].value, before.mat_table[k].value) << k;
-  for (int i = 0; i < st.nx; ++i) {
-    EXPECT_EQ(st.sc_x[i].u, before.sc_x[i].u) << i;
-    for (int j = 0; j < st.ny; ++j) EXPECT_EQ(st.ro[i][j], before.ro[i][j]) << i << "," << j;
+  for (int k = 0; k < kSymbolCount; ++k) EXPECT_EQ(st.input.mat_table[k].value, before.input.mat_table[k].value) << k;
+  for (int i = 0; i < st.input.nx; ++i) {
+    EXPECT_EQ(st.checked.sc_x[i].u, before.checked.sc_x[i].u) << i;
+    for (int j = 0; j < st.input.ny; ++j) EXPECT_EQ(st.checked.ro[i][j], before.checked.ro[i][j]) << i << "," << j;
   }
   EXPECT_TRUE(form.BitBtn2_visible);
   EXPECT_TRUE(form.grids_editable);
@@ -737,7 +737,7 @@ TEST_P(MaterialValue, RefusedBeforeAnythingChanges) {
   // section_values on its own refuses the same way.
   const UserError again = catch_user_error([&] { section_values(st); });
   EXPECT_STREQ(again.what(), c.message);
-  EXPECT_EQ(st.ro[1][1], before.ro[1][1]);
+  EXPECT_EQ(st.checked.ro[1][1], before.checked.ro[1][1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -767,11 +767,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ModelCheck, SingleStagesUseTheTableAsItStands) {
   build_two_by_one();
   model_check(st, form);
-  st.mat_table[static_cast<size_t>(sym('2'))].value = 0.4f;
+  st.input.mat_table[static_cast<size_t>(sym('2'))].value = 0.4f;
   conductivity_values(st);
-  EXPECT_FLOAT_EQ(st.ro[2][1], 0.4f);
+  EXPECT_FLOAT_EQ(st.checked.ro[2][1], 0.4f);
   section_u_values(st);
-  EXPECT_NEAR(st.sc_x[2].u, 1.0 / (kRsiV + 0.1 / 0.4 + kRseX), 1e-5);
+  EXPECT_NEAR(st.checked.sc_x[2].u, 1.0 / (kRsiV + 0.1 / 0.4 + kRseX), 1e-5);
   // The texts were not read: they still say 0.8.
   EXPECT_EQ(st.mat_rows[static_cast<size_t>(sym('2'))].value, "0.8");
 }

@@ -29,11 +29,11 @@ const std::string kGoldenDir = std::string(QZ1_TEST_DATA_DIR) + "/model";
 void make_model(ModelState& st, const std::vector<float>& w, const std::vector<float>& h,
                 const std::vector<std::string>& rows) {
   create_model(st, static_cast<int>(w.size()), static_cast<int>(h.size()));
-  for (size_t i = 0; i < w.size(); ++i) st.xl[static_cast<int>(i) + 1] = w[i];
-  for (size_t i = 0; i < h.size(); ++i) st.ryl[static_cast<int>(i) + 1] = h[i];
-  for (int j = 0; j < st.ny; ++j)
-    for (int i = 0; i < st.nx; ++i)
-      st.rmodel[i][j] = static_cast<int8_t>(symbol_index(rows[static_cast<size_t>(j)][static_cast<size_t>(i)]));
+  for (size_t i = 0; i < w.size(); ++i) st.input.xl[static_cast<int>(i) + 1] = w[i];
+  for (size_t i = 0; i < h.size(); ++i) st.input.ryl[static_cast<int>(i) + 1] = h[i];
+  for (int j = 0; j < st.input.ny; ++j)
+    for (int i = 0; i < st.input.nx; ++i)
+      st.input.rmodel[i][j] = static_cast<int8_t>(symbol_index(rows[static_cast<size_t>(j)][static_cast<size_t>(i)]));
 }
 
 void set_materials(ModelState& st) {
@@ -52,9 +52,9 @@ void make_wall_10(ModelState& st) {
   make_model(st, {0.05f, 0.05f, 0.05f, 0.04f, 0.015f, 0.045f, 0.015f, 0.04f, 0.05f, 0.1f},
              {0.02f, 0.15f, 0.025f, 0.0125f},
              {"ZXXXXXXXXXXZ", "Z3333333333Z", "Z1111111111Z", "ZDDDDD7DDDDZ", "Z9999999999Z", "ZVVVVVVVVVVZ"});
-  st.pitch = 0.91f;
-  st.rep_section = 3;
-  st.model_type = 2;
+  st.input.pitch = 0.91f;
+  st.input.rep_section = 3;
+  st.input.model_type = 2;
 }
 
 // Eleven columns, among them widths that fill their eight columns.
@@ -65,25 +65,25 @@ void make_wall_11(ModelState& st) {
              {"XXXXXXXXXXXXX", "Z33333333333Z", "Z11111111111Z", "Z11111111111Z", "Z11111111111Z", "ZDDDD111DDDDZ",
               "Z9999111W999Z", "VVVVV111VVVVV", "VVVVV111VVVVV", "VVVVV111VVVVV", "VVVVV111VVVVV", "VVVVV111VVVVV",
               "VVVVVZZZVVVVV"});
-  st.pitch = 2.9f;
-  st.rep_section = 1;
-  st.model_type = 1;
+  st.input.pitch = 2.9f;
+  st.input.rep_section = 1;
+  st.input.model_type = 1;
 }
 
 // Everything of the state and the main window that opening a file may touch,
 // as text, so that "nothing changed" is one comparison.
 std::string describe(const ModelState& st, const MainFormState& f) {
   std::ostringstream o;
-  o << st.nx << ' ' << st.ny << ' ' << st.model_alloc << ' ' << st.model_file_name << ' ' << st.pitch << ' '
-    << st.rep_section << ' ' << st.model_type << '\n';
+  o << st.input.nx << ' ' << st.input.ny << ' ' << st.model_alloc << ' ' << st.model_file_name << ' ' << st.input.pitch << ' '
+    << st.input.rep_section << ' ' << st.input.model_type << '\n';
   if (st.model_alloc) {
-    for (int i = 0; i <= st.nx; ++i) o << st.xl[i] << ' ';
-    for (int j = 0; j <= st.ny; ++j) o << st.ryl[j] << ' ';
-    for (int i = 0; i < st.nx; ++i)
-      for (int j = 0; j < st.ny; ++j) o << static_cast<int>(st.rmodel[i][j]) << ' ';
+    for (int i = 0; i <= st.input.nx; ++i) o << st.input.xl[i] << ' ';
+    for (int j = 0; j <= st.input.ny; ++j) o << st.input.ryl[j] << ' ';
+    for (int i = 0; i < st.input.nx; ++i)
+      for (int j = 0; j < st.input.ny; ++j) o << static_cast<int>(st.input.rmodel[i][j]) << ' ';
   }
   for (size_t k = 0; k < static_cast<size_t>(kSymbolCount); ++k)
-    o << st.mat_symbol[k] << st.mat_table[k].value << st.mat_table[k].name << '|' << st.mat_rows[k].symbol << '|'
+    o << st.input.mat_symbol[k] << st.input.mat_table[k].value << st.input.mat_table[k].name << '|' << st.mat_rows[k].symbol << '|'
       << st.mat_rows[k].name << '|' << st.mat_rows[k].value << '\n';
   o << f.Edit1 << '|' << f.Edit2 << '|' << f.Edit3 << '|' << f.Edit4 << '|' << f.Edit5 << '\n';
   for (const TextGrid* g : {&f.StringGrid1, &f.StringGrid2, &f.StringGrid3}) {
@@ -185,28 +185,28 @@ TEST_P(ModelValuesLostAsZero, AreNamedAndTheFileIsWrittenAsAlways) {
     return std::any_of(c.lost.begin(), c.lost.end(), [&](const std::string& l) { return l.rfind(what + " ", 0) == 0; });
   };
   for (int i = 1; i <= 10; ++i)
-    EXPECT_EQ(named("X方向寸法の" + std::to_string(i) + "番目の値"), back.xl[i] == 0 && st.xl[i] != 0) << "xl " << i;
+    EXPECT_EQ(named("X方向寸法の" + std::to_string(i) + "番目の値"), back.input.xl[i] == 0 && st.input.xl[i] != 0) << "xl " << i;
   for (int i = 1; i <= 4; ++i)
-    EXPECT_EQ(named("Y方向寸法の" + std::to_string(i) + "番目の値"), back.ryl[i] == 0 && st.ryl[i] != 0) << "ryl " << i;
-  EXPECT_EQ(named("熱橋ピッチ"), back.pitch == 0 && st.pitch != 0);
+    EXPECT_EQ(named("Y方向寸法の" + std::to_string(i) + "番目の値"), back.input.ryl[i] == 0 && st.input.ryl[i] != 0) << "ryl " << i;
+  EXPECT_EQ(named("熱橋ピッチ"), back.input.pitch == 0 && st.input.pitch != 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ModelValuesLostAsZero,
     ::testing::Values(LostModelValueCase{"normal_model", [](ModelState&) {}, {}},
-                      LostModelValueCase{"smallest_width_kept", [](ModelState& st) { st.xl[3] = 0.0001f; }, {}},
-                      LostModelValueCase{"zero_width_is_no_loss", [](ModelState& st) { st.xl[3] = 0; }, {}},
+                      LostModelValueCase{"smallest_width_kept", [](ModelState& st) { st.input.xl[3] = 0.0001f; }, {}},
+                      LostModelValueCase{"zero_width_is_no_loss", [](ModelState& st) { st.input.xl[3] = 0; }, {}},
                       LostModelValueCase{"width_under_half_a_tenth_millimetre",
-                                         [](ModelState& st) { st.xl[3] = 0.00004f; },
+                                         [](ModelState& st) { st.input.xl[3] = 0.00004f; },
                                          {"X方向寸法の3番目の値 0.00004（ファイルでは 0.0000）"}},
                       LostModelValueCase{"negative_width",
-                                         [](ModelState& st) { st.xl[10] = -0.00002f; },
+                                         [](ModelState& st) { st.input.xl[10] = -0.00002f; },
                                          {"X方向寸法の10番目の値 -0.00002（ファイルでは -0.0000）"}},
                       LostModelValueCase{"height",
-                                         [](ModelState& st) { st.ryl[4] = 0.00001f; },
+                                         [](ModelState& st) { st.input.ryl[4] = 0.00001f; },
                                          {"Y方向寸法の4番目の値 0.00001（ファイルでは 0.0000）"}},
                       LostModelValueCase{"pitch",
-                                         [](ModelState& st) { st.pitch = 0.0000004f; },
+                                         [](ModelState& st) { st.input.pitch = 0.0000004f; },
                                          {"熱橋ピッチ 0.0000004（ファイルでは 0.000000）"}},
                       LostModelValueCase{"material_value_of_the_block",
                                          [](ModelState& st) { st.mat_rows[13].value = "0.000004"; },
@@ -214,10 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LostModelValueCase{"all_kinds_in_file_order",
                                          [](ModelState& st) {
                                            st.mat_rows[1].value = "0.000001";
-                                           st.pitch = 0.0000001f;
-                                           st.ryl[1] = 0.00003f;
-                                           st.xl[2] = 0.00004f;
-                                           st.xl[1] = 0.00001f;
+                                           st.input.pitch = 0.0000001f;
+                                           st.input.ryl[1] = 0.00003f;
+                                           st.input.xl[2] = 0.00004f;
+                                           st.input.xl[1] = 0.00001f;
                                          },
                                          {"X方向寸法の1番目の値 0.00001（ファイルでは 0.0000）",
                                           "X方向寸法の2番目の値 0.00004（ファイルでは 0.0000）",
@@ -251,22 +251,22 @@ TEST(ModelFileReader, RoundTripReproducesTheModelAndFillsTheWindow) {
 
   EXPECT_EQ(back.model_file_name, path);
   ASSERT_TRUE(back.model_alloc);
-  EXPECT_EQ(back.nx, 13);
-  EXPECT_EQ(back.ny, 13);
+  EXPECT_EQ(back.input.nx, 13);
+  EXPECT_EQ(back.input.ny, 13);
   EXPECT_EQ(form.Edit1, "11");
   EXPECT_EQ(form.Edit2, "11");
-  for (int i = 0; i <= back.nx; ++i) {
+  for (int i = 0; i <= back.input.nx; ++i) {
     // Four decimals: the value the file's text gives.
-    EXPECT_EQ(back.xl[i], str_to_float32(strprintf("%.4f", static_cast<double>(st.xl[i])))) << "xl " << i;
+    EXPECT_EQ(back.input.xl[i], str_to_float32(strprintf("%.4f", static_cast<double>(st.input.xl[i])))) << "xl " << i;
   }
-  for (int j = 0; j <= back.ny; ++j) EXPECT_EQ(back.ryl[j], st.ryl[j]) << "ryl " << j;
-  EXPECT_EQ(back.xl[3], 1234.5f);
-  EXPECT_EQ(back.xl[5], -12.5f);
-  EXPECT_EQ(back.xl[11], 1000.0f);
-  for (int i = 0; i < back.nx; ++i)
-    for (int j = 0; j < back.ny; ++j) {
-      EXPECT_EQ(back.rmodel[i][j], st.rmodel[i][j]) << i << "," << j;
-      EXPECT_EQ(form.StringGrid3.cell(i + 1, j + 1), std::string(1, standard_symbol(st.rmodel[i][j])));
+  for (int j = 0; j <= back.input.ny; ++j) EXPECT_EQ(back.input.ryl[j], st.input.ryl[j]) << "ryl " << j;
+  EXPECT_EQ(back.input.xl[3], 1234.5f);
+  EXPECT_EQ(back.input.xl[5], -12.5f);
+  EXPECT_EQ(back.input.xl[11], 1000.0f);
+  for (int i = 0; i < back.input.nx; ++i)
+    for (int j = 0; j < back.input.ny; ++j) {
+      EXPECT_EQ(back.input.rmodel[i][j], st.input.rmodel[i][j]) << i << "," << j;
+      EXPECT_EQ(form.StringGrid3.cell(i + 1, j + 1), std::string(1, standard_symbol(st.input.rmodel[i][j])));
     }
   // Dimension grids: ten a row, "###0.0###".
   EXPECT_EQ(form.StringGrid1.col_count(), 11);
@@ -279,18 +279,18 @@ TEST(ModelFileReader, RoundTripReproducesTheModelAndFillsTheWindow) {
   EXPECT_EQ(form.StringGrid2.cell(6, 1), "0.0125");
   EXPECT_EQ(form.StringGrid2.cell(1, 2), "0.25");
   // Pitch, representative section and model type: six decimals in the file.
-  EXPECT_EQ(back.pitch, 2.9f);
+  EXPECT_EQ(back.input.pitch, 2.9f);
   EXPECT_EQ(form.Edit3, "2.9");
-  EXPECT_EQ(back.rep_section, 1);
+  EXPECT_EQ(back.input.rep_section, 1);
   EXPECT_EQ(form.Edit4, "1");
-  EXPECT_EQ(back.model_type, 1);
+  EXPECT_EQ(back.input.model_type, 1);
   EXPECT_EQ(form.Edit5, "1");
   // Materials: five decimals, the row texts.
   for (size_t k = 0; k < static_cast<size_t>(kSymbolCount); ++k) {
     EXPECT_EQ(back.mat_rows[k].name, st.mat_rows[k].name);
-    EXPECT_EQ(back.mat_table[k].value,
+    EXPECT_EQ(back.input.mat_table[k].value,
               str_to_float32(strprintf("%.5f", static_cast<double>(str_to_float32(st.mat_rows[k].value)))));
-    EXPECT_EQ(back.mat_rows[k].value, material_value_text(back.mat_table[k].value));
+    EXPECT_EQ(back.mat_rows[k].value, material_value_text(back.input.mat_table[k].value));
     EXPECT_EQ(back.mat_rows[k].symbol, std::string(1, standard_symbol(static_cast<int>(k))));
   }
   // The window after opening.
@@ -318,9 +318,9 @@ TEST(ModelFileReader, RoundTripReproducesTheModelAndFillsTheWindow) {
 TEST(ModelFileReader, ZeroIndicatorValuesShowAsZeroTexts) {
   ModelState st;
   make_wall_10(st);
-  st.pitch = 0;
-  st.rep_section = 0;
-  st.model_type = 0;
+  st.input.pitch = 0;
+  st.input.rep_section = 0;
+  st.input.model_type = 0;
   test::TempDir dir;
   save_model_file(st, dir.file("z.qz1"));
   ModelState back;
@@ -342,7 +342,7 @@ TEST(ModelFileReader, PitchKeepsItsDecimalsInTheField) {
                         Case{910.0f, "910.0"}}) {
     ModelState st;
     make_wall_10(st);
-    st.pitch = c.pitch;
+    st.input.pitch = c.pitch;
     test::TempDir dir;
     save_model_file(st, dir.file("p.qz1"));
     ModelState back;
@@ -379,16 +379,16 @@ TEST(ModelFileReader, SymbolsMatchTheTableAsItStandsBeforeTheFileIsRead) {
 
   ModelState back;
   MainFormState form;
-  back.mat_symbol[13] = 'a';  // an earlier file listed 'a' where 'D' belongs
+  back.input.mat_symbol[13] = 'a';  // an earlier file listed 'a' where 'D' belongs
   open_model_file(back, form, dir.file("s.qz1"));
-  EXPECT_EQ(back.rmodel[1][3], 13);
+  EXPECT_EQ(back.input.rmodel[1][3], 13);
   EXPECT_EQ(form.StringGrid3.cell(2, 4), "a");
-  EXPECT_EQ(back.rmodel[4][3], 0) << "no symbol matches '?'";
+  EXPECT_EQ(back.input.rmodel[4][3], 0) << "no symbol matches '?'";
   EXPECT_EQ(form.StringGrid3.cell(5, 4), "");
-  EXPECT_EQ(back.rmodel[2][3], 0) << "'D' matched nothing before the file's table was read";
+  EXPECT_EQ(back.input.rmodel[2][3], 0) << "'D' matched nothing before the file's table was read";
   EXPECT_EQ(form.StringGrid3.cell(3, 4), "");
-  EXPECT_EQ(back.rmodel[6][3], 7);
-  EXPECT_EQ(back.mat_symbol[13], 'D') << "the file's table is in place afterwards";
+  EXPECT_EQ(back.input.rmodel[6][3], 7);
+  EXPECT_EQ(back.input.mat_symbol[13], 'D') << "the file's table is in place afterwards";
 }
 
 TEST(ModelFileReader, FullWidthValuesReadBackInBothForms) {
@@ -538,8 +538,8 @@ TEST_P(ModelFileEnd, ReadsOnlyAFileWhoseLastRecordEndsItsLine) {
     ModelState st;
     MainFormState form;
     open_model_file(st, form, dir.file("end.qz1"));
-    EXPECT_EQ(st.mat_table[35].value, 0.12345f);
-    EXPECT_EQ(st.xl[10], 0.1f);
+    EXPECT_EQ(st.input.mat_table[35].value, 0.12345f);
+    EXPECT_EQ(st.input.xl[10], 0.1f);
     return;
   }
   expect_refused(bytes,

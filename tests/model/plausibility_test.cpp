@@ -67,7 +67,7 @@ class Plausibility : public ::testing::TestWithParam<PlausibilityCase> {
 TEST_P(Plausibility, RefusesWithTheFieldNamedAndKeepsTheState) {
   const PlausibilityCase& c = GetParam();
   if (c.step != Step::Check) model_check(st, form);
-  st.pitch = 7.0f;
+  st.input.pitch = 7.0f;
   c.prepare(st, form);
   auto run = [&] {
     switch (c.step) {
@@ -97,7 +97,7 @@ TEST_P(Plausibility, RefusesWithTheFieldNamedAndKeepsTheState) {
   }
   if (c.step == Step::Check) EXPECT_TRUE(form.grids_editable) << "the model stays open for changes";
   if (c.step == Step::Average) {
-    EXPECT_FLOAT_EQ(st.pitch, 7.0f) << "the pitch stays as it was";
+    EXPECT_FLOAT_EQ(st.input.pitch, 7.0f) << "the pitch stays as it was";
     EXPECT_FALSE(form.BitBtn5_visible);
   }
 }
@@ -314,12 +314,12 @@ TEST(PitchAgainstModelLength, EqualWithinTheRoundingOfTheSumsIsAccepted) {
   build_model(st, form, halves, {0.5}, {"Z" + std::string(halves.size(), 'X') + "Z", "Z" + inner + "Z",
                                        "Z" + std::string(halves.size(), 'V') + "Z"});
   model_check(st, form);
-  ASSERT_GT(st.model_len, 0.455f) << "the float sum rounds up";
+  ASSERT_GT(st.checked.model_len, 0.455f) << "the float sum rounds up";
   form.Edit4 = "1";
   form.Edit5 = "1";
   form.Edit3 = "0.455";
   EXPECT_NO_THROW(average_transmittance_step(st, form));
-  EXPECT_EQ(st.rest_len, 0.0f);
+  EXPECT_EQ(st.checked.rest_len, 0.0f);
   form.Edit3 = "0.4549";
   try {
     average_transmittance_step(st, form);

@@ -93,19 +93,19 @@ INSTANTIATE_TEST_SUITE_P(
                    only(&ResultsChanges::model)},
         ChangeCase{"WidthTypedInTheGrid", [](MS&, MF& f, RM&) { f.StringGrid1.cell(1, 1) = "1.01"; },
                    only(&ResultsChanges::model)},
-        ChangeCase{"SymbolChecked", [](MS& s, MF&, RM&) { s.model[2][2] = 3; }, only(&ResultsChanges::model)},
-        ChangeCase{"HeightChecked", [](MS& s, MF&, RM&) { s.yl[1] = s.yl[1] * 1.0001f; },
+        ChangeCase{"SymbolChecked", [](MS& s, MF&, RM&) { s.input.model[2][2] = 3; }, only(&ResultsChanges::model)},
+        ChangeCase{"HeightChecked", [](MS& s, MF&, RM&) { s.input.yl[1] = s.input.yl[1] * 1.0001f; },
                    only(&ResultsChanges::model)},
         ChangeCase{"ModelReleasedByNew", [](MS& s, MF&, RM&) { release_model(s); }, only(&ResultsChanges::model)},
         ChangeCase{"MaterialValueTyped", [](MS& s, MF&, RM&) { s.mat_rows[1].value = "1.7"; },
                    only(&ResultsChanges::materials)},
-        ChangeCase{"SurfaceResistanceUsed", [](MS& s, MF&, RM&) { s.mat_table[kSymV].value = 0.13f; },
+        ChangeCase{"SurfaceResistanceUsed", [](MS& s, MF&, RM&) { s.input.mat_table[kSymV].value = 0.13f; },
                    only(&ResultsChanges::materials)},
         ChangeCase{"MaterialNameAndColourOnly",
                    [](MS& s, MF&, RM&) {
                      s.mat_rows[1].name = "コンクリート";
-                     s.mat_table[1].name = "コンクリート";
-                     s.mat_table[1].colour = 0x123456;
+                     s.input.mat_table[1].name = "コンクリート";
+                     s.input.mat_table[1].colour = 0x123456;
                    },
                    {}},
         ChangeCase{"BlanksAroundAValueText", [](MS& s, MF&, RM&) { s.mat_rows[1].value = " " + s.mat_rows[1].value + " "; },
@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"RepresentativeSectionTyped", [](MS&, MF& f, RM&) { f.Edit4 = "2"; },
                    only(&ResultsChanges::conditions)},
         ChangeCase{"ModelTypeTyped", [](MS&, MF& f, RM&) { f.Edit5 = "2"; }, only(&ResultsChanges::conditions)},
-        ChangeCase{"IndoorTemperature", [](MS& s, MF&, RM&) { s.t_in = 22.0f; }, only(&ResultsChanges::temperatures)},
-        ChangeCase{"OutdoorTemperature", [](MS& s, MF&, RM&) { s.t_out = -5.0f; },
+        ChangeCase{"IndoorTemperature", [](MS& s, MF&, RM&) { s.input.t_in = 22.0f; }, only(&ResultsChanges::temperatures)},
+        ChangeCase{"OutdoorTemperature", [](MS& s, MF&, RM&) { s.input.t_out = -5.0f; },
                    only(&ResultsChanges::temperatures)},
         ChangeCase{"RefinementFactor", [](MS& s, MF&, RM&) { s.refine = 2; }, only(&ResultsChanges::mesh)},
         ChangeCase{"SolverChoice", [](MS& s, MF&, RM&) { s.solver = SolverChoice::Iccg; }, only(&ResultsChanges::mesh)},
@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                    only(&ResultsChanges::mesh), true},
         ChangeCase{"ResultsAndFileNameAreNoInputs",
                    [](MS& s, MF& f, RM&) {
-                     s.k_eff = 9.0f;
-                     s.ka = 9.0f;
+                     s.indicators.k_eff = 9.0f;
+                     s.checked.ka = 9.0f;
                      s.model_file_name = "/x/y.qz1";
                      f.result_disp_enabled = !f.result_disp_enabled;
                      f.grids_editable = !f.grids_editable;
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"ModelAndTemperatures",
                    [](MS& s, MF& f, RM&) {
                      f.StringGrid2.cell(1, 1) = "0.25";
-                     s.t_in = 18.0f;
+                     s.input.t_in = 18.0f;
                    },
                    ResultsChanges{true, false, false, true, false}}),
     [](const auto& i) { return std::string(i.param.name); });
@@ -151,10 +151,10 @@ TEST(ResultsStamp, ChangingBackMakesTheResultsMatchAgain) {
   const ResultsStamp then = m.results();
   const std::string old = m.form.StringGrid3.cell(3, 2);
   m.form.StringGrid3.cell(3, 2) = "2";
-  m.st.t_in = 25.0f;
+  m.st.input.t_in = 25.0f;
   EXPECT_TRUE(results_changes(then, m.inputs()).any());
   m.form.StringGrid3.cell(3, 2) = old;
-  m.st.t_in = 20.0f;
+  m.st.input.t_in = 20.0f;
   EXPECT_FALSE(results_changes(then, m.inputs()).any());
 }
 
@@ -201,14 +201,14 @@ TEST(ResultsStamp, PitchTypedButNotTakenDoesNotMatchTheResults) {
 TEST(ResultsStamp, WithoutStampedResultsNothingIsStale) {
   Checked m;
   EXPECT_FALSE(m.st.results_stamp.recorded);
-  m.st.t_in = 30.0f;
+  m.st.input.t_in = 30.0f;
   m.form.StringGrid3.cell(3, 2) = "2";
   EXPECT_FALSE(results_changes(m.st, m.form, m.mode).any());
   EXPECT_FALSE(results_changes(ResultsStamp{}, m.inputs()).any());
 
   m.st.results_stamp = m.results();
   EXPECT_FALSE(results_changes(m.st, m.form, m.mode).any());
-  m.st.t_out = 1.0f;
+  m.st.input.t_out = 1.0f;
   EXPECT_EQ(results_changes(m.st, m.form, m.mode), only(&ResultsChanges::temperatures));
 }
 

@@ -92,7 +92,7 @@ const ChangeCase kChangeCases[] = {
        f.StringGrid1.cell(1, 1) = was;
      },
      false},
-    {"a_material_colour", [](ModelState& s, MainFormState&) { s.mat_table[1].colour = 0x123456; }, false},
+    {"a_material_colour", [](ModelState& s, MainFormState&) { s.input.mat_table[1].colour = 0x123456; }, false},
     {"the_check", check, false},
     {"the_check_and_the_average_transmittance", check_and_average, false},
 };
@@ -181,7 +181,7 @@ TEST_F(Workflow, EnteredModelIsSavedWithItsUncheckedEditsAndTheShownModelStays) 
   form.StringGrid3.cell(4, 4) = "d";  // lower case, as typed
   form.Edit3 = "1.82";
   const MainFormState form_before = form;
-  const float xl_before = st.xl[1];
+  const float xl_before = st.input.xl[1];
   const std::string path = dir.file("entered.qz1");
 
   EXPECT_TRUE(save_entered_model(st, form, path).empty());
@@ -194,12 +194,12 @@ TEST_F(Workflow, EnteredModelIsSavedWithItsUncheckedEditsAndTheShownModelStays) 
   EXPECT_EQ(d.rep_section, 1);
   EXPECT_EQ(d.model_type, 2);
   // Nothing of the model shown or of its workflow moved.
-  EXPECT_EQ(st.xl[1], xl_before);
+  EXPECT_EQ(st.input.xl[1], xl_before);
   EXPECT_TRUE(form.grids_editable);
   EXPECT_TRUE(form.BitBtn2_visible);
   EXPECT_FALSE(form.BitBtn3_visible);
   EXPECT_EQ(form.StringGrid3, form_before.StringGrid3);
-  EXPECT_EQ(st.pitch, 0.91f);
+  EXPECT_EQ(st.input.pitch, 0.91f);
 }
 
 TEST_F(Workflow, EnteredModelWithEmptyFieldsKeepsTheIndicatorValuesOfTheState) {

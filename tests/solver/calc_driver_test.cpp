@@ -86,14 +86,14 @@ class Calculation : public ::testing::Test {
 TEST_F(Calculation, PlainWallGivesItsOneDimensionalTransmittance) {
   build_plain_wall();
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
-  EXPECT_GT(st.iterations, 0);
+  ASSERT_TRUE(st.solution.converged);
+  EXPECT_GT(st.solution.iterations, 0);
   const double u = plain_wall_u();
   const double expected = u * 1.0 * 20.0;  // U·L·ΔT
-  EXPECT_NEAR(st.balance[4][0], expected, 1e-4 * expected);
-  EXPECT_NEAR(st.k_eff, u, 1e-4 * u);
-  EXPECT_NEAR(st.ka, u, 1e-5 * u);
-  EXPECT_NEAR(st.beta_l, 1.0, 1e-4);
+  EXPECT_NEAR(st.indicators.balance[4][0], expected, 1e-4 * expected);
+  EXPECT_NEAR(st.indicators.k_eff, u, 1e-4 * u);
+  EXPECT_NEAR(st.checked.ka, u, 1e-5 * u);
+  EXPECT_NEAR(st.indicators.beta_l, 1.0, 1e-4);
 }
 
 // Layered walls in which thin, very conductive layers lie next to thick ones.
@@ -114,8 +114,8 @@ class ThinLayerWall : public Calculation, public ::testing::WithParamInterface<L
 TEST_P(ThinLayerWall, ClosesItsBalanceAtTheOneDimensionalFlow) {
   const LayeredCase& c = GetParam();
   for (const auto& [sym, text] : c.values) st.mat_rows[static_cast<size_t>(symbol_index(sym))].value = text;
-  st.t_in = st.t_in2 = c.t_in;
-  st.t_out = st.t_out2 = c.t_out;
+  st.input.t_in = st.input.t_in2 = c.t_in;
+  st.input.t_out = st.input.t_out2 = c.t_out;
   std::vector<double> heights(c.thickness.rbegin(), c.thickness.rend());
   std::vector<std::string> rows;
   rows.push_back("Z" + std::string(c.widths.size(), 'X') + "Z");
@@ -127,17 +127,17 @@ TEST_P(ThinLayerWall, ClosesItsBalanceAtTheOneDimensionalFlow) {
   for (double w : c.widths) width += w;
   check_and_prepare(strprintf("%g", width).c_str());
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
-  const double u = st.sc_x[1].u;  // the section's own U-value, air layers included
+  ASSERT_TRUE(st.solution.converged);
+  const double u = st.checked.sc_x[1].u;  // the section's own U-value, air layers included
   const double expected = u * width * std::fabs(c.t_in - c.t_out);
-  const double gain = st.balance[4][0];
-  const double loss = st.balance[4][1];
-  EXPECT_GE(st.corrections, 1)
+  const double gain = st.indicators.balance[4][0];
+  const double loss = st.indicators.balance[4][1];
+  EXPECT_GE(st.solution.corrections, 1)
       << "the solver's own solution closes this balance; the case no longer tests the correction";
   EXPECT_LE(std::fabs(gain + loss), 1e-4 * gain) << "gain " << gain << " loss " << loss;
   EXPECT_NEAR(gain, expected, 1e-4 * expected);
   EXPECT_NEAR(-loss, expected, 1e-4 * expected);
-  EXPECT_NEAR(st.beta_l, 1.0, 1e-4);
+  EXPECT_NEAR(st.indicators.beta_l, 1.0, 1e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThinConductiveLayers, ThinLayerWall,
@@ -164,72 +164,72 @@ INSTANTIATE_TEST_SUITE_P(ThinConductiveLayers, ThinLayerWall,
 TEST_F(Calculation, GainsEqualLossesAndTheSecondSurfacesStayEmpty) {
   build_bridge(false);
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
-  const float gain = st.balance[0][0];
+  ASSERT_TRUE(st.solution.converged);
+  const float gain = st.indicators.balance[0][0];
   EXPECT_GT(gain, 0.0f);
-  EXPECT_EQ(st.balance[0][1], 0.0f) << "no heat leaves through the indoor surface";
-  EXPECT_EQ(st.balance[2][0], 0.0f) << "no heat enters through the outdoor surface";
-  EXPECT_NEAR(st.balance[2][1], -gain, 1e-5 * gain);
+  EXPECT_EQ(st.indicators.balance[0][1], 0.0f) << "no heat leaves through the indoor surface";
+  EXPECT_EQ(st.indicators.balance[2][0], 0.0f) << "no heat enters through the outdoor surface";
+  EXPECT_NEAR(st.indicators.balance[2][1], -gain, 1e-5 * gain);
   for (int side = 0; side < 2; ++side) {
-    EXPECT_EQ(st.balance[1][side], 0.0f);
-    EXPECT_EQ(st.balance[3][side], 0.0f);
+    EXPECT_EQ(st.indicators.balance[1][side], 0.0f);
+    EXPECT_EQ(st.indicators.balance[3][side], 0.0f);
   }
-  EXPECT_FLOAT_EQ(st.balance[4][0], gain);
-  EXPECT_FLOAT_EQ(st.balance[4][1], st.balance[2][1]);
+  EXPECT_FLOAT_EQ(st.indicators.balance[4][0], gain);
+  EXPECT_FLOAT_EQ(st.indicators.balance[4][1], st.indicators.balance[2][1]);
   // A thermal bridge raises the flow above the one-dimensional one.
-  EXPECT_GT(st.beta_l, 1.0f);
+  EXPECT_GT(st.indicators.beta_l, 1.0f);
 }
 
 TEST_F(Calculation, AirTemperaturesOnlyScaleTheResult) {
   build_bridge(false);
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
-  const std::vector<float> tem20(st.tem.vec());
-  const float gain20 = st.balance[4][0];
-  const float k20 = st.k_eff;
-  st.t_in = 10.0f;
-  st.t_out = -5.0f;
+  ASSERT_TRUE(st.solution.converged);
+  const std::vector<float> tem20(st.solution.tem.vec());
+  const float gain20 = st.indicators.balance[4][0];
+  const float k20 = st.indicators.k_eff;
+  st.input.t_in = 10.0f;
+  st.input.t_out = -5.0f;
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
-  ASSERT_EQ(st.tem.size(), static_cast<int>(tem20.size()));
-  for (int n = 0; n < st.nnode; ++n) {
+  ASSERT_TRUE(st.solution.converged);
+  ASSERT_EQ(st.solution.tem.size(), static_cast<int>(tem20.size()));
+  for (int n = 0; n < st.mesh.nnode; ++n) {
     double theta = tem20[static_cast<size_t>(n)] / 20.0;
-    EXPECT_NEAR(st.tem[n], -5.0 + 15.0 * theta, 1e-4) << "node " << n;
+    EXPECT_NEAR(st.solution.tem[n], -5.0 + 15.0 * theta, 1e-4) << "node " << n;
   }
-  EXPECT_NEAR(st.balance[4][0], gain20 * 15.0 / 20.0, 1e-5 * gain20);
-  EXPECT_NEAR(st.k_eff, k20, 1e-5 * k20);
+  EXPECT_NEAR(st.indicators.balance[4][0], gain20 * 15.0 / 20.0, 1e-5 * gain20);
+  EXPECT_NEAR(st.indicators.k_eff, k20, 1e-5 * k20);
 }
 
 TEST_F(Calculation, MirroredModelGivesMirroredTemperatures) {
   build_bridge(false);
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
-  const int cnx = st.cnx, cny = st.cny;
-  const std::vector<float> xxl(st.xxl.vec());
+  ASSERT_TRUE(st.solution.converged);
+  const int cnx = st.mesh.cnx, cny = st.mesh.cny;
+  const std::vector<float> xxl(st.mesh.xxl.vec());
   std::vector<std::vector<float>> t(static_cast<size_t>(cnx), std::vector<float>(static_cast<size_t>(cny)));
   for (int k = 0; k < cnx; ++k)
     for (int l = 0; l < cny; ++l) t[static_cast<size_t>(k)][static_cast<size_t>(l)] = node_t(k, l);
-  const float gain = st.balance[4][0];
+  const float gain = st.indicators.balance[4][0];
 
   build_bridge(true);
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
-  ASSERT_EQ(st.cnx, cnx);
-  ASSERT_EQ(st.cny, cny);
-  for (int k = 0; k < cnx; ++k) ASSERT_FLOAT_EQ(st.xxl[k], xxl[static_cast<size_t>(cnx - 1 - k)]) << k;
+  ASSERT_TRUE(st.solution.converged);
+  ASSERT_EQ(st.mesh.cnx, cnx);
+  ASSERT_EQ(st.mesh.cny, cny);
+  for (int k = 0; k < cnx; ++k) ASSERT_FLOAT_EQ(st.mesh.xxl[k], xxl[static_cast<size_t>(cnx - 1 - k)]) << k;
   // Node k is the right end of column k; its mirror is the right end of
   // column cnx - 2 - k.
   for (int k = 0; k <= cnx - 2; ++k)
     for (int l = 0; l < cny; ++l)
       EXPECT_NEAR(node_t(cnx - 2 - k, l), t[static_cast<size_t>(k)][static_cast<size_t>(l)], 1e-4)
           << "node " << k << "," << l;
-  EXPECT_NEAR(st.balance[4][0], gain, 1e-5 * gain);
+  EXPECT_NEAR(st.indicators.balance[4][0], gain, 1e-5 * gain);
 }
 
 TEST_F(Calculation, LogsTheHeatBalance) {
   build_plain_wall();
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
+  ASSERT_TRUE(st.solution.converged);
   ASSERT_EQ(log.size(), 12u);
   const std::string rule(56, '-');
   EXPECT_EQ(log[0], "計算開始時刻 12:34:56");
@@ -239,14 +239,14 @@ TEST_F(Calculation, LogsTheHeatBalance) {
   EXPECT_EQ(log[4], "　　熱収支");
   EXPECT_EQ(log[5], "          　　                  　 　　gain　　       loss [W]");
   EXPECT_EQ(log[6],
-            strprintf("室内側熱伝達境界１　=    %10.2f     %10.2f", static_cast<double>(st.balance[0][0]), 0.0));
+            strprintf("室内側熱伝達境界１　=    %10.2f     %10.2f", static_cast<double>(st.indicators.balance[0][0]), 0.0));
   EXPECT_EQ(log[7], "室内側熱伝達境界２　=          0.00           0.00");
   EXPECT_EQ(log[8],
-            strprintf("外気側熱伝達境界１　=    %10.2f     %10.2f", 0.0, static_cast<double>(st.balance[2][1])));
+            strprintf("外気側熱伝達境界１　=    %10.2f     %10.2f", 0.0, static_cast<double>(st.indicators.balance[2][1])));
   EXPECT_EQ(log[9], "外気側熱伝達境界２　=          0.00           0.00");
   EXPECT_EQ(log[10], rule);
   EXPECT_EQ(log[11], strprintf("　　合　　計　　　　　　　=    %10.2f     %10.2f",
-                               static_cast<double>(st.balance[4][0]), static_cast<double>(st.balance[4][1])));
+                               static_cast<double>(st.indicators.balance[4][0]), static_cast<double>(st.indicators.balance[4][1])));
   // 0.6 W/(m²K) or so over 1 m and 20 K: the gain is printed in its field of ten.
   EXPECT_NE(log[6].find("     1"), std::string::npos) << log[6];
 }
@@ -271,23 +271,23 @@ struct Snapshot {
   std::vector<float> values;
 
   explicit Snapshot(const ModelState& st)
-      : cnx(st.cnx),
-        cny(st.cny),
-        nnode(st.nnode),
+      : cnx(st.mesh.cnx),
+        cny(st.mesh.cny),
+        nnode(st.mesh.nnode),
         calc_alloc(st.calc_alloc),
-        xxl(st.xxl.vec()),
-        yyl(st.yyl.vec()),
-        tem(st.tem.vec()),
-        cmodel(st.cmodel.data(), st.cmodel.data() + st.cnx * st.cny),
-        ml(st.ml.data(), st.ml.data() + st.cnx * st.cny),
-        k_eff(st.k_eff),
-        beta_l(st.beta_l),
-        beta(st.beta) {
+        xxl(st.mesh.xxl.vec()),
+        yyl(st.mesh.yyl.vec()),
+        tem(st.solution.tem.vec()),
+        cmodel(st.mesh.cmodel.data(), st.mesh.cmodel.data() + st.mesh.cnx * st.mesh.cny),
+        ml(st.mesh.ml.data(), st.mesh.ml.data() + st.mesh.cnx * st.mesh.cny),
+        k_eff(st.indicators.k_eff),
+        beta_l(st.indicators.beta_l),
+        beta(st.indicators.beta) {
     for (int i = 0; i < 5; ++i) {
-      balance[i][0] = st.balance[i][0];
-      balance[i][1] = st.balance[i][1];
+      balance[i][0] = st.indicators.balance[i][0];
+      balance[i][1] = st.indicators.balance[i][1];
     }
-    for (const mat_data& m : st.mat_table) values.push_back(m.value);
+    for (const mat_data& m : st.input.mat_table) values.push_back(m.value);
   }
   void expect_same(const ModelState& st) const {
     Snapshot now(st);
@@ -314,7 +314,7 @@ struct Snapshot {
 TEST_F(Calculation, BadValueTextLeavesThePreviousResults) {
   build_plain_wall();
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
+  ASSERT_TRUE(st.solution.converged);
   Snapshot before(st);
   log.clear();
   st.mat_rows[static_cast<size_t>(symbol_index('Q'))].value = "1,5";
@@ -328,7 +328,7 @@ TEST_F(Calculation, BadValueTextLeavesThePreviousResults) {
 TEST_F(Calculation, NegativeValueOfAUsedSymbolLeavesThePreviousResults) {
   build_plain_wall();
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
+  ASSERT_TRUE(st.solution.converged);
   Snapshot before(st);
   log.clear();
   st.mat_rows[static_cast<size_t>(symbol_index('8'))].value = "-0.04";
@@ -345,7 +345,7 @@ TEST_F(Calculation, NegativeValueOfAUsedSymbolLeavesThePreviousResults) {
 TEST_F(Calculation, ModelTooFineToDivideIsRefusedWithThePreviousResults) {
   build_plain_wall();
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
+  ASSERT_TRUE(st.solution.converged);
   Snapshot before(st);
   log.clear();
   messages.clear();
@@ -383,7 +383,7 @@ TEST_F(Calculation, ModelInMillimetresTooFineToDivideSaysSo) {
 TEST_F(Calculation, MeshTooLargeForTheMemoryIsRefusedWithThePreviousResults) {
   build_plain_wall();
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
+  ASSERT_TRUE(st.solution.converged);
   log.clear();
   // 60 columns alternating 1.5 mm and 1.6 m (48 m, within the model's 50 m),
   // as many rows: some 2900 x 2900 cells, about 2 GB, under 512 MiB.
@@ -424,7 +424,7 @@ TEST_F(Calculation, MeshTooLargeForTheMemoryIsRefusedWithThePreviousResults) {
   EXPECT_THROW(runQZ2D(st), UserError);
   st.cb.available_memory = [] { return uint64_t{1} << 30; };
   runQZ2D(st);
-  EXPECT_TRUE(st.converged);
+  EXPECT_TRUE(st.solution.converged);
 }
 
 // Models that reach the calculation in a state it cannot divide or number are
@@ -436,16 +436,16 @@ TEST_F(Calculation, UncalculableModelsAreRefusedWithThePreviousResults) {
     const char* message;
   };
   const Case cases[] = {
-      {"negative column width", [](ModelState& s) { s.xl[1] = -0.5f; }, "寸法に0以下の値があるため計算できません。"},
-      {"zero row height", [](ModelState& s) { s.yl[2] = 0.0f; }, "寸法に0以下の値があるため計算できません。"},
-      {"material in the border ring", [](ModelState& s) { s.model[0][1] = 1; },
+      {"negative column width", [](ModelState& s) { s.input.xl[1] = -0.5f; }, "寸法に0以下の値があるため計算できません。"},
+      {"zero row height", [](ModelState& s) { s.input.yl[2] = 0.0f; }, "寸法に0以下の値があるため計算できません。"},
+      {"material in the border ring", [](ModelState& s) { s.input.model[0][1] = 1; },
        "境界条件に不正な記号があります。VWXYZのみ指定できます。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     build_plain_wall();
     runQZ2D(st);
-    ASSERT_TRUE(st.converged);
+    ASSERT_TRUE(st.solution.converged);
     Snapshot before(st);
     log.clear();
     c.spoil(st);
@@ -463,79 +463,79 @@ TEST_F(Calculation, UncalculableModelsAreRefusedWithThePreviousResults) {
 TEST_F(Calculation, FailedSolveLogsTheFailureAndKeepsTheBalance) {
   build_plain_wall();
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
+  ASSERT_TRUE(st.solution.converged);
   Snapshot before(st);
   log.clear();
   // Indoor surfaces that pass no heat leave the system without a driving
   // term: the solver cannot form its residual ratio and reports failure.
-  for (int i = 0; i < st.nx; ++i) st.ro[i][0] = 0.0f;
+  for (int i = 0; i < st.input.nx; ++i) st.checked.ro[i][0] = 0.0f;
   runQZ2D(st);
-  EXPECT_FALSE(st.converged);
-  EXPECT_EQ(st.iterations, 0);
+  EXPECT_FALSE(st.solution.converged);
+  EXPECT_EQ(st.solution.iterations, 0);
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "計算開始時刻 12:34:56");
   EXPECT_EQ(log[1], "計算失敗！");
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(st.balance[i][0], before.balance[i][0]);
-    EXPECT_EQ(st.balance[i][1], before.balance[i][1]);
+    EXPECT_EQ(st.indicators.balance[i][0], before.balance[i][0]);
+    EXPECT_EQ(st.indicators.balance[i][1], before.balance[i][1]);
   }
-  EXPECT_EQ(st.k_eff, before.k_eff);
-  EXPECT_EQ(st.beta_l, before.beta_l);
-  EXPECT_EQ(st.beta, before.beta);
+  EXPECT_EQ(st.indicators.k_eff, before.k_eff);
+  EXPECT_EQ(st.indicators.beta_l, before.beta_l);
+  EXPECT_EQ(st.indicators.beta, before.beta);
   // The mesh is that of the failed calculation; tem holds its (zero) iterate.
   EXPECT_TRUE(st.calc_alloc);
-  EXPECT_EQ(st.tem.size(), st.nnode);
+  EXPECT_EQ(st.solution.tem.size(), st.mesh.nnode);
 }
 
 TEST_F(Calculation, EqualAirTemperaturesFinishTheCalculationThenRefuseTheCoefficients) {
   build_plain_wall();
   runQZ2D(st);
-  const float k_eff = st.k_eff;
+  const float k_eff = st.indicators.k_eff;
   log.clear();
-  st.t_in = 5.0f;
-  st.t_out = 5.0f;
+  st.input.t_in = 5.0f;
+  st.input.t_out = 5.0f;
   EXPECT_THROW(runQZ2D(st), UserError);
   ASSERT_EQ(log.size(), 12u) << "the calculation itself is logged";
   EXPECT_EQ(log[1], "計算終了！");
-  EXPECT_EQ(st.balance[4][0], 0.0f);
-  EXPECT_EQ(st.k_eff, k_eff);
-  for (int n = 0; n < st.nnode; ++n) ASSERT_EQ(st.tem[n], 5.0f);
+  EXPECT_EQ(st.indicators.balance[4][0], 0.0f);
+  EXPECT_EQ(st.indicators.k_eff, k_eff);
+  for (int n = 0; n < st.mesh.nnode; ++n) ASSERT_EQ(st.solution.tem[n], 5.0f);
 }
 
 TEST_F(Calculation, WithoutAverageTransmittanceTheCoefficientsKeepTheirValues) {
   build_plain_wall();
-  st.ka = 0.0f;
-  st.beta_l = 7.0f;
-  st.beta = 8.0f;
+  st.checked.ka = 0.0f;
+  st.indicators.beta_l = 7.0f;
+  st.indicators.beta = 8.0f;
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
-  EXPECT_NEAR(st.k_eff, plain_wall_u(), 1e-4);
-  EXPECT_EQ(st.beta_l, 7.0f);
-  EXPECT_EQ(st.beta, 8.0f);
+  ASSERT_TRUE(st.solution.converged);
+  EXPECT_NEAR(st.indicators.k_eff, plain_wall_u(), 1e-4);
+  EXPECT_EQ(st.indicators.beta_l, 7.0f);
+  EXPECT_EQ(st.indicators.beta, 8.0f);
 }
 
 TEST_F(Calculation, ModelLongerThanOneMetreHasNoReferenceCoefficient) {
   build_layered_wall(st, form, kThickness, kLayers, 3, 0.5);  // 1.5 m
   check_and_prepare("1.5");
-  ASSERT_EQ(st.ua_1m, 0.0f);
+  ASSERT_EQ(st.checked.ua_1m, 0.0f);
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
-  EXPECT_EQ(st.beta, -1.0f);
-  EXPECT_NEAR(st.beta_l, 1.0, 1e-4);
+  ASSERT_TRUE(st.solution.converged);
+  EXPECT_EQ(st.indicators.beta, -1.0f);
+  EXPECT_NEAR(st.indicators.beta_l, 1.0, 1e-4);
 }
 
 TEST_F(Calculation, RepeatedCalculationReplacesTheMesh) {
   build_plain_wall();
   runQZ2D(st);
-  const int cnx = st.cnx;
+  const int cnx = st.mesh.cnx;
   build_bridge(false);
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
-  EXPECT_NE(st.cnx, cnx);
-  EXPECT_EQ(st.xxl.size(), st.cnx);
-  EXPECT_EQ(st.cmodel.cols(), st.cnx);
-  EXPECT_EQ(st.ml.cols(), st.cnx);
-  EXPECT_EQ(st.tem.size(), st.nnode);
+  ASSERT_TRUE(st.solution.converged);
+  EXPECT_NE(st.mesh.cnx, cnx);
+  EXPECT_EQ(st.mesh.xxl.size(), st.mesh.cnx);
+  EXPECT_EQ(st.mesh.cmodel.cols(), st.mesh.cnx);
+  EXPECT_EQ(st.mesh.ml.cols(), st.mesh.cnx);
+  EXPECT_EQ(st.solution.tem.size(), st.mesh.nnode);
 }
 
 TEST(CalculationRefused, WithoutAModel) {
@@ -551,11 +551,11 @@ TEST(CalculationRefused, WithoutAModel) {
 // found without the search.
 float coldest_indoor_node(const ModelState& st, int& ck, int& cl) {
   float m = 1e30f;
-  for (int l = 0; l < st.cny - 1; ++l)
-    for (int k = 0; k < st.cnx - 1; ++k) {
-      if (st.ml[k][l] < 0) continue;
-      bool indoor = st.cmodel[k][l] == -kSymV || st.cmodel[k + 1][l] == -kSymV || st.cmodel[k][l + 1] == -kSymV ||
-                    st.cmodel[k + 1][l + 1] == -kSymV;
+  for (int l = 0; l < st.mesh.cny - 1; ++l)
+    for (int k = 0; k < st.mesh.cnx - 1; ++k) {
+      if (st.mesh.ml[k][l] < 0) continue;
+      bool indoor = st.mesh.cmodel[k][l] == -kSymV || st.mesh.cmodel[k + 1][l] == -kSymV || st.mesh.cmodel[k][l + 1] == -kSymV ||
+                    st.mesh.cmodel[k + 1][l + 1] == -kSymV;
       float t = nodeTemperature(st, k, l);
       if (indoor && t < m) {
         m = t;
@@ -582,13 +582,13 @@ TEST_P(ColdestSurfacePoint, IsTheColdestIndoorNode) {
   set_test_materials(st);
   build_model(st, form, c.widths, c.heights, c.rows);
   model_check(st, form);
-  ASSERT_EQ(st.wall_type, c.wall_type);
+  ASSERT_EQ(st.checked.wall_type, c.wall_type);
   form.Edit3 = "50";
   form.Edit4 = "1";
   form.Edit5 = "1";
   average_transmittance_step(st, form);
   runQZ2D(st);
-  ASSERT_TRUE(st.converged);
+  ASSERT_TRUE(st.solution.converged);
 
   MinSurfacePoint p = findMinSurfaceTemperature(st);
   ASSERT_TRUE(p.found);
@@ -596,13 +596,13 @@ TEST_P(ColdestSurfacePoint, IsTheColdestIndoorNode) {
   float coldest = coldest_indoor_node(st, k, l);
   EXPECT_FLOAT_EQ(p.temperature, coldest);
   EXPECT_FLOAT_EQ(nodeTemperature(st, p.i, p.j), p.temperature);
-  EXPECT_LT(p.temperature, st.t_in);
-  EXPECT_GT(p.temperature, st.t_out);
+  EXPECT_LT(p.temperature, st.input.t_in);
+  EXPECT_GT(p.temperature, st.input.t_out);
   // Position from the left and from the top edge.
   float X = 0, Y = 0, T = 0;
-  for (int i = 0; i <= p.i; ++i) X += st.xxl[i];
-  for (int j = 0; j <= p.j; ++j) Y += st.yyl[j];
-  for (int j = 0; j < st.cny; ++j) T += st.yyl[j];
+  for (int i = 0; i <= p.i; ++i) X += st.mesh.xxl[i];
+  for (int j = 0; j <= p.j; ++j) Y += st.mesh.yyl[j];
+  for (int j = 0; j < st.mesh.cny; ++j) T += st.mesh.yyl[j];
   EXPECT_FLOAT_EQ(p.x, X);
   EXPECT_FLOAT_EQ(p.y, T - Y);
 }
@@ -643,20 +643,20 @@ TEST_F(Calculation, OtherWallTypesHaveNoSearch) {
   build_bridge(false);
   runQZ2D(st);
   for (int type : {0, 4, -2}) {
-    st.wall_type = type;
+    st.checked.wall_type = type;
     EXPECT_FALSE(findMinSurfaceTemperature(st).found) << type;
   }
 }
 
 TEST(NodeTemperature, OutsideTheMeshOrWithoutNodeIsAbsent) {
   ModelState st;
-  st.cnx = 2;
-  st.cny = 2;
-  alloc_int_2D(2, 2, st.ml, "ml");
-  st.ml.fill(-1);
-  st.ml[1][0] = 0;
-  alloc_float_1D(1, st.tem, "tem");
-  st.tem[0] = 12.5f;
+  st.mesh.cnx = 2;
+  st.mesh.cny = 2;
+  alloc_int_2D(2, 2, st.mesh.ml, "ml");
+  st.mesh.ml.fill(-1);
+  st.mesh.ml[1][0] = 0;
+  alloc_float_1D(1, st.solution.tem, "tem");
+  st.solution.tem[0] = 12.5f;
   float t = 0;
   EXPECT_TRUE(node_temperature(st, 1, 0, t));
   EXPECT_EQ(t, 12.5f);

@@ -35,22 +35,22 @@ TEST_P(WallFlows, KIsTheWallsUAndPsiIsZero) {
   test::build_layered_wall(st, form, d, sym);
   const std::string rs = strprintf("%.9g", c.rs);
   for (int k : {kSymV, kSymW, kSymX, kSymY}) st.mat_rows[static_cast<size_t>(k)].value = rs;
-  st.t_in = static_cast<float>(c.t_in);
-  st.t_out = static_cast<float>(c.t_out);
+  st.input.t_in = static_cast<float>(c.t_in);
+  st.input.t_out = static_cast<float>(c.t_out);
   test::check_and_calculate(st, form, "1");
-  ASSERT_TRUE(st.converged) << st.failure_reason;
+  ASSERT_TRUE(st.solution.converged) << st.solution.failure_reason;
 
   // U = 1 / (Rsi + Σ d/λ + Rse), in 64 bits from the typed values.
   double r = 2.0 * c.rs;
   for (size_t k = 0; k < d.size(); ++k) r += d[k] / test::test_lambda(sym[k] - '0');
   const double u = 1.0 / r;
-  EXPECT_NEAR(st.k_eff64 / u, 1.0, 1e-5) << "K " << st.k_eff64 << " against U " << u;
-  EXPECT_NEAR(st.k_eff / u, 1.0, 1e-5);
+  EXPECT_NEAR(st.indicators.k_eff64 / u, 1.0, 1e-5) << "K " << st.indicators.k_eff64 << " against U " << u;
+  EXPECT_NEAR(st.indicators.k_eff / u, 1.0, 1e-5);
   // The gain is the flow of the stored temperature difference.
-  const double dt = static_cast<double>(st.t_in) - static_cast<double>(st.t_out);
-  EXPECT_NEAR(st.balance64[4][0] / (u * std::fabs(dt)), 1.0, 1e-5);
-  EXPECT_LE(std::fabs(st.balance64[4][0] + st.balance64[4][1]), 1e-4 * st.balance64[4][0]);
-  EXPECT_TRUE(st.verification.passed());
+  const double dt = static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out);
+  EXPECT_NEAR(st.indicators.balance64[4][0] / (u * std::fabs(dt)), 1.0, 1e-5);
+  EXPECT_LE(std::fabs(st.indicators.balance64[4][0] + st.indicators.balance64[4][1]), 1e-4 * st.indicators.balance64[4][0]);
+  EXPECT_TRUE(st.solution.verification.passed());
 
   const PsiResult psi = compute_psi(st);
   ASSERT_TRUE(psi.available) << psi.reason;

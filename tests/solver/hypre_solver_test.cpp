@@ -37,20 +37,20 @@ NodeSystem assemble(ModelState& st) {
   MeshPlan plan = plan_mesh(st, {});
   EXPECT_FALSE(plan.overflow());
   install_mesh(st, plan);
-  st.bnd_value[0] = st.bnd_value[1] = 1.0f;
-  st.bnd_value[2] = st.bnd_value[3] = 0.0f;
+  st.mesh.bnd_value[0] = st.mesh.bnd_value[1] = 1.0f;
+  st.mesh.bnd_value[2] = st.mesh.bnd_value[3] = 0.0f;
   for (int i = 0; i < kSymbolCount; ++i)
-    st.mat_table[static_cast<size_t>(i)].value = std::stof(st.mat_rows[static_cast<size_t>(i)].value);
+    st.input.mat_table[static_cast<size_t>(i)].value = std::stof(st.mat_rows[static_cast<size_t>(i)].value);
   Array2D<float> rm;
-  alloc_float_2D(st.cnx, st.cny, rm, "rm");
+  alloc_float_2D(st.mesh.cnx, st.mesh.cny, rm, "rm");
   fill_calculation_cells(st, rm);
   Array2D<int32_t> mf;
   NodeSystem sys;
-  alloc_int_2D(st.cnx, st.cny, mf, "mf");
-  alloc_float_2D(st.cnx, st.cny, sys.ft, "ft");
-  alloc_int_2D(st.cnx, st.cny, st.ml, "ml");
+  alloc_int_2D(st.mesh.cnx, st.mesh.cny, mf, "mf");
+  alloc_float_2D(st.mesh.cnx, st.mesh.cny, sys.ft, "ft");
+  alloc_int_2D(st.mesh.cnx, st.mesh.cny, st.mesh.ml, "ml");
   number_nodes(st, mf);
-  alloc_node_system(st.nnode, sys);
+  alloc_node_system(st.mesh.nnode, sys);
   assemble_system(st, rm, mf, sys);
   return sys;
 }
@@ -130,7 +130,7 @@ TEST_P(HypreAgainstDirect, SolutionMatchesTheDirectSolveToTheFloatStorage) {
   build_named(GetParam().model, m);
   m.st.refine = GetParam().refine;
   NodeSystem sys = assemble(m.st);
-  const int n = m.st.nnode;
+  const int n = m.st.mesh.nnode;
   const std::vector<double> exact = banded_direct_solve(n, sys);
   HypreSystem h(n, sys);
   ASSERT_TRUE(h.ok());
@@ -161,7 +161,7 @@ TEST(HypreSolve, ZeroRightHandSideGivesZeroAndIsNotConverged) {
   Model m;
   build_named("t_junction", m);
   NodeSystem sys = assemble(m.st);
-  const int n = m.st.nnode;
+  const int n = m.st.mesh.nnode;
   HypreSystem h(n, sys);
   Array1D<float> zero, x;
   alloc_float_1D(n, zero, "b");
@@ -183,7 +183,7 @@ TEST(HypreSolve, StorageStopEndsACorrectionWithoutChangingTheStoredSum) {
   build_named("steel_stud", m);
   m.st.refine = 2;
   NodeSystem sys = assemble(m.st);
-  const int n = m.st.nnode;
+  const int n = m.st.mesh.nnode;
   HypreSystem h(n, sys);
   Array1D<float> base, tight, stopped;
   alloc_float_1D(n, base, "base");
@@ -215,7 +215,7 @@ TEST(HypreSolve, ReportsProgressWithinItsRange) {
   build_named("steel_stud", m);
   m.st.refine = 3;
   NodeSystem sys = assemble(m.st);
-  const int n = m.st.nnode;
+  const int n = m.st.mesh.nnode;
   HypreSystem h(n, sys);
   Array1D<float> x;
   alloc_float_1D(n, x, "x");
@@ -239,13 +239,13 @@ TEST(HypreCalculation, LayeredWallGivesItsOneDimensionalFlow) {
   prepare(a, "1.0");
   a.st.solver = SolverChoice::Hypre;
   runQZ2D(a.st);
-  ASSERT_TRUE(a.st.converged);
-  EXPECT_EQ(a.st.solver_used, SolverKind::Hypre);
+  ASSERT_TRUE(a.st.solution.converged);
+  EXPECT_EQ(a.st.solution.solver_used, SolverKind::Hypre);
   const double u = 1.0 / (0.11 + 0.0125 / 0.22 + 0.1 / 0.036 + 0.15 / 1.6 + 0.04);
-  EXPECT_NEAR(a.st.balance[4][0], u * 20.0, 1e-5 * u * 20.0);
-  EXPECT_EQ(a.st.corrections, 0);
-  EXPECT_TRUE(a.st.verification.passed());
-  EXPECT_LT(a.st.verification.gap, 1e-6);
+  EXPECT_NEAR(a.st.indicators.balance[4][0], u * 20.0, 1e-5 * u * 20.0);
+  EXPECT_EQ(a.st.solution.corrections, 0);
+  EXPECT_TRUE(a.st.solution.verification.passed());
+  EXPECT_LT(a.st.solution.verification.gap, 1e-6);
 }
 
 struct ChoiceCase {
@@ -264,9 +264,9 @@ TEST_P(SolverChoiceRoad, CalculationUsesTheChosenSolver) {
   m.st.solver = c.choice;
   m.st.refine = c.refine;
   runQZ2D(m.st);
-  ASSERT_TRUE(m.st.converged);
-  EXPECT_EQ(m.st.solver_used, c.expected);
-  EXPECT_TRUE(m.st.verification.passed());
+  ASSERT_TRUE(m.st.solution.converged);
+  EXPECT_EQ(m.st.solution.solver_used, c.expected);
+  EXPECT_TRUE(m.st.solution.verification.passed());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -301,13 +301,13 @@ TEST(SolverChoiceRule, AutoOnASmallMeshIsTheIccgRoadBitForBit) {
   b.st.solver = SolverChoice::Iccg;
   runQZ2D(a.st);
   runQZ2D(b.st, CalcOptions{false});
-  ASSERT_TRUE(a.st.converged && b.st.converged);
-  ASSERT_EQ(a.st.nnode, b.st.nnode);
-  for (int i = 0; i < a.st.nnode; ++i) ASSERT_EQ(a.st.tem[i], b.st.tem[i]) << i;
-  EXPECT_EQ(a.st.k_eff, b.st.k_eff);
-  EXPECT_EQ(a.st.iterations, b.st.iterations);
-  EXPECT_EQ(a.st.corrections, b.st.corrections);
-  for (int c = 0; c < 5; ++c) EXPECT_EQ(a.st.balance[c][0], b.st.balance[c][0]);
+  ASSERT_TRUE(a.st.solution.converged && b.st.solution.converged);
+  ASSERT_EQ(a.st.mesh.nnode, b.st.mesh.nnode);
+  for (int i = 0; i < a.st.mesh.nnode; ++i) ASSERT_EQ(a.st.solution.tem[i], b.st.solution.tem[i]) << i;
+  EXPECT_EQ(a.st.indicators.k_eff, b.st.indicators.k_eff);
+  EXPECT_EQ(a.st.solution.iterations, b.st.solution.iterations);
+  EXPECT_EQ(a.st.solution.corrections, b.st.solution.corrections);
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(a.st.indicators.balance[c][0], b.st.indicators.balance[c][0]);
 }
 
 }  // namespace

@@ -36,14 +36,14 @@ struct Reference {
 Reference brute_force(const ModelState& st, const std::function<double(int node)>& temperature) {
   Reference r;
   auto take = [&](int i, int j) {
-    const int n = st.ml[i][j];
+    const int n = st.mesh.ml[i][j];
     if (n < 0) return;
     const double t = temperature(n);
     if (!r.found || t < r.t || (t == r.t && (i < r.i || (i == r.i && j < r.j)))) r = Reference{true, i, j, t};
   };
-  for (int k = 0; k < st.cnx; ++k) {
-    for (int l = 0; l < st.cny; ++l) {
-      const int c = st.cmodel[k][l];
+  for (int k = 0; k < st.mesh.cnx; ++k) {
+    for (int l = 0; l < st.mesh.cny; ++l) {
+      const int c = st.mesh.cmodel[k][l];
       if (c != -kSymV && c != -kSymW) continue;
       struct Side {
         int dk, dl;
@@ -59,8 +59,8 @@ Reference brute_force(const ModelState& st, const std::function<double(int node)
       for (const Side& s : sides) {
         const int nk = k + s.dk;
         const int nl = l + s.dl;
-        if (nk < 0 || nl < 0 || nk >= st.cnx || nl >= st.cny) continue;
-        const int n = st.cmodel[nk][nl];
+        if (nk < 0 || nl < 0 || nk >= st.mesh.cnx || nl >= st.mesh.cny) continue;
+        const int n = st.mesh.cmodel[nk][nl];
         if (!(n > 0 && n <= kSymU)) continue;  // solids 1..26 and air layers 27..30
         take(k + s.n1i, l + s.n1j);
         take(k + s.n2i, l + s.n2j);
@@ -71,8 +71,8 @@ Reference brute_force(const ModelState& st, const std::function<double(int node)
 }
 
 double wide_temperature(const ModelState& st, int n) {
-  const double t_out = st.t_out;
-  return t_out + (static_cast<double>(st.t_in) - t_out) * st.theta[static_cast<size_t>(n)];
+  const double t_out = st.input.t_out;
+  return t_out + (static_cast<double>(st.input.t_in) - t_out) * st.solution.theta[static_cast<size_t>(n)];
 }
 
 // The symbols of the four cells around node (i, j).
@@ -82,7 +82,7 @@ std::vector<int> cells_around(const ModelState& st, int i, int j) {
     for (int dj = 0; dj <= 1; ++dj) {
       const int k = i + di;
       const int l = j + dj;
-      if (k < st.cnx && l < st.cny) v.push_back(std::abs(static_cast<int>(st.cmodel[k][l])));
+      if (k < st.mesh.cnx && l < st.mesh.cny) v.push_back(std::abs(static_cast<int>(st.mesh.cmodel[k][l])));
     }
   return v;
 }
@@ -116,8 +116,8 @@ class IndoorSurfaceModels : public ::testing::TestWithParam<ModelCase> {
     test::set_test_materials(st);
     test::build_model(st, form, c.widths, c.heights, c.rows);
     test::check_and_calculate(st, form, c.pitch);
-    ASSERT_TRUE(st.converged);
-    ASSERT_EQ(st.theta.size(), static_cast<size_t>(st.nnode));
+    ASSERT_TRUE(st.solution.converged);
+    ASSERT_EQ(st.solution.theta.size(), static_cast<size_t>(st.mesh.nnode));
   }
   ModelState st;
   MainFormState form;
@@ -133,7 +133,7 @@ TEST_P(IndoorSurfaceModels, ColdestIndoorFaceNodeAsABruteForceSearchFindsIt) {
   EXPECT_EQ(p.j, ref.j);
   // Taken from the 64-bit solution, to the last bit.
   EXPECT_EQ(p.temperature, ref.t);
-  EXPECT_EQ(p.f_rsi, st.theta[static_cast<size_t>(st.ml[p.i][p.j])]);
+  EXPECT_EQ(p.f_rsi, st.solution.theta[static_cast<size_t>(st.mesh.ml[p.i][p.j])]);
   EXPECT_EQ(p.x, static_cast<double>(node_x(st, p.i)));
   EXPECT_EQ(p.y, static_cast<double>(node_y(st, p.j)));
   // Where the model puts it.
@@ -150,14 +150,14 @@ TEST_P(IndoorSurfaceModels, ColdestIndoorFaceNodeAsABruteForceSearchFindsIt) {
 
 // Without the 64-bit solution the float node temperatures are compared.
 TEST_P(IndoorSurfaceModels, FloatTemperaturesWithoutTheWideSolution) {
-  st.theta.clear();
-  const Reference ref = brute_force(st, [&](int n) { return static_cast<double>(st.tem[n]); });
+  st.solution.theta.clear();
+  const Reference ref = brute_force(st, [&](int n) { return static_cast<double>(st.solution.tem[n]); });
   const IndoorSurfacePoint p = findIndoorSurfacePoint(st);
   ASSERT_TRUE(p.found && ref.found);
   EXPECT_EQ(p.i, ref.i);
   EXPECT_EQ(p.j, ref.j);
   EXPECT_EQ(p.temperature, ref.t);
-  EXPECT_NEAR(p.f_rsi, (ref.t - st.t_out) / (st.t_in - st.t_out), 1e-15);
+  EXPECT_NEAR(p.f_rsi, (ref.t - st.input.t_out) / (st.input.t_in - st.input.t_out), 1e-15);
 }
 
 // The border ring has no width: positions are measured from the first inner
@@ -219,8 +219,8 @@ TEST(IndoorSurfaceBalcony, MarkerSearchLandsOutsideTheIndoorPointDoesNot) {
   test::set_test_materials(st);
   test::build_balcony_corner(st, form);
   test::check_and_calculate(st, form, "3.0");
-  ASSERT_TRUE(st.converged);
-  ASSERT_EQ(st.wall_type, 3);
+  ASSERT_TRUE(st.solution.converged);
+  ASSERT_EQ(st.checked.wall_type, 3);
 
   const MinSurfacePoint old = findMinSurfaceTemperature(st);
   ASSERT_TRUE(old.found);
@@ -243,33 +243,33 @@ TEST(IndoorSurfaceBalcony, MarkerSearchLandsOutsideTheIndoorPointDoesNot) {
 // same temperatures in floats.
 void unit_mesh(ModelState& st, const std::vector<std::string>& rows_top_down,
                const std::function<double(int i, int j)>& theta) {
-  st.cnx = static_cast<int>(rows_top_down[0].size());
-  st.cny = static_cast<int>(rows_top_down.size());
-  alloc_float_1D(st.cnx, st.xxl, "xxl");
-  alloc_float_1D(st.cny, st.yyl, "yyl");
-  for (int i = 0; i < st.cnx; ++i) st.xxl[i] = 0.1f;
-  for (int j = 0; j < st.cny; ++j) st.yyl[j] = 0.1f;
-  alloc_char_2D(st.cnx, st.cny, st.cmodel, "cmodel");
-  alloc_int_2D(st.cnx, st.cny, st.ml, "ml");
-  for (int i = 0; i < st.cnx; ++i)
-    for (int j = 0; j < st.cny; ++j) {
-      const char s = rows_top_down[static_cast<size_t>(st.cny - 1 - j)][static_cast<size_t>(i)];
-      st.cmodel[i][j] = static_cast<int8_t>(s >= 'A' ? s - 'A' + 10 : s - '0');
+  st.mesh.cnx = static_cast<int>(rows_top_down[0].size());
+  st.mesh.cny = static_cast<int>(rows_top_down.size());
+  alloc_float_1D(st.mesh.cnx, st.mesh.xxl, "xxl");
+  alloc_float_1D(st.mesh.cny, st.mesh.yyl, "yyl");
+  for (int i = 0; i < st.mesh.cnx; ++i) st.mesh.xxl[i] = 0.1f;
+  for (int j = 0; j < st.mesh.cny; ++j) st.mesh.yyl[j] = 0.1f;
+  alloc_char_2D(st.mesh.cnx, st.mesh.cny, st.mesh.cmodel, "cmodel");
+  alloc_int_2D(st.mesh.cnx, st.mesh.cny, st.mesh.ml, "ml");
+  for (int i = 0; i < st.mesh.cnx; ++i)
+    for (int j = 0; j < st.mesh.cny; ++j) {
+      const char s = rows_top_down[static_cast<size_t>(st.mesh.cny - 1 - j)][static_cast<size_t>(i)];
+      st.mesh.cmodel[i][j] = static_cast<int8_t>(s >= 'A' ? s - 'A' + 10 : s - '0');
     }
   Array2D<int32_t> mf;
-  alloc_int_2D(st.cnx, st.cny, mf, "mf");
+  alloc_int_2D(st.mesh.cnx, st.mesh.cny, mf, "mf");
   number_nodes(st, mf);
-  de_alloc_int_2D(mf, st.cnx, "mf");
-  st.t_in = 20.0f;
-  st.t_out = 0.0f;
-  alloc_float_1D(st.nnode, st.tem, "tem");
-  st.theta.assign(static_cast<size_t>(st.nnode), 0.0);
-  for (int i = 0; i < st.cnx; ++i)
-    for (int j = 0; j < st.cny; ++j) {
-      const int n = st.ml[i][j];
+  de_alloc_int_2D(mf, st.mesh.cnx, "mf");
+  st.input.t_in = 20.0f;
+  st.input.t_out = 0.0f;
+  alloc_float_1D(st.mesh.nnode, st.solution.tem, "tem");
+  st.solution.theta.assign(static_cast<size_t>(st.mesh.nnode), 0.0);
+  for (int i = 0; i < st.mesh.cnx; ++i)
+    for (int j = 0; j < st.mesh.cny; ++j) {
+      const int n = st.mesh.ml[i][j];
       if (n < 0) continue;
-      st.theta[static_cast<size_t>(n)] = theta(i, j);
-      st.tem[n] = static_cast<float>(20.0 * theta(i, j));
+      st.solution.theta[static_cast<size_t>(n)] = theta(i, j);
+      st.solution.tem[n] = static_cast<float>(20.0 * theta(i, j));
     }
   st.calc_alloc = true;
 }
@@ -348,20 +348,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IndoorSurfaceTemperatures, WideSolutionFirstFloatsOtherwise) {
   ModelState st;
   unit_mesh(st, {"ZXXXXZ", "Z1111Z", "Z1111Z", "ZVVVVZ"}, [](int i, int j) { return j == 0 && i == 2 ? 0.6 : 0.7; });
-  st.tem[st.ml[3][0]] = 1.0f;  // the float field's coldest indoor node
+  st.solution.tem[st.mesh.ml[3][0]] = 1.0f;  // the float field's coldest indoor node
   IndoorSurfacePoint p = findIndoorSurfacePoint(st);
   EXPECT_EQ(p.i, 2);
   EXPECT_EQ(p.temperature, 20.0 * 0.6);
   EXPECT_EQ(p.f_rsi, 0.6);
 
-  st.theta.resize(static_cast<size_t>(st.nnode) - 1);  // not one value per node: not used
+  st.solution.theta.resize(static_cast<size_t>(st.mesh.nnode) - 1);  // not one value per node: not used
   p = findIndoorSurfacePoint(st);
   EXPECT_EQ(p.i, 3);
   EXPECT_EQ(p.temperature, 1.0);
   EXPECT_DOUBLE_EQ(p.f_rsi, 1.0 / 20.0);
 
   // Equal air temperatures leave the factor undefined without θ.
-  st.t_in = st.t_out;
+  st.input.t_in = st.input.t_out;
   p = findIndoorSurfacePoint(st);
   EXPECT_TRUE(p.found);
   EXPECT_TRUE(std::isnan(p.f_rsi));
@@ -374,7 +374,7 @@ TEST(IndoorSurfaceTemperatures, NothingWithoutACalculationMesh) {
   st.calc_alloc = false;
   EXPECT_FALSE(findIndoorSurfacePoint(st).found);
   st.calc_alloc = true;
-  st.ml = Array2D<int32_t>();  // arrays smaller than the counts
+  st.mesh.ml = Array2D<int32_t>();  // arrays smaller than the counts
   EXPECT_FALSE(findIndoorSurfacePoint(st).found);
 }
 

@@ -25,28 +25,28 @@ struct CalcGrid {
 
   CalcGrid(const std::vector<float>& widths, const std::vector<float>& heights, const std::vector<std::string>& rows,
            float (*value)(char)) {
-    st.cnx = static_cast<int>(widths.size());
-    st.cny = static_cast<int>(heights.size());
-    alloc_float_1D(st.cnx, st.xxl, "xxl");
-    alloc_float_1D(st.cny, st.yyl, "yyl");
-    for (int k = 0; k < st.cnx; ++k) st.xxl[k] = widths[static_cast<size_t>(k)];
-    for (int l = 0; l < st.cny; ++l) st.yyl[l] = heights[static_cast<size_t>(l)];
-    alloc_char_2D(st.cnx, st.cny, st.cmodel, "cmodel");
-    alloc_float_2D(st.cnx, st.cny, rm, "rm");
-    for (int l = 0; l < st.cny; ++l)
-      for (int k = 0; k < st.cnx; ++k) {
-        char c = rows[static_cast<size_t>(st.cny - 1 - l)][static_cast<size_t>(k)];
-        st.cmodel[k][l] = static_cast<int8_t>(sym(c));
+    st.mesh.cnx = static_cast<int>(widths.size());
+    st.mesh.cny = static_cast<int>(heights.size());
+    alloc_float_1D(st.mesh.cnx, st.mesh.xxl, "xxl");
+    alloc_float_1D(st.mesh.cny, st.mesh.yyl, "yyl");
+    for (int k = 0; k < st.mesh.cnx; ++k) st.mesh.xxl[k] = widths[static_cast<size_t>(k)];
+    for (int l = 0; l < st.mesh.cny; ++l) st.mesh.yyl[l] = heights[static_cast<size_t>(l)];
+    alloc_char_2D(st.mesh.cnx, st.mesh.cny, st.mesh.cmodel, "cmodel");
+    alloc_float_2D(st.mesh.cnx, st.mesh.cny, rm, "rm");
+    for (int l = 0; l < st.mesh.cny; ++l)
+      for (int k = 0; k < st.mesh.cnx; ++k) {
+        char c = rows[static_cast<size_t>(st.mesh.cny - 1 - l)][static_cast<size_t>(k)];
+        st.mesh.cmodel[k][l] = static_cast<int8_t>(sym(c));
         rm[k][l] = value(c);
       }
-    alloc_int_2D(st.cnx, st.cny, mf, "mf");
-    alloc_int_2D(st.cnx, st.cny, st.ml, "ml");
-    alloc_float_2D(st.cnx, st.cny, sys.ft, "ft");
+    alloc_int_2D(st.mesh.cnx, st.mesh.cny, mf, "mf");
+    alloc_int_2D(st.mesh.cnx, st.mesh.cny, st.mesh.ml, "ml");
+    alloc_float_2D(st.mesh.cnx, st.mesh.cny, sys.ft, "ft");
   }
 
   void assemble() {
     number_nodes(st, mf);
-    alloc_node_system(st.nnode, sys);
+    alloc_node_system(st.mesh.nnode, sys);
     assemble_system(st, rm, mf, sys);
   }
 };
@@ -75,21 +75,21 @@ float single_cell_values(char c) {
 TEST(Assembly, SingleConductingCellByNode) {
   CalcGrid g({0.0f, 0.1f, 0.0f}, {0.0f, 0.1f, 0.0f}, {"XXX", "Z1Z", "VVV"}, single_cell_values);
   g.assemble();
-  ASSERT_EQ(g.st.nnode, 4);
+  ASSERT_EQ(g.st.mesh.nnode, 4);
   // Nodes row by row: (0,0) 0, (1,0) 1, (0,1) 2, (1,1) 3; no node on the ring's
   // far side.
-  EXPECT_EQ(g.st.ml[0][0], 0);
-  EXPECT_EQ(g.st.ml[1][0], 1);
-  EXPECT_EQ(g.st.ml[0][1], 2);
-  EXPECT_EQ(g.st.ml[1][1], 3);
-  EXPECT_EQ(g.st.ml[2][0], -1);
-  EXPECT_EQ(g.st.ml[0][2], -1);
-  EXPECT_EQ(g.st.ml[2][2], -1);
+  EXPECT_EQ(g.st.mesh.ml[0][0], 0);
+  EXPECT_EQ(g.st.mesh.ml[1][0], 1);
+  EXPECT_EQ(g.st.mesh.ml[0][1], 2);
+  EXPECT_EQ(g.st.mesh.ml[1][1], 3);
+  EXPECT_EQ(g.st.mesh.ml[2][0], -1);
+  EXPECT_EQ(g.st.mesh.ml[0][2], -1);
+  EXPECT_EQ(g.st.mesh.ml[2][2], -1);
   // Boundary cells are negated, the conducting one keeps its index.
-  EXPECT_EQ(g.st.cmodel[1][0], -kSymV);
-  EXPECT_EQ(g.st.cmodel[0][1], -kSymZ);
-  EXPECT_EQ(g.st.cmodel[2][2], -kSymX);
-  EXPECT_EQ(g.st.cmodel[1][1], 1);
+  EXPECT_EQ(g.st.mesh.cmodel[1][0], -kSymV);
+  EXPECT_EQ(g.st.mesh.cmodel[0][1], -kSymZ);
+  EXPECT_EQ(g.st.mesh.cmodel[2][2], -kSymX);
+  EXPECT_EQ(g.st.mesh.cmodel[1][1], 1);
 
   struct NodeRow {
     int node;
@@ -138,10 +138,10 @@ float unit_values(char c) {
 // around it (V, W, X, Y); Z never sets it.
 TEST(Assembly, BoundaryValueFollowsThePriorityOfTheAirCellsAroundTheNode) {
   CalcGrid g({0.0f, 0.1f, 0.0f}, {0.0f, 0.1f, 0.0f}, {"XYZ", "W1Z", "VXY"}, unit_values);
-  g.st.bnd_value[0] = 0.9f;
-  g.st.bnd_value[1] = 0.8f;
-  g.st.bnd_value[2] = 0.2f;
-  g.st.bnd_value[3] = 0.1f;
+  g.st.mesh.bnd_value[0] = 0.9f;
+  g.st.mesh.bnd_value[1] = 0.8f;
+  g.st.mesh.bnd_value[2] = 0.2f;
+  g.st.mesh.bnd_value[3] = 0.1f;
   g.assemble();
   struct Case {
     const char* what;
@@ -157,7 +157,7 @@ TEST(Assembly, BoundaryValueFollowsThePriorityOfTheAirCellsAroundTheNode) {
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(g.sys.ft[c.k][c.l], c.ft) << c.what;
     // b = max(0, ft·S): every node has some surface here.
-    int n = g.st.ml[c.k][c.l];
+    int n = g.st.mesh.ml[c.k][c.l];
     EXPECT_FLOAT_EQ(g.sys.b[n], c.ft * g.sys.qs[n]) << c.what;
   }
 }
@@ -165,18 +165,18 @@ TEST(Assembly, BoundaryValueFollowsThePriorityOfTheAirCellsAroundTheNode) {
 TEST(Assembly, NodeTouchingOnlyCutEdgesHasNoBoundaryValueButItsSurfaceTerm) {
   CalcGrid g({0.0f, 0.1f, 0.1f, 0.0f}, {0.0f, 0.1f, 0.0f}, {"ZZZZ", "Z12Z", "ZZZV"}, single_cell_values);
   g.assemble();
-  int n = g.st.ml[0][0];  // lower left corner: Z cells only
+  int n = g.st.mesh.ml[0][0];  // lower left corner: Z cells only
   ASSERT_GE(n, 0);
   EXPECT_EQ(g.sys.ft[0][0], -1.0f);
   EXPECT_EQ(g.sys.b[n], 0.0f);
   EXPECT_FLOAT_EQ(g.sys.qs[n], 0.025f + 0.025f);  // Z below and Z at the left, 0.5·0.1/2 each
   // Two conducting cells side by side couple the nodes of their shared edge
   // through both half strips: ry of '1' (1.6·0.1/0.1/2) and of '2' (0.4·...).
-  int m = g.st.ml[1][0];
+  int m = g.st.mesh.ml[1][0];
   ASSERT_EQ(g.sys.nzu[m], 2);  // D ('2') conducts
-  EXPECT_EQ(g.sys.iu[0][m], g.st.ml[2][0]);
+  EXPECT_EQ(g.sys.iu[0][m], g.st.mesh.ml[2][0]);
   EXPECT_FLOAT_EQ(g.sys.au[0][m], -0.2f);  // rx of '2' only (B is a Z cell)
-  EXPECT_EQ(g.sys.iu[1][m], g.st.ml[1][1]);
+  EXPECT_EQ(g.sys.iu[1][m], g.st.mesh.ml[1][1]);
   EXPECT_FLOAT_EQ(g.sys.au[1][m], -(0.8f + 0.2f));
 }
 
@@ -188,16 +188,16 @@ TEST(Assembly, ConductingCellOnTheOuterRingIsRefused) {
 // A model of two inner columns (0.02 and 0.03 m) and one inner row (0.02 m).
 void make_model(ModelState& st, const std::vector<float>& widths, float height) {
   create_model(st, static_cast<int>(widths.size()), 1);
-  for (size_t i = 0; i < widths.size(); ++i) st.xl[static_cast<int>(i) + 1] = widths[i];
-  st.yl[1] = height;
-  for (int i = 0; i < st.nx; ++i) {
-    st.model[i][0] = kSymV;
-    st.model[i][2] = kSymX;
+  for (size_t i = 0; i < widths.size(); ++i) st.input.xl[static_cast<int>(i) + 1] = widths[i];
+  st.input.yl[1] = height;
+  for (int i = 0; i < st.input.nx; ++i) {
+    st.input.model[i][0] = kSymV;
+    st.input.model[i][2] = kSymX;
   }
-  st.model[0][1] = st.model[st.nx - 1][1] = kSymZ;
-  for (int i = 1; i < st.nx - 1; ++i) {
-    st.model[i][1] = static_cast<int8_t>(i);
-    st.ro[i][1] = static_cast<float>(i) * 0.5f;
+  st.input.model[0][1] = st.input.model[st.input.nx - 1][1] = kSymZ;
+  for (int i = 1; i < st.input.nx - 1; ++i) {
+    st.input.model[i][1] = static_cast<int8_t>(i);
+    st.checked.ro[i][1] = static_cast<float>(i) * 0.5f;
   }
 }
 
@@ -205,38 +205,38 @@ TEST(Mesh, CalculationCellsTakeTheirModelCell) {
   ModelState st;
   make_model(st, {0.02f, 0.03f}, 0.02f);
   ASSERT_EQ(build_mesh(st), 0);
-  ASSERT_EQ(st.cnx, 7);  // 1 + 2 + 3 + 1
-  ASSERT_EQ(st.cny, 4);  // 1 + 2 + 1
+  ASSERT_EQ(st.mesh.cnx, 7);  // 1 + 2 + 3 + 1
+  ASSERT_EQ(st.mesh.cny, 4);  // 1 + 2 + 1
   const int expected_col[7] = {0, 1, 1, 2, 2, 2, 3};
   const float expected_width[7] = {0.0f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.0f};
-  for (int k = 0; k < 7; ++k) EXPECT_NEAR(st.xxl[k], expected_width[k], 1e-7) << k;
-  EXPECT_EQ(st.nxl[0], 1);
-  EXPECT_EQ(st.nxl[1], 2);
-  EXPECT_EQ(st.nxl[2], 3);
-  EXPECT_EQ(st.nxl[3], 1);
+  for (int k = 0; k < 7; ++k) EXPECT_NEAR(st.mesh.xxl[k], expected_width[k], 1e-7) << k;
+  EXPECT_EQ(st.mesh.nxl[0], 1);
+  EXPECT_EQ(st.mesh.nxl[1], 2);
+  EXPECT_EQ(st.mesh.nxl[2], 3);
+  EXPECT_EQ(st.mesh.nxl[3], 1);
   Array2D<float> rm;
-  alloc_float_2D(st.cnx, st.cny, rm, "rm");
+  alloc_float_2D(st.mesh.cnx, st.mesh.cny, rm, "rm");
   fill_calculation_cells(st, rm);
   const int expected_row[4] = {0, 1, 1, 2};
   for (int l = 0; l < 4; ++l)
     for (int k = 0; k < 7; ++k) {
-      EXPECT_EQ(st.cmodel[k][l], st.model[expected_col[k]][expected_row[l]]) << k << "," << l;
-      EXPECT_EQ(rm[k][l], st.ro[expected_col[k]][expected_row[l]]) << k << "," << l;
+      EXPECT_EQ(st.mesh.cmodel[k][l], st.input.model[expected_col[k]][expected_row[l]]) << k << "," << l;
+      EXPECT_EQ(rm[k][l], st.checked.ro[expected_col[k]][expected_row[l]]) << k << "," << l;
     }
 }
 
 TEST(Mesh, OverflowingModelIsRefusedBeforeTheStateChanges) {
   ModelState st;
   make_model(st, {0.0001f, 10.0f}, 0.02f);
-  st.cnx = 11;
-  st.cny = 12;
+  st.mesh.cnx = 11;
+  st.mesh.cny = 12;
   std::vector<std::string> messages;
   st.cb.message = [&](const std::string& m) { messages.push_back(m); };
   EXPECT_THROW(build_mesh(st), UserError);
-  EXPECT_EQ(st.cnx, 11);
-  EXPECT_EQ(st.cny, 12);
-  EXPECT_TRUE(st.xxl.empty());
-  EXPECT_TRUE(st.cmodel.empty());
+  EXPECT_EQ(st.mesh.cnx, 11);
+  EXPECT_EQ(st.mesh.cny, 12);
+  EXPECT_TRUE(st.mesh.xxl.empty());
+  EXPECT_TRUE(st.mesh.cmodel.empty());
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages[0], " 自動分割でエラーが生じました。");
 }

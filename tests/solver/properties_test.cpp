@@ -208,8 +208,8 @@ struct Solved {
 
 // The first inner column whose section has a U-value.
 int first_u_column(const ModelState& st) {
-  for (int i = 1; i < st.nx - 1; ++i)
-    if (st.sc_x[i].u > 0 && st.sc_x[i].number >= 1) return i;
+  for (int i = 1; i < st.input.nx - 1; ++i)
+    if (st.checked.sc_x[i].u > 0 && st.checked.sc_x[i].number >= 1) return i;
   return -1;
 }
 
@@ -218,14 +218,14 @@ std::unique_ptr<Solved> solve(const RandomModel& m, int rep_column = -1, const s
   ModelState& st = s->st;
   test::set_test_materials(st);
   for (const auto& [k, v] : m.values) st.mat_rows[static_cast<size_t>(k)].value = v;
-  st.t_in = st.t_in2 = m.t_in;
-  st.t_out = st.t_out2 = m.t_out;
+  st.input.t_in = st.input.t_in2 = m.t_in;
+  st.input.t_out = st.input.t_out2 = m.t_out;
   test::build_model(st, s->form, m.widths, m.heights, m.rows);
   model_check(st, s->form);
   const int col = rep_column >= 0 ? rep_column : first_u_column(st);
   if (col < 0) throw UserError("no column section with a U-value");
-  s->form.Edit3 = pitch.empty() ? strprintf("%.3f", st.model_len + 0.5) : pitch;
-  s->form.Edit4 = std::to_string(st.sc_x[col].number);
+  s->form.Edit3 = pitch.empty() ? strprintf("%.3f", st.checked.model_len + 0.5) : pitch;
+  s->form.Edit4 = std::to_string(st.checked.sc_x[col].number);
   s->form.Edit5 = "1";
   average_transmittance_step(st, s->form);
   runQZ2D(st);
@@ -235,29 +235,29 @@ std::unique_ptr<Solved> solve(const RandomModel& m, int rep_column = -1, const s
 // Converged, the heat balance closes, every node temperature lies between the
 // air temperatures, and nothing is NaN.
 void expect_physical(const ModelState& st) {
-  ASSERT_TRUE(st.converged) << "after " << st.iterations << " iterations";
-  const double gain = st.balance[4][0];
-  const double loss = st.balance[4][1];
+  ASSERT_TRUE(st.solution.converged) << "after " << st.solution.iterations << " iterations";
+  const double gain = st.indicators.balance[4][0];
+  const double loss = st.indicators.balance[4][1];
   ASSERT_GT(gain, 0.0);
   EXPECT_LE(std::fabs(gain + loss), 1e-4 * gain)
-      << "gain " << gain << " loss " << loss << " after " << st.corrections << " corrections";
-  const double lo = std::min(st.t_in, st.t_out);
-  const double hi = std::max(st.t_in, st.t_out);
+      << "gain " << gain << " loss " << loss << " after " << st.solution.corrections << " corrections";
+  const double lo = std::min(st.input.t_in, st.input.t_out);
+  const double hi = std::max(st.input.t_in, st.input.t_out);
   const double tol = 1e-4 * (hi - lo);
   int outside = 0;
-  for (int n = 0; n < st.nnode; ++n) {
-    const double t = st.tem[n];
+  for (int n = 0; n < st.mesh.nnode; ++n) {
+    const double t = st.solution.tem[n];
     if (!(t >= lo - tol && t <= hi + tol)) {
       if (++outside <= 5) ADD_FAILURE() << "node " << n << " at " << t << " outside [" << lo << ", " << hi << "]";
     }
   }
   EXPECT_EQ(outside, 0);
-  EXPECT_TRUE(std::isfinite(st.ka) && std::isfinite(st.k_eff) && std::isfinite(st.beta_l) && std::isfinite(st.beta))
-      << "KA " << st.ka << " K " << st.k_eff << " beta_l " << st.beta_l << " beta " << st.beta;
+  EXPECT_TRUE(std::isfinite(st.checked.ka) && std::isfinite(st.indicators.k_eff) && std::isfinite(st.indicators.beta_l) && std::isfinite(st.indicators.beta))
+      << "KA " << st.checked.ka << " K " << st.indicators.k_eff << " beta_l " << st.indicators.beta_l << " beta " << st.indicators.beta;
   // With the indoor side the warmer one, K is positive. (With the indoor side
   // the colder one, K adds a negative G/ΔT to the positive rest-length term,
   // so its sign says nothing; that case is left out here.)
-  if (st.t_in > st.t_out) EXPECT_GT(st.k_eff, 0.0f);
+  if (st.input.t_in > st.input.t_out) EXPECT_GT(st.indicators.k_eff, 0.0f);
 }
 
 void expect_relative(const char* what, double a, double b, double rel) {
@@ -269,9 +269,9 @@ void expect_relative(const char* what, double a, double b, double rel) {
 // and places the remainder on the left first, so a mirrored model does not
 // always get the mirrored mesh.
 bool mesh_mirrors(const ModelState& a, const ModelState& b) {
-  if (a.cnx != b.cnx || a.cny != b.cny) return false;
-  for (int k = 0; k < a.cnx; ++k)
-    if (std::fabs(a.xxl[k] - b.xxl[a.cnx - 1 - k]) > 1e-6f * std::max(1.0f, a.xxl[k])) return false;
+  if (a.mesh.cnx != b.mesh.cnx || a.mesh.cny != b.mesh.cny) return false;
+  for (int k = 0; k < a.mesh.cnx; ++k)
+    if (std::fabs(a.mesh.xxl[k] - b.mesh.xxl[a.mesh.cnx - 1 - k]) > 1e-6f * std::max(1.0f, a.mesh.xxl[k])) return false;
   return true;
 }
 
@@ -287,27 +287,27 @@ bool mesh_mirrors(const ModelState& a, const ModelState& b) {
 // thousands of random models), while a field that is not mirrored differs by
 // far more.
 void expect_mirror_image(const ModelState& a, const ModelState& b) {
-  expect_relative("KA", a.ka, b.ka, 1e-5);
-  ASSERT_EQ(a.cny, b.cny);
-  for (int l = 0; l < a.cny; ++l) ASSERT_FLOAT_EQ(a.yyl[l], b.yyl[l]) << "mesh row " << l;
+  expect_relative("KA", a.checked.ka, b.checked.ka, 1e-5);
+  ASSERT_EQ(a.mesh.cny, b.mesh.cny);
+  for (int l = 0; l < a.mesh.cny; ++l) ASSERT_FLOAT_EQ(a.mesh.yyl[l], b.mesh.yyl[l]) << "mesh row " << l;
   const bool exact = mesh_mirrors(a, b);
-  const double dt = std::fabs(a.t_in - a.t_out);
+  const double dt = std::fabs(a.input.t_in - a.input.t_out);
   const double tol = (exact ? 1e-4 : 1e-1) * dt;
   const double rel = exact ? 5e-5 : 1e-2;
-  const float width = node_x(a, a.cnx - 1);
+  const float width = node_x(a, a.mesh.cnx - 1);
   int compared = 0;
   int differ = 0;
-  for (int k = 0; k + 1 < a.cnx; ++k) {
-    int kb = a.cnx - 2 - k;
+  for (int k = 0; k + 1 < a.mesh.cnx; ++k) {
+    int kb = a.mesh.cnx - 2 - k;
     if (!exact) {
       // The node of b at the mirrored position, if there is one.
       const float x = width - node_x(a, k);
       kb = -1;
-      for (int j = 0; j + 1 < b.cnx; ++j)
+      for (int j = 0; j + 1 < b.mesh.cnx; ++j)
         if (std::fabs(node_x(b, j) - x) <= 1e-5f * std::max(1.0f, width)) kb = j;
       if (kb < 0) continue;
     }
-    for (int l = 0; l < a.cny; ++l) {
+    for (int l = 0; l < a.mesh.cny; ++l) {
       const float ta = nodeTemperature(a, k, l);
       const float tb = nodeTemperature(b, kb, l);
       if (ta == kNoTemperature && tb == kNoTemperature) continue;
@@ -320,8 +320,8 @@ void expect_mirror_image(const ModelState& a, const ModelState& b) {
   }
   EXPECT_GT(compared, 0);
   EXPECT_EQ(differ, 0);
-  expect_relative("K", a.k_eff, b.k_eff, rel);
-  expect_relative("beta_l", a.beta_l, b.beta_l, rel);
+  expect_relative("K", a.indicators.k_eff, b.indicators.k_eff, rel);
+  expect_relative("beta_l", a.indicators.beta_l, b.indicators.beta_l, rel);
 }
 
 enum class Mirror { kNone, kMirroredModel, kSelf };
@@ -349,7 +349,7 @@ TEST_P(WholeCalculation, HoldsItsPhysicalProperties) {
     } catch (const std::exception& e) {
       FAIL() << "a valid model was refused: " << e.what();
     }
-    EXPECT_EQ(a->st.wall_type, c.wall_type);
+    EXPECT_EQ(a->st.checked.wall_type, c.wall_type);
     expect_physical(a->st);
 
     if (c.mirror == Mirror::kSelf) {
@@ -360,11 +360,11 @@ TEST_P(WholeCalculation, HoldsItsPhysicalProperties) {
       try {
         // The same pitch text: the float sum of the widths in the other order
         // can round the default pitch differently.
-        b = solve(m.mirrored(), a->st.nx - 1 - col, a->form.Edit3);
+        b = solve(m.mirrored(), a->st.input.nx - 1 - col, a->form.Edit3);
       } catch (const std::exception& e) {
         FAIL() << "the mirrored model was refused: " << e.what();
       }
-      EXPECT_EQ(b->st.wall_type, c.wall_type);
+      EXPECT_EQ(b->st.checked.wall_type, c.wall_type);
       expect_physical(b->st);
       expect_mirror_image(a->st, b->st);
     }

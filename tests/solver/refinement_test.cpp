@@ -49,21 +49,21 @@ TEST(Refinement, CutsEveryPieceIntoEqualPartsAndKeepsTheGeometry) {
   build_layered_wall(a.st, a.form, {0.02, 0.1, 0.15}, {'3', '9', '1'}, 3, 0.3);
   prepare(a, "1.0");
   runQZ2D(a.st);
-  ASSERT_TRUE(a.st.converged);
-  const int cnx = a.st.cnx, cny = a.st.cny;
-  const std::vector<float> xxl = a.st.xxl.vec(), yyl = a.st.yyl.vec();
+  ASSERT_TRUE(a.st.solution.converged);
+  const int cnx = a.st.mesh.cnx, cny = a.st.mesh.cny;
+  const std::vector<float> xxl = a.st.mesh.xxl.vec(), yyl = a.st.mesh.yyl.vec();
 
   a.st.refine = 3;
   runQZ2D(a.st);
-  ASSERT_TRUE(a.st.converged);
-  EXPECT_EQ(a.st.cnx, 3 * cnx);
-  EXPECT_EQ(a.st.cny, 3 * cny);
+  ASSERT_TRUE(a.st.solution.converged);
+  EXPECT_EQ(a.st.mesh.cnx, 3 * cnx);
+  EXPECT_EQ(a.st.mesh.cny, 3 * cny);
   for (int k = 0; k < cnx; ++k)
-    for (int q = 0; q < 3; ++q) EXPECT_FLOAT_EQ(a.st.xxl[3 * k + q], xxl[static_cast<size_t>(k)] / 3.0f);
+    for (int q = 0; q < 3; ++q) EXPECT_FLOAT_EQ(a.st.mesh.xxl[3 * k + q], xxl[static_cast<size_t>(k)] / 3.0f);
   double height = 0;
   for (float v : yyl) height += v;
-  EXPECT_NEAR(sum(a.st.yyl, a.st.cny), height, 1e-5);
-  for (int i = 0; i < a.st.nx; ++i) EXPECT_EQ(a.st.nxl[i] % 3, 0);
+  EXPECT_NEAR(sum(a.st.mesh.yyl, a.st.mesh.cny), height, 1e-5);
+  for (int i = 0; i < a.st.input.nx; ++i) EXPECT_EQ(a.st.mesh.nxl[i] % 3, 0);
 }
 
 // A layered wall conducts one-dimensionally: the discrete flow is exact on any
@@ -78,8 +78,8 @@ TEST(Refinement, LayeredWallKeepsItsExactFlowAtEveryFactor) {
     SCOPED_TRACE(r);
     a.st.refine = r;
     runQZ2D(a.st);
-    ASSERT_TRUE(a.st.converged);
-    EXPECT_NEAR(a.st.balance[4][0], u * 20.0 * 1.0, 1e-4 * u * 20.0);
+    ASSERT_TRUE(a.st.solution.converged);
+    EXPECT_NEAR(a.st.indicators.balance[4][0], u * 20.0 * 1.0, 1e-4 * u * 20.0);
     EXPECT_LE(balance_error(a.st), kBalanceCriterion);
   }
 }
@@ -110,18 +110,18 @@ double centre_error(int r) {
     runQZ2D(a.st);
   } catch (const UserError&) {
   }
-  EXPECT_TRUE(a.st.converged);
+  EXPECT_TRUE(a.st.solution.converged);
   // The node at x = 0.5, y = 0.25 m from the rectangle's lower-left corner.
   int ic = -1, jc = -1;
-  const double x0 = a.st.xl[0], y0 = a.st.yl[0];
-  for (int i = 0; i < a.st.cnx; ++i)
+  const double x0 = a.st.input.xl[0], y0 = a.st.input.yl[0];
+  for (int i = 0; i < a.st.mesh.cnx; ++i)
     if (std::fabs(node_x(a.st, i) - (x0 + 0.5)) < 1e-6) ic = i;
-  for (int j = 0; j < a.st.cny; ++j)
+  for (int j = 0; j < a.st.mesh.cny; ++j)
     if (std::fabs(node_y(a.st, j) - (y0 + 0.25)) < 1e-6) jc = j;
   EXPECT_GE(ic, 0);
   EXPECT_GE(jc, 0);
   const double t = nodeTemperature(a.st, ic, jc);
-  return std::fabs((t - a.st.t_out) / (a.st.t_in - a.st.t_out) - kCentreTheta);
+  return std::fabs((t - a.st.input.t_out) / (a.st.input.t_in - a.st.input.t_out) - kCentreTheta);
 }
 
 TEST(Refinement, RectangleCentreConvergesToTheFourierSolutionAtSecondOrder) {
@@ -181,7 +181,7 @@ TEST(RefinementStudy, StopsAtTheStepThatChangesTheFlowLessThanTheToleranceInTheA
   }
   // The state holds the last step.
   EXPECT_EQ(a.st.refine, s.steps.back().refine);
-  EXPECT_DOUBLE_EQ(a.st.balance64[4][0], s.steps.back().flow);
+  EXPECT_DOUBLE_EQ(a.st.indicators.balance64[4][0], s.steps.back().flow);
 }
 
 TEST(RefinementStudy, StopsAtTheRefinementLimitWithItsReason) {
@@ -212,8 +212,8 @@ TEST(RefinementStudy, StopsBeforeAMeshBeyondTheNodeLimit) {
 TEST(Refinement, FactorBelowOneOrBeyondTheCountsIsRefusedBeforeAnythingChanges) {
   Model a = t_junction();
   runQZ2D(a.st);
-  ASSERT_TRUE(a.st.converged);
-  const std::vector<float> tem = a.st.tem.vec();
+  ASSERT_TRUE(a.st.solution.converged);
+  const std::vector<float> tem = a.st.solution.tem.vec();
   for (int r : {0, -2, 1 << 30}) {
     SCOPED_TRACE(r);
     a.st.refine = r;
@@ -223,8 +223,8 @@ TEST(Refinement, FactorBelowOneOrBeyondTheCountsIsRefusedBeforeAnythingChanges) 
     } catch (const UserError& e) {
       EXPECT_NE(std::string(e.what()).find("細分割係数"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(a.st.tem.vec(), tem);
-    EXPECT_TRUE(a.st.converged);
+    EXPECT_EQ(a.st.solution.tem.vec(), tem);
+    EXPECT_TRUE(a.st.solution.converged);
   }
 }
 

@@ -163,36 +163,36 @@ class ThinStrip : public CalculationRun, public ::testing::WithParamInterface<St
 TEST_P(ThinStrip, GivesTheOneDimensionalTemperatures) {
   const StripCase& c = GetParam();
   for (const auto& [sym, text] : c.values) st.mat_rows[static_cast<size_t>(symbol_index(sym))].value = text;
-  st.t_in = st.t_in2 = c.t_in;
-  st.t_out = st.t_out2 = c.t_out;
+  st.input.t_in = st.input.t_in2 = c.t_in;
+  st.input.t_out = st.input.t_out2 = c.t_out;
   std::vector<std::string> rows = {"ZXZ"};
   for (char s : c.layers) rows.push_back(std::string("Z") + s + "Z");
   rows.push_back("ZVZ");
   test::build_model(st, form, {c.width}, c.heights, rows);
   check_and_calculate();
-  ASSERT_TRUE(st.converged) << st.failure_reason;
-  EXPECT_EQ(st.failure_reason, "");
-  EXPECT_TRUE(st.verification.passed());
+  ASSERT_TRUE(st.solution.converged) << st.solution.failure_reason;
+  EXPECT_EQ(st.solution.failure_reason, "");
+  EXPECT_TRUE(st.solution.verification.passed());
 
   // Closed form: R = Rsi + Σ d/λ + Rse in series; the indoor surface stands at
   // t_in − ΔT·Rsi/R, and every interface follows along the resistances.
-  const double rsi = st.mat_table[kSymV].value;  // surfaces carry their resistance
-  const double rse = st.mat_table[kSymX].value;
+  const double rsi = st.input.mat_table[kSymV].value;  // surfaces carry their resistance
+  const double rse = st.input.mat_table[kSymX].value;
   double r = rsi + rse;
-  for (size_t i = 0; i < c.layers.size(); ++i) r += c.heights[i] / st.mat_table[symbol_index(c.layers[i])].value;
+  for (size_t i = 0; i < c.layers.size(); ++i) r += c.heights[i] / st.input.mat_table[symbol_index(c.layers[i])].value;
   const double dt = static_cast<double>(c.t_in) - c.t_out;
   const double q = dt / r;  // W/m²
   // Every node of the indoor surface row, then of the outdoor one.
   const double t_si = c.t_in - q * rsi;
   const double t_se = c.t_out + q * rse;
-  const int top = st.cny - 2;
-  for (int k = 0; k <= st.cnx - 2; ++k) {
+  const int top = st.mesh.cny - 2;
+  for (int k = 0; k <= st.mesh.cnx - 2; ++k) {
     EXPECT_NEAR(nodeTemperature(st, k, 0), t_si, 1e-3 * std::fabs(dt)) << "indoor surface node " << k;
     EXPECT_NEAR(nodeTemperature(st, k, top), t_se, 1e-3 * std::fabs(dt)) << "outdoor surface node " << k;
   }
   const double flow = q * c.width;  // W per metre of wall
-  EXPECT_NEAR(std::fabs(st.balance[4][0]), std::fabs(flow), 1e-3 * std::fabs(flow));
-  EXPECT_NEAR(std::fabs(st.balance[4][1]), std::fabs(flow), 1e-3 * std::fabs(flow));
+  EXPECT_NEAR(std::fabs(st.indicators.balance[4][0]), std::fabs(flow), 1e-3 * std::fabs(flow));
+  EXPECT_NEAR(std::fabs(st.indicators.balance[4][1]), std::fabs(flow), 1e-3 * std::fabs(flow));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -220,27 +220,27 @@ using VerifiedCalculation = CalculationRun;
 TEST_F(VerifiedCalculation, ResultThatFailsIsAFailedCalculation) {
   test::build_model(st, form, {0.3, 0.1, 0.3}, {0.1, 0.05, 0.1}, {"ZXXXZ", "Z111Z", "Z8R8Z", "Z111Z", "ZVVVZ"});
   check_and_calculate();
-  ASSERT_TRUE(st.converged);
-  const float k_eff = st.k_eff, gain = st.balance[4][0], loss = st.balance[4][1];
+  ASSERT_TRUE(st.solution.converged);
+  const float k_eff = st.indicators.k_eff, gain = st.indicators.balance[4][0], loss = st.indicators.balance[4][1];
 
   st.mat_rows[kSymR].value = "1e-16";
   log.clear();
   check_and_calculate();
-  EXPECT_FALSE(st.converged);
-  EXPECT_FALSE(st.verification.passed());
+  EXPECT_FALSE(st.solution.converged);
+  EXPECT_FALSE(st.solution.verification.passed());
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[1], "計算失敗！");
-  EXPECT_EQ(log[2], st.failure_reason);
-  EXPECT_NE(st.failure_reason.find("材料の値と寸法を確認してください"), std::string::npos);
-  EXPECT_EQ(st.k_eff, k_eff);
-  EXPECT_EQ(st.balance[4][0], gain);
-  EXPECT_EQ(st.balance[4][1], loss);
+  EXPECT_EQ(log[2], st.solution.failure_reason);
+  EXPECT_NE(st.solution.failure_reason.find("材料の値と寸法を確認してください"), std::string::npos);
+  EXPECT_EQ(st.indicators.k_eff, k_eff);
+  EXPECT_EQ(st.indicators.balance[4][0], gain);
+  EXPECT_EQ(st.indicators.balance[4][1], loss);
 
   // The next calculation that passes clears the cause.
   st.mat_rows[kSymR].value = "0.09";
   check_and_calculate();
-  EXPECT_TRUE(st.converged);
-  EXPECT_EQ(st.failure_reason, "");
+  EXPECT_TRUE(st.solution.converged);
+  EXPECT_EQ(st.solution.failure_reason, "");
 }
 
 }  // namespace

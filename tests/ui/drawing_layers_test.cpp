@@ -129,7 +129,7 @@ class DrawingLayers : public UiTest {
     const CellPicture& pic = cal().drawing().cells;
     for (int i = 0; i < pic.cols(); ++i) {
       cells.emplace_back();
-      for (int j = 0; j < pic.rows(); ++j) cells.back().push_back(st().model[i][j]);
+      for (int j = 0; j < pic.rows(); ++j) cells.back().push_back(st().input.model[i][j]);
     }
     return cells;
   }
@@ -438,11 +438,11 @@ TEST_F(DrawingLayers, TheMappedTJunctionGivesTheHandMadeModelsResult) {
   int shown = 0;
   for (int i = 0; i < pic.cols(); ++i)
     for (int j = 0; j < pic.rows(); ++j) {
-      const int s = st().model[i][j];
+      const int s = st().input.model[i][j];
       EXPECT_NE(s, symbol_index('0')) << "cell " << i << "," << j;
       if (centre_pixel(i, j) == kBlack) continue;
       ++shown;
-      EXPECT_EQ(centre_pixel(i, j), st().mat_table[static_cast<size_t>(s)].colour) << "cell " << i << "," << j;
+      EXPECT_EQ(centre_pixel(i, j), st().input.mat_table[static_cast<size_t>(s)].colour) << "cell " << i << "," << j;
     }
   EXPECT_GT(shown, pic.cols() * pic.rows() / 2);
 
@@ -459,11 +459,11 @@ TEST_F(DrawingLayers, TheMappedTJunctionGivesTheHandMadeModelsResult) {
   ASSERT_EQ(messages(), Messages{});
   click(w.BitBtn5);
   ASSERT_EQ(messages(), Messages{});
-  ASSERT_TRUE(st().converged);
-  const double k_drawing = st().k_eff;
+  ASSERT_TRUE(st().solution.converged);
+  const double k_drawing = st().indicators.k_eff;
 
   ASSERT_NO_FATAL_FAILURE(calculate_example("t_junction.qz1"));
-  EXPECT_EQ(st().k_eff, k_drawing);
+  EXPECT_EQ(st().indicators.k_eff, k_drawing);
 }
 
 TEST_F(DrawingLayers, RegionsNoOutlineHoldsStayWhiteAndAreNamed) {
@@ -488,7 +488,7 @@ TEST_F(DrawingLayers, RegionsNoOutlineHoldsStayWhiteAndAreNamed) {
   for (int i = 0; i < pic.cols(); ++i)
     for (int j = 0; j < pic.rows(); ++j) {
       if (centre_pixel(i, j) == kBlack) continue;  // a strip thinner than a pixel
-      if (st().model[i][j] == symbol_index('0')) {
+      if (st().input.model[i][j] == symbol_index('0')) {
         ++white;
         EXPECT_EQ(centre_pixel(i, j), kWhite) << "cell " << i << "," << j;
       } else {
@@ -496,7 +496,7 @@ TEST_F(DrawingLayers, RegionsNoOutlineHoldsStayWhiteAndAreNamed) {
       }
     }
   EXPECT_GT(white, 0);
-  EXPECT_EQ(st().model[0][0], symbol_index('0')) << "the bottom left corner is indoor air";
+  EXPECT_EQ(st().input.model[0][0], symbol_index('0')) << "the bottom left corner is indoor air";
 }
 
 TEST_F(DrawingLayers, OverlappingOutlinesAreRefusedAndNothingChanges) {

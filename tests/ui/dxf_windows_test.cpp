@@ -106,7 +106,7 @@ class DrawingWindows : public UiTest {
   // Picks a material for painting: a left click on its swatch.
   void pick(char symbol) { QTest::mouseClick(Form_mat->swatches[k(symbol)], Qt::LeftButton); }
   static size_t k(char symbol) { return static_cast<size_t>(symbol_index(symbol)); }
-  uint32_t colour_of(char symbol) { return st().mat_table[k(symbol)].colour; }
+  uint32_t colour_of(char symbol) { return st().input.mat_table[k(symbol)].colour; }
 
   Pixel centre(int i, int j) { return cell_centre_pixel(cal().drawing(), cal().draw_scale(), i, j); }
   uint32_t pixel(Pixel p) { return picture_pixel(cal().image1(), p.x, p.y); }
@@ -124,7 +124,7 @@ class DrawingWindows : public UiTest {
     for (int j = 0; j < rows; ++j) {
       for (int i = 0; i < static_cast<int>(lay.rows[0].size()); ++i) {
         const char sym = lay.rows[static_cast<size_t>(rows - 1 - j)][static_cast<size_t>(i)];
-        if (st().model[i][j] == symbol_index(sym)) continue;
+        if (st().input.model[i][j] == symbol_index(sym)) continue;
         SCOPED_TRACE(testing::Message() << "cell " << i << "," << j << " " << sym);
         EXPECT_NE(pixel(centre(i, j)), 0u) << "the middle of a cell lies inside its region";
         paint_cell(sym, i, j);
@@ -148,8 +148,8 @@ class DrawingWindows : public UiTest {
     Snapshot s;
     s.picture = cal().image1();
     s.path = cal().SText->text();
-    for (int i = 0; i < st().model.cols(); ++i)
-      for (int j = 0; j < st().model.rows(); ++j) s.model.push_back(st().model[i][j]);
+    for (int i = 0; i < st().input.model.cols(); ++i)
+      for (int j = 0; j < st().input.model.rows(); ++j) s.model.push_back(st().input.model[i][j]);
     const CellPicture& pic = cal().drawing().cells;
     for (int i = 0; i < pic.cols(); ++i)
       for (int j = 0; j < pic.rows(); ++j) s.cells.push_back(pic.colour(i, j));
@@ -260,14 +260,14 @@ TEST_F(DrawingWindows, OpeningADrawingShowsItAndGivesTheMainWindowAnEmptyModel) 
   EXPECT_EQ(view.action_buttons, "BitBtn2");
   EXPECT_EQ(w.StringGrid3->model()->columnCount(), 3);
   EXPECT_EQ(w.StringGrid3->model()->rowCount(), 6);
-  ASSERT_EQ(st().nx, 3);
-  ASSERT_EQ(st().ny, 6);
-  EXPECT_FLOAT_EQ(st().xl[1], 0.91f);
-  EXPECT_FLOAT_EQ(st().xl[0], 0.0f);
-  EXPECT_FLOAT_EQ(st().yl[1], 0.0125f);
-  EXPECT_FLOAT_EQ(st().yl[5], 0.0f);
+  ASSERT_EQ(st().input.nx, 3);
+  ASSERT_EQ(st().input.ny, 6);
+  EXPECT_FLOAT_EQ(st().input.xl[1], 0.91f);
+  EXPECT_FLOAT_EQ(st().input.xl[0], 0.0f);
+  EXPECT_FLOAT_EQ(st().input.yl[1], 0.0125f);
+  EXPECT_FLOAT_EQ(st().input.yl[5], 0.0f);
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 6; ++j) EXPECT_EQ(st().model[i][j], 0);
+    for (int j = 0; j < 6; ++j) EXPECT_EQ(st().input.model[i][j], 0);
 
   // The reader's diagnostic lines go to Form_dxf's memo only with the debug
   // switch on; the window itself is never shown.
@@ -300,7 +300,7 @@ TEST_P(DrawingRoad, PaintedDrawingConvertsChecksAndCalculates) {
   const int rows = static_cast<int>(lay.rows.size());
   for (int j = 0; j < rows; ++j)
     for (size_t i = 0; i < lay.rows[0].size(); ++i)
-      EXPECT_EQ(st().model[static_cast<int>(i)][j], symbol_index(lay.rows[static_cast<size_t>(rows - 1 - j)][i]))
+      EXPECT_EQ(st().input.model[static_cast<int>(i)][j], symbol_index(lay.rows[static_cast<size_t>(rows - 1 - j)][i]))
           << "cell " << i << "," << j;
 
   click(cal().SpeedButton1);
@@ -313,20 +313,20 @@ TEST_P(DrawingRoad, PaintedDrawingConvertsChecksAndCalculates) {
 
   click(w.BitBtn2);
   ASSERT_EQ(messages(), Messages{});
-  EXPECT_EQ(st().wall_type, lay.wall_type);
+  EXPECT_EQ(st().checked.wall_type, lay.wall_type);
   ASSERT_TRUE(type(w.Edit3, lay.pitch));
   ASSERT_TRUE(type(w.Edit4, "1"));
   click(w.BitBtn3);
   ASSERT_EQ(messages(), Messages{});
   // The wall of both drawings has U = 0.829 W/(m²·K) in every through-section.
-  EXPECT_NEAR(st().ka, 0.829, 0.001);
+  EXPECT_NEAR(st().checked.ka, 0.829, 0.001);
   click(w.BitBtn5);
   ASSERT_EQ(messages(), Messages{});
-  EXPECT_TRUE(st().converged);
+  EXPECT_TRUE(st().solution.converged);
   if (lay.wall_type == 1) {
-    EXPECT_NEAR(st().beta_l, 1.0, 1e-3);
+    EXPECT_NEAR(st().indicators.beta_l, 1.0, 1e-3);
   } else {
-    EXPECT_GT(st().beta_l, 1.2) << "the slab through the insulation is a thermal bridge";
+    EXPECT_GT(st().indicators.beta_l, 1.2) << "the slab through the insulation is a thermal bridge";
   }
 }
 
@@ -443,7 +443,7 @@ TEST_P(DrawingThatIsRefused, ShowsItsMessageAndKeepsThePreviousDrawing) {
 
   // The kept drawing still paints and converts.
   paint_cell('1', 1, kConcreteRow);
-  EXPECT_EQ(st().model[1][kConcreteRow], symbol_index('1'));
+  EXPECT_EQ(st().input.model[1][kConcreteRow], symbol_index('1'));
   trigger(cal().convert);
   EXPECT_EQ(cell(main_window().StringGrid3, 2, 3), "1");
 }
@@ -475,7 +475,7 @@ TEST_F(DrawingWindows, DrawingLeftOfTheOriginIsReadWithAWarning) {
   EXPECT_EQ(messages(), Messages{kNegativeCoordinateMessage});
   EXPECT_EQ(main_window().Edit1->text(), "1");
   // -100 snaps towards zero, to -99.9.
-  EXPECT_FLOAT_EQ(st().xl[1], 0.1999f);
+  EXPECT_FLOAT_EQ(st().input.xl[1], 0.1999f);
 }
 
 // ---- a material's colour changes ------------------------------------------------
@@ -648,8 +648,8 @@ TEST_F(MagnifiedView, ClickPaintsTheRegionInBothWindows) {
   EXPECT_EQ(view_colour(at), colour_of('1'));
   EXPECT_EQ(pixel(centre(1, kConcreteRow)), colour_of('1'));
   EXPECT_EQ(cal().drawing().cells.colour(1, kConcreteRow), colour_of('1'));
-  EXPECT_EQ(st().model[1][kConcreteRow], symbol_index('1'));
-  EXPECT_EQ(st().model[1][kMortarRow], 0);
+  EXPECT_EQ(st().input.model[1][kConcreteRow], symbol_index('1'));
+  EXPECT_EQ(st().input.model[1][kMortarRow], 0);
   EXPECT_EQ(pixel(centre(1, kMortarRow)), 0xFFFFFFu);
 }
 
@@ -682,7 +682,7 @@ TEST_F(MagnifiedView, RedrawColoursPaintedCellsAndLeavesTheOthersWhite) {
   QTest::mouseClick(Form_mat->swatches[k('D')], Qt::RightButton);
   click_picture(centre(1, kInsulationRow));
   EXPECT_EQ(pixel(centre(1, kInsulationRow)), old_d);
-  EXPECT_EQ(st().model[1][kInsulationRow], 0);
+  EXPECT_EQ(st().input.model[1][kInsulationRow], 0);
 
   click(cal().SpeedButton6);
   to_lower_left();

@@ -39,8 +39,8 @@ TEST_F(ErrorBarsUi, StatusShowsTheConvergedFiguresWhenTheStudyComesBack) {
   ASSERT_TRUE(m.run);
   ASSERT_GE(m.steps.size(), 3u) << m.stop_reason;
   // The study starts from the calculation shown and refines it.
-  EXPECT_EQ(m.steps[0].nnode, ctx->st.nnode);
-  EXPECT_DOUBLE_EQ(m.k_eff.steps[0], ctx->st.k_eff64);
+  EXPECT_EQ(m.steps[0].nnode, ctx->st.mesh.nnode);
+  EXPECT_DOUBLE_EQ(m.k_eff.steps[0], ctx->st.indicators.k_eff64);
   EXPECT_EQ(m.steps[1].refine, 2);
   EXPECT_GT(m.steps.back().nnode, 4 * m.steps[0].nnode);
   const std::string s = status();
@@ -71,11 +71,11 @@ TEST_F(ErrorBarsUi, ANewCalculationReplacesTheStudyStillRunning) {
   EXPECT_TRUE(ctx->error_bars_running);
   // Another calculation of other temperatures at once: the first study is
   // cancelled, and only the second one's result arrives.
-  ctx->st.t_out = -10.0f;
+  ctx->st.input.t_out = -10.0f;
   ASSERT_NO_FATAL_FAILURE(Form_QZ1->BitBtnClick(Form_QZ1->BitBtn5));
   ASSERT_TRUE(wait_for_bars());
   ASSERT_TRUE(ctx->error_bars.run);
-  EXPECT_DOUBLE_EQ(ctx->error_bars.steps[0].flow, ctx->st.balance64[4][0]);
+  EXPECT_DOUBLE_EQ(ctx->error_bars.steps[0].flow, ctx->st.indicators.balance64[4][0]);
   // Nothing else comes back later.
   const double flow = ctx->error_bars.steps[0].flow;
   QTest::qWait(200);

@@ -38,7 +38,7 @@ TEST_F(HelpAndKeys, TheStepsOfTheCalculationRunByKey) {
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   QTest::keyClick(&w, Qt::Key_F9);  // no calculation before the check
-  EXPECT_FALSE(st().converged);
+  EXPECT_FALSE(st().solution.converged);
   QTest::keyClick(&w, Qt::Key_F7);
   ASSERT_EQ(messages(), std::vector<std::string>{});
   EXPECT_EQ(read_main_window(w).action_buttons, "BitBtn3 BitBtn4");
@@ -50,10 +50,10 @@ TEST_F(HelpAndKeys, TheStepsOfTheCalculationRunByKey) {
   w.activateWindow();
   QTest::keyClick(&w, Qt::Key_F8);
   ASSERT_EQ(messages(), std::vector<std::string>{});
-  EXPECT_GT(st().ka, 0.0f);
+  EXPECT_GT(st().checked.ka, 0.0f);
   QTest::keyClick(&w, Qt::Key_F9);
   EXPECT_EQ(messages(), std::vector<std::string>{});
-  EXPECT_TRUE(st().converged);
+  EXPECT_TRUE(st().solution.converged);
 }
 
 TEST_F(HelpAndKeys, AboutNamesTheVersionAndTheLicence) {

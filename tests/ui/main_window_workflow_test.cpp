@@ -376,7 +376,7 @@ TEST_F(MainWindowWorkflow, CalculationShowsProgressLogResultsAndCopiesTheFigure)
   EXPECT_EQ(log[0], "") << "the log starts with one empty line";
   EXPECT_TRUE(log[1].startsWith("計算開始時刻 ")) << log[1].toStdString();
   EXPECT_TRUE(log.contains("計算終了！"));
-  EXPECT_TRUE(st().converged);
+  EXPECT_TRUE(st().solution.converged);
 
   EXPECT_TRUE(Form_output->isVisible());
   EXPECT_EQ(Form_output->disp_mode, 6);
@@ -407,11 +407,11 @@ TEST_F(MainWindowWorkflow, ResultThatFailsItsVerificationIsNotShown) {
   click(w.BitBtn5);
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0].rfind("計算結果が検証を通らなかったため、結果を表示できません。\n", 0), 0u) << messages()[0];
-  EXPECT_NE(messages()[0].find(st().failure_reason), std::string::npos);
-  EXPECT_FALSE(st().converged);
+  EXPECT_NE(messages()[0].find(st().solution.failure_reason), std::string::npos);
+  EXPECT_FALSE(st().solution.converged);
   const QString log = Form_cg->Memo1->toPlainText();
   EXPECT_TRUE(log.contains("計算失敗！"));
-  EXPECT_TRUE(log.contains(QString::fromStdString(st().failure_reason)));
+  EXPECT_TRUE(log.contains(QString::fromStdString(st().solution.failure_reason)));
   EXPECT_FALSE(log.contains("計算終了！"));
   EXPECT_FALSE(form().result_disp_enabled);
   EXPECT_FALSE(form().result_save_enabled);

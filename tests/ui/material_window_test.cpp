@@ -33,7 +33,7 @@ class MaterialWindow : public UiTest {
   Pixel paint_mortar_of_drawing(int row) {
     Form_cal2d->open_drawing(std::string(QZ1_EXAMPLES_DIR) + "/plain_wall.dxf");
     const uint32_t picked = st().paint_color;
-    st().paint_color = st().mat_table[static_cast<size_t>(row)].colour;
+    st().paint_color = st().input.mat_table[static_cast<size_t>(row)].colour;
     const Pixel mortar = cell_centre_pixel(Form_cal2d->drawing(), Form_cal2d->draw_scale(), 1, 4);
     QTest::mouseClick(Form_cal2d->Image1, Qt::LeftButton, {}, QPoint(mortar.x, mortar.y));
     st().paint_color = picked;
@@ -108,7 +108,7 @@ TEST_F(MaterialWindow, EditedValueIsWhatTheModelCheckUses) {
   ASSERT_TRUE(type(mat().value_fields[1], "0.8"));
   click(main_window().BitBtn2);
   EXPECT_EQ(messages().size(), 1u);
-  EXPECT_FLOAT_EQ(st().mat_table[1].value, 0.8f);
+  EXPECT_FLOAT_EQ(st().input.mat_table[1].value, 0.8f);
 }
 
 struct NameCase {
@@ -237,7 +237,7 @@ TEST_F(MaterialWindow, LeftClickPicksThePaintColour) {
   EXPECT_EQ(st().paint_color, 0u);
   QTest::mouseClick(mat().swatches[5], Qt::LeftButton);
   EXPECT_EQ(st().paint_color, default_colour(5));
-  EXPECT_EQ(st().mat_table[5].colour, default_colour(5));
+  EXPECT_EQ(st().input.mat_table[5].colour, default_colour(5));
   EXPECT_TRUE(dialogs.requests().empty()) << "a left click asks nothing";
 }
 
@@ -248,7 +248,7 @@ TEST_F(MaterialWindow, RightClickChangesTheColourButNotThePaintColour) {
   QTest::mouseClick(mat().swatches[3], Qt::RightButton);
   ASSERT_EQ(dialogs.requests().size(), 1u);
   EXPECT_EQ(dialogs.requests()[0].colour, default_colour(3)) << "the dialog starts at the current colour";
-  EXPECT_EQ(st().mat_table[3].colour, 0x123456u);
+  EXPECT_EQ(st().input.mat_table[3].colour, 0x123456u);
   EXPECT_EQ(mat().swatches[3]->colour(), 0x123456u);
   EXPECT_EQ(st().paint_color, default_colour(5));
   EXPECT_EQ(picture_pixel(Form_cal2d->image1(), mortar.x, mortar.y), 0x123456u) << "the drawing takes the new colour";
@@ -258,7 +258,7 @@ TEST_F(MaterialWindow, CancelledColourDialogChangesNothing) {
   const Pixel mortar = paint_mortar_of_drawing(3);
   dialogs.cancel_next(Kind::Colour);
   QTest::mouseClick(mat().swatches[3], Qt::RightButton);
-  EXPECT_EQ(st().mat_table[3].colour, default_colour(3));
+  EXPECT_EQ(st().input.mat_table[3].colour, default_colour(3));
   EXPECT_EQ(mat().swatches[3]->colour(), default_colour(3));
   EXPECT_EQ(st().paint_color, 0u);
   EXPECT_EQ(picture_pixel(Form_cal2d->image1(), mortar.x, mortar.y), default_colour(3));

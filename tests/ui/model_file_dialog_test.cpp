@@ -288,9 +288,9 @@ TEST_P(ExampleModel, RunsTheWholeWorkflowFromTheFile) {
   ASSERT_EQ(messages(), std::vector<std::string>{});
   click(w.BitBtn5);
   ASSERT_EQ(messages(), std::vector<std::string>{});
-  EXPECT_TRUE(st().converged);
+  EXPECT_TRUE(st().solution.converged);
   EXPECT_TRUE(w.result_save->isEnabled());
-  EXPECT_GT(st().k_eff, 0.0f);
+  EXPECT_GT(st().indicators.k_eff, 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleModel,

@@ -236,7 +236,7 @@ TEST_P(PsiVerdict, TJunctionAtSixtyPercent) {
             "最低表面温度（モデルの表面熱抵抗） θsi,min = " + format_pattern(want.model_point.temperature, "#0.00") +
                 " ℃  fRsi = " + format_pattern(want.model_point.f_rsi, "#0.000"));
   // The check works on a copy: the calculation shown stays as it was.
-  EXPECT_TRUE(st().converged);
+  EXPECT_TRUE(st().solution.converged);
   EXPECT_EQ(text_of(p.l2d_label), "二次元熱流の結合係数 L2D = " + f4(compute_psi(st()).l2d) + " W/(m·K)");
 }
 

@@ -56,7 +56,7 @@ TEST_P(ColdestValue, IsBoxedInsideTheFigureAndNoLabelCoversIt) {
   EXPECT_TRUE(area.contains(box)) << "the box stays inside the figure";
 
   // Beside the marker, not over it.
-  const std::vector<TextRec> markers = c.texts_equal(st.wall_type < 0 ? "▼" : "▲");
+  const std::vector<TextRec> markers = c.texts_equal(st.checked.wall_type < 0 ? "▼" : "▲");
   ASSERT_FALSE(markers.empty());
   const QRect marker = text_rect(c, markers.back());
   EXPECT_FALSE(marker.intersects(box));

@@ -30,7 +30,7 @@ class PaintMaterial : public UiTest {
   }
   PaintMaterialSwatch& swatch() { return *Form_cal2d->paint_material; }
   void pick(char symbol) { QTest::mouseClick(Form_mat->swatches[row_of(symbol)], Qt::LeftButton); }
-  uint32_t colour_of(char symbol) { return st().mat_table[row_of(symbol)].colour; }
+  uint32_t colour_of(char symbol) { return st().input.mat_table[row_of(symbol)].colour; }
 };
 
 TEST_F(PaintMaterial, NothingPickedAtFirst) {

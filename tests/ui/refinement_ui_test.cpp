@@ -121,7 +121,7 @@ TEST_P(RefinementRefused, NamesTheFieldFocusesItAndStoresNothing) {
   EXPECT_EQ(st().refine, 1);
   EXPECT_FALSE(ctx->refine_auto);
   EXPECT_DOUBLE_EQ(ctx->refine_tolerance, 0.01);
-  EXPECT_FLOAT_EQ(st().t_in, 20.0f);
+  EXPECT_FLOAT_EQ(st().input.t_in, 20.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
 // status.
 TEST_F(RefinementUi, DefaultsCalculateAsBeforeAndShowOnlyTheBalance) {
   ASSERT_NO_FATAL_FAILURE(calculate_example("t_junction.qz1"));
-  const int cnx = st().cnx, cny = st().cny, nnode = st().nnode;
-  const float k = st().k_eff;
+  const int cnx = st().mesh.cnx, cny = st().mesh.cny, nnode = st().mesh.nnode;
+  const float k = st().indicators.k_eff;
   const std::string first_status = status();
   EXPECT_EQ(st().refine, 1);
   EXPECT_FALSE(ctx->has_study);
@@ -163,25 +163,25 @@ TEST_F(RefinementUi, DefaultsCalculateAsBeforeAndShowOnlyTheBalance) {
   ASSERT_NO_FATAL_FAILURE(apply("1", false, "1"));
   click(main_window().BitBtn5);
   ASSERT_EQ(messages(), std::vector<std::string>{});
-  EXPECT_EQ(st().cnx, cnx);
-  EXPECT_EQ(st().cny, cny);
-  EXPECT_EQ(st().nnode, nnode);
-  EXPECT_EQ(st().k_eff, k);
+  EXPECT_EQ(st().mesh.cnx, cnx);
+  EXPECT_EQ(st().mesh.cny, cny);
+  EXPECT_EQ(st().mesh.nnode, nnode);
+  EXPECT_EQ(st().indicators.k_eff, k);
   EXPECT_EQ(status(), first_status);
   EXPECT_EQ(step_lines(), std::vector<std::string>{});
 }
 
 TEST_F(RefinementUi, FactorTwoDoublesTheColumnsAndIsNamedInTheStatus) {
   ASSERT_NO_FATAL_FAILURE(calculate_plain_wall());
-  const int cnx = st().cnx, cny = st().cny;
+  const int cnx = st().mesh.cnx, cny = st().mesh.cny;
   ASSERT_GT(cnx, 0);
 
   ASSERT_NO_FATAL_FAILURE(apply("2", false, "1"));
   click(main_window().BitBtn5);
   ASSERT_EQ(messages(), std::vector<std::string>{});
-  ASSERT_TRUE(st().converged);
-  EXPECT_EQ(st().cnx, 2 * cnx);
-  EXPECT_EQ(st().cny, 2 * cny);
+  ASSERT_TRUE(st().solution.converged);
+  EXPECT_EQ(st().mesh.cnx, 2 * cnx);
+  EXPECT_EQ(st().mesh.cny, 2 * cny);
   EXPECT_FALSE(ctx->has_study);
   const std::string s = status();
   EXPECT_EQ(s.substr(s.find('\n') + 1), "細分割 r = 2") << s;
@@ -213,8 +213,8 @@ TEST_F(RefinementUi, AutomaticModeRunsAStudyNamingEveryStepAndStatesTheCriteria)
   EXPECT_LT(last.change, 0.01);
   // The state holds the last step's results.
   EXPECT_EQ(st().refine, last.refine);
-  EXPECT_EQ(st().cnx, last.cnx);
-  EXPECT_EQ(st().nnode, last.nnode);
+  EXPECT_EQ(st().mesh.cnx, last.cnx);
+  EXPECT_EQ(st().mesh.nnode, last.nnode);
 
   // One log line per step, in the order r = 1, 2, 4, …
   std::vector<std::string> want;
@@ -237,8 +237,8 @@ TEST_F(RefinementUi, AutomaticModeRunsAStudyNamingEveryStepAndStatesTheCriteria)
 // settings, not with the study's last factor that st.refine held.
 TEST_F(RefinementUi, ModeOffAfterAStudyCalculatesWithTheSetFactorAgain) {
   ASSERT_NO_FATAL_FAILURE(calculate_example("t_junction.qz1"));
-  const int cnx = st().cnx, nnode = st().nnode;
-  const float k = st().k_eff;
+  const int cnx = st().mesh.cnx, nnode = st().mesh.nnode;
+  const float k = st().indicators.k_eff;
   ASSERT_NO_FATAL_FAILURE(apply("1", true, "1"));
   click(main_window().BitBtn5);
   ASSERT_EQ(messages(), std::vector<std::string>{});
@@ -250,9 +250,9 @@ TEST_F(RefinementUi, ModeOffAfterAStudyCalculatesWithTheSetFactorAgain) {
   ASSERT_EQ(messages(), std::vector<std::string>{});
   EXPECT_FALSE(ctx->has_study);
   EXPECT_EQ(st().refine, 1);
-  EXPECT_EQ(st().cnx, cnx);
-  EXPECT_EQ(st().nnode, nnode);
-  EXPECT_EQ(st().k_eff, k);
+  EXPECT_EQ(st().mesh.cnx, cnx);
+  EXPECT_EQ(st().mesh.nnode, nnode);
+  EXPECT_EQ(st().indicators.k_eff, k);
   EXPECT_EQ(status().find("細分割"), std::string::npos) << status();
 }
 
@@ -311,8 +311,8 @@ TEST_F(RefinementUi, StatusFitsBesideTheButtonsAtTheSmallestWindow) {
 
 TEST(CalculationStatusText, StatesBothCriteriaAndTheirVerdicts) {
   ModelState st;
-  st.balance64[4][0] = 100.0;
-  st.balance64[4][1] = -100.02;  // 2e-4 of the gain: above the criterion
+  st.indicators.balance64[4][0] = 100.0;
+  st.indicators.balance64[4][1] = -100.02;  // 2e-4 of the gain: above the criterion
   RefinementStudy study;
   study.steps = {RefinementStep{}, RefinementStep{}};
   study.steps[1].refine = 2;

@@ -29,7 +29,7 @@ struct Solved {
   Solved() { set_test_materials(st); }
   void calculate(const char* pitch) {
     qz1::test::check_and_calculate(st, form, pitch);
-    ASSERT_TRUE(st.converged);
+    ASSERT_TRUE(st.solution.converged);
   }
   ModelState st;
   MainFormState form;

@@ -24,7 +24,7 @@ void square_wall(ModelState& st, const std::function<float(int, int)>& t, int wa
   build_grid_model(st, std::vector<float>(4, 0.125f), std::vector<float>(4, 0.125f),
                    {"ZXXXXZ", "Z1111Z", "Z1111Z", "Z1111Z", "Z1111Z", "ZVVVVZ"});
   build_unit_mesh(st, t);
-  st.wall_type = wall_type;
+  st.checked.wall_type = wall_type;
 }
 
 const Box kBox{0, 0, 400, 400};
@@ -42,8 +42,8 @@ TEST(ResultsContours, CrossingPointInterpolatesAlongTheEdge) {
   ModelState st;
   square_wall(st, [](int i, int j) { return static_cast<float>(4 + i) + 0.0f * j; });
   const MeshOffsets mo = meshOffset(st);
-  for (int i = 0; i < st.cnx; ++i) EXPECT_EQ(mo.x[static_cast<size_t>(i)], node_x(st, i)) << i;
-  for (int j = 0; j < st.cny; ++j) EXPECT_EQ(mo.y[static_cast<size_t>(j)], node_y(st, j)) << j;
+  for (int i = 0; i < st.mesh.cnx; ++i) EXPECT_EQ(mo.x[static_cast<size_t>(i)], node_x(st, i)) << i;
+  for (int j = 0; j < st.mesh.cny; ++j) EXPECT_EQ(mo.y[static_cast<size_t>(j)], node_y(st, j)) << j;
   EXPECT_EQ(mo.height, 0.5f);
 
   // Node (1, 2) holds 5, node (2, 2) holds 6: level 5.25 lies a quarter along.
@@ -155,7 +155,7 @@ TEST(ResultsContours, CellConductsUnlessItIsABoundaryCell) {
 TEST(ResultsVisitMarks, ExistenceKindsAndMarking) {
   ModelState st;
   square_wall(st, [](int, int) { return 1.0f; });
-  VisitMarks marks(st.cnx, st.cny);
+  VisitMarks marks(st.mesh.cnx, st.mesh.cny);
   marks.open_first_scan();
   EXPECT_EQ(marks.at(2, 2), 0);
   EXPECT_EQ(marks.at(5, 2), 1) << "no x-edge right of the last column";
@@ -187,7 +187,7 @@ TEST(ResultsVisitMarks, ExistenceKindsAndMarking) {
 TEST(ResultsVisitMarks, SecondScanOpensOnlyYEdgesToNodesWithTemperature) {
   ModelState st;
   square_wall(st, [](int, int) { return 1.0f; });
-  VisitMarks marks(st.cnx, st.cny);
+  VisitMarks marks(st.mesh.cnx, st.mesh.cny);
   marks.open_second_scan(st);
   EXPECT_EQ(marks.at(2, 2), 1);
   EXPECT_EQ(marks.at(2, 3), 1);
@@ -251,7 +251,7 @@ TEST(ResultsContours, ClosedLineInsideTheWallEnds) {
   build_grid_model(st, std::vector<float>(6, 0.125f), std::vector<float>(6, 0.125f),
                    {"ZXXXXXXZ", "Z111111Z", "Z111111Z", "Z111111Z", "Z111111Z", "Z111111Z", "Z111111Z", "ZVVVVVVZ"});
   build_unit_mesh(st, [](int i, int j) { return static_cast<float>((i - 3) * (i - 3) + (j - 3) * (j - 3)); });
-  st.wall_type = 0;
+  st.checked.wall_type = 0;
   RecordingCanvas c(800, 800, true);
   drawContourLevel(c, st, {0, 0, 600, 600}, 2.5f, kRed, true, 1);
   // The distinct segments form one closed ring through the 12 crossings.
@@ -285,7 +285,7 @@ void marker_wall(ModelState& st, int wall_type) {
   build_unit_mesh(st, [](int i, int j) {
     return 20.0f - 4.0f * j - (j == 1 && i == 2 ? 3.0f : 0.0f) - (j == 4 && i == 3 ? 0.5f : 0.0f);
   });
-  st.wall_type = wall_type;
+  st.checked.wall_type = wall_type;
 }
 
 struct MarkerCase {
@@ -471,9 +471,9 @@ TEST(ResultsContours, NothingIsDrawnWithoutACalculation) {
 TEST(ResultsSectionLines, NumberedColumnsThenRows) {
   ModelState st;
   square_wall(st, [](int, int) { return 0.0f; });
-  st.sc_x[1].u = 0.8f;
-  st.sc_x[3].u = 0.8f;
-  st.sc_y[2].u = 0.5f;  // inner row 2 from the bottom
+  st.checked.sc_x[1].u = 0.8f;
+  st.checked.sc_x[3].u = 0.8f;
+  st.checked.sc_y[2].u = 0.5f;  // inner row 2 from the bottom
   RecordingCanvas c(600, 600, true);
   drawSectionLines(c, st, {50, 60, 400, 400}, kBlue);
   // s = 800, x0 = 50, y0 = 60; "8" is 12 high, "3" 6 wide.
@@ -513,13 +513,13 @@ class FollowEveryCrossing {
 
   void level() {
     const ModelState& st = f_.st();
-    VisitMarks marks(st.cnx, st.cny);
+    VisitMarks marks(st.mesh.cnx, st.mesh.cny);
     marks.open_first_scan();
-    for (int j = 0; j <= st.cny - 2; ++j)
-      for (int i = 0; i <= st.cnx - 2; ++i) start(marks, EdgeKind::X, i, j, i + 1, j, -1, 3, 1, -3);
+    for (int j = 0; j <= st.mesh.cny - 2; ++j)
+      for (int i = 0; i <= st.mesh.cnx - 2; ++i) start(marks, EdgeKind::X, i, j, i + 1, j, -1, 3, 1, -3);
     marks.open_second_scan(st);
-    for (int i = 0; i <= st.cnx - 2; ++i)
-      for (int j = 0; j <= st.cny - 2; ++j) start(marks, EdgeKind::Y, i, j, i, j + 1, -2, 2, -4, 4);
+    for (int i = 0; i <= st.mesh.cnx - 2; ++i)
+      for (int j = 0; j <= st.mesh.cny - 2; ++j) start(marks, EdgeKind::Y, i, j, i, j + 1, -2, 2, -4, 4);
   }
 
   long long steps = 0;
@@ -567,7 +567,7 @@ class FollowEveryCrossing {
         const NodeStep s = firstStep(c);
         const int ni = qi + s.di, nj = qj + s.dj;
         c = nextCode(c);
-        if (ni < 0 || nj < 0 || ni >= st.cnx || nj >= st.cny) return label(code, true, false);
+        if (ni < 0 || nj < 0 || ni >= st.mesh.cnx || nj >= st.mesh.cny) return label(code, true, false);
         const float tn = f_.temperature(ni, nj);
         if (!(tn > kNoTemperature)) return label(code, false, true);
         if (tn < pen_.level) {
@@ -627,7 +627,7 @@ void expect_same_picture(const ModelState& st, const Box& box, const std::vector
         const FigurePlacement& pl = f.placement();
         const float px = pl.x0 + p.x * pl.s, py = pl.y0 + p.y * pl.s;
         const int w = b.text_width("■"), h = b.text_height("0") + 1;
-        if (st.wall_type < 0)
+        if (st.checked.wall_type < 0)
           b.text_out(static_cast<int>(px - w / 2), static_cast<int>(py - h), "▼");
         else
           b.text_out(static_cast<int>(px - w / 2), static_cast<int>(py + 3), "▲");
@@ -686,7 +686,7 @@ TEST(ResultsSamePicture, SaddlesRidgesAndClosedLines) {
   // Hills and hollows with saddles between them, and an air hole in the middle.
   build_unit_mesh(
       st, [](int i, int j) { return 10.0f + 6.0f * std::sin(i * 0.7f) * std::cos(j * 0.55f) + 0.3f * i - 0.2f * j; });
-  st.wall_type = 1;
+  st.checked.wall_type = 1;
   expect_same_picture(st, {0, 0, 600, 500}, series(4.0f, 1.5f, 17.0f), 1);
   expect_same_picture(st, {0, 0, 600, 500}, {10.0f, 10.3f, 13.0f}, 2);
 }
@@ -727,7 +727,7 @@ TEST_P(ResultsSamePictureBumps, LinesInTheOrderOfTheirLastCrossing) {
     for (const auto& b : k.bump) t += b[2] * std::exp(-((i - b[0]) * (i - b[0]) + (j - b[1]) * (j - b[1])) / 12.0f);
     return t;
   });
-  st.wall_type = 1;
+  st.checked.wall_type = 1;
   expect_same_picture(st, {0, 0, 400, 400}, series(2.0f, 1.0f, 18.0f), 1);
 }
 

@@ -14,12 +14,12 @@ namespace {
 // A checked-looking plain wall with its mesh and two through-sections.
 void viewed_wall(ModelState& st) {
   build_grid_model(st, {0.25f, 0.25f}, {0.1f, 0.1f}, {"ZXXZ", "Z12Z", "Z12Z", "ZVVZ"});
-  st.mat_table[1] = {"普通コンクリート", 1.6f, 0x0000FF};
-  st.mat_table[2] = {"合板", 0.16f, 0x848200};
-  st.sc_x[1].u = 2.5f;
-  st.sc_x[2].u = 0.7f;
-  st.model_len = 0.5f;
-  st.wall_type = 1;
+  st.input.mat_table[1] = {"普通コンクリート", 1.6f, 0x0000FF};
+  st.input.mat_table[2] = {"合板", 0.16f, 0x848200};
+  st.checked.sc_x[1].u = 2.5f;
+  st.checked.sc_x[2].u = 0.7f;
+  st.checked.model_len = 0.5f;
+  st.checked.wall_type = 1;
   build_unit_mesh(st, [](int, int j) { return 20.0f - 10.0f * j; });
 }
 

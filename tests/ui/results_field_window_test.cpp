@@ -143,12 +143,12 @@ TEST_F(ResultsFieldWindow, ExportWritesTheFieldFiles) {
   EXPECT_EQ(csv.substr(0, csv.find('\r')), kFieldCsvHeader);
   size_t rows = 0;
   for (char ch : csv) rows += ch == '\n';
-  EXPECT_EQ(rows, static_cast<size_t>(st().nnode) + 1);
+  EXPECT_EQ(rows, static_cast<size_t>(st().mesh.nnode) + 1);
   dialogs.answer_save(dir.file("field.VTK"));
   trigger(actions[1]);
   const std::string vtk = read_file_bytes(dir.file("field.VTK"));
   EXPECT_EQ(vtk.substr(0, 27), "# vtk DataFile Version 3.0\n");
-  EXPECT_NE(vtk.find("DIMENSIONS " + std::to_string(st().cnx) + " " + std::to_string(st().cny) + " 1\n"),
+  EXPECT_NE(vtk.find("DIMENSIONS " + std::to_string(st().mesh.cnx) + " " + std::to_string(st().mesh.cny) + " 1\n"),
             std::string::npos);
   EXPECT_EQ(messages(), std::vector<std::string>{});
 }
@@ -176,7 +176,7 @@ TEST_F(ResultsFieldWindow, ExportAsksFirstForOldResultsAndRefusesWithoutAny) {
   dialogs.clear_messages();
 
   ASSERT_NO_FATAL_FAILURE(calculate_example("t_junction.qz1"));
-  st().t_in = 25.0f;  // the temperatures no longer those of the results
+  st().input.t_in = 25.0f;  // the temperatures no longer those of the results
   dialogs.answer_question(Reply::No);
   trigger(out().ExportMenu->actions()[0]);
   ASSERT_EQ(dialogs.questions().size(), 1u);

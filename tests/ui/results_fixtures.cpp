@@ -79,35 +79,35 @@ void build_grid_model(ModelState& st, const std::vector<float>& widths, const st
   const int n = static_cast<int>(widths.size());
   const int m = static_cast<int>(heights_top_down.size());
   create_model(st, n, m);
-  for (int i = 0; i < n; ++i) st.xl[i + 1] = widths[static_cast<size_t>(i)];
-  for (int j = 0; j < m; ++j) st.ryl[j + 1] = heights_top_down[static_cast<size_t>(j)];
-  for (int j = 0; j < st.ny; ++j)
-    for (int i = 0; i < st.nx; ++i)
-      st.rmodel[i][j] = static_cast<int8_t>(symbol_index(rows[static_cast<size_t>(j)][static_cast<size_t>(i)]));
+  for (int i = 0; i < n; ++i) st.input.xl[i + 1] = widths[static_cast<size_t>(i)];
+  for (int j = 0; j < m; ++j) st.input.ryl[j + 1] = heights_top_down[static_cast<size_t>(j)];
+  for (int j = 0; j < st.input.ny; ++j)
+    for (int i = 0; i < st.input.nx; ++i)
+      st.input.rmodel[i][j] = static_cast<int8_t>(symbol_index(rows[static_cast<size_t>(j)][static_cast<size_t>(i)]));
   grid_to_computation(st);
-  for (int i = 0; i < st.nx; ++i) st.sc_x[i].u = -1.0f;
-  for (int j = 0; j < st.ny; ++j) st.sc_y[j].u = -1.0f;
+  for (int i = 0; i < st.input.nx; ++i) st.checked.sc_x[i].u = -1.0f;
+  for (int j = 0; j < st.input.ny; ++j) st.checked.sc_y[j].u = -1.0f;
 }
 
 void build_unit_mesh(ModelState& st, const std::function<float(int i, int j)>& temperature) {
-  st.cnx = st.nx;
-  st.cny = st.ny;
-  alloc_float_1D(st.cnx, st.xxl, "xxl");
-  alloc_float_1D(st.cny, st.yyl, "yyl");
-  for (int i = 0; i < st.cnx; ++i) st.xxl[i] = st.xl[i];
-  for (int j = 0; j < st.cny; ++j) st.yyl[j] = st.yl[j];
-  alloc_char_2D(st.cnx, st.cny, st.cmodel, "cmodel");
-  alloc_int_2D(st.cnx, st.cny, st.ml, "ml");
-  for (int i = 0; i < st.cnx; ++i)
-    for (int j = 0; j < st.cny; ++j) st.cmodel[i][j] = st.model[i][j];
+  st.mesh.cnx = st.input.nx;
+  st.mesh.cny = st.input.ny;
+  alloc_float_1D(st.mesh.cnx, st.mesh.xxl, "xxl");
+  alloc_float_1D(st.mesh.cny, st.mesh.yyl, "yyl");
+  for (int i = 0; i < st.mesh.cnx; ++i) st.mesh.xxl[i] = st.input.xl[i];
+  for (int j = 0; j < st.mesh.cny; ++j) st.mesh.yyl[j] = st.input.yl[j];
+  alloc_char_2D(st.mesh.cnx, st.mesh.cny, st.mesh.cmodel, "cmodel");
+  alloc_int_2D(st.mesh.cnx, st.mesh.cny, st.mesh.ml, "ml");
+  for (int i = 0; i < st.mesh.cnx; ++i)
+    for (int j = 0; j < st.mesh.cny; ++j) st.mesh.cmodel[i][j] = st.input.model[i][j];
   Array2D<int32_t> mf;
-  alloc_int_2D(st.cnx, st.cny, mf, "mf");
+  alloc_int_2D(st.mesh.cnx, st.mesh.cny, mf, "mf");
   number_nodes(st, mf);
-  de_alloc_int_2D(mf, st.cnx, "mf");
-  alloc_float_1D(st.nnode, st.tem, "tem");
-  for (int i = 0; i < st.cnx; ++i)
-    for (int j = 0; j < st.cny; ++j)
-      if (st.ml[i][j] >= 0) st.tem[st.ml[i][j]] = temperature(i, j);
+  de_alloc_int_2D(mf, st.mesh.cnx, "mf");
+  alloc_float_1D(st.mesh.nnode, st.solution.tem, "tem");
+  for (int i = 0; i < st.mesh.cnx; ++i)
+    for (int j = 0; j < st.mesh.cny; ++j)
+      if (st.mesh.ml[i][j] >= 0) st.solution.tem[st.mesh.ml[i][j]] = temperature(i, j);
   st.calc_alloc = true;
 }
 

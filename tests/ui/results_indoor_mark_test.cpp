@@ -36,7 +36,7 @@ void solve_balcony(ModelState& st) {
   qz1::test::build_model(st, form, {0.6, 0.2, 0.5, 0.5}, {0.2, 0.4, 0.15, 0.5},
                          {"ZXXXXZ", "XX111Z", "XX3VVZ", "X1111Z", "XX3VVZ", "ZXZVVZ"});
   qz1::test::check_and_calculate(st, form, "3.0");
-  ASSERT_TRUE(st.converged);
+  ASSERT_TRUE(st.solution.converged);
 }
 
 QRect text_rect(const TextRec& t) {
@@ -234,7 +234,7 @@ TEST_P(IndoorMarkSameNode, NothingOfTheIndoorMark) {
     EXPECT_EQ(count_colour(c.image(), kIndoorMarkColour), 0);
   }
   // The one mark is the one of the search by wall type, at the same node.
-  EXPECT_EQ(c.texts_equal(st.wall_type < 0 ? "▼" : "▲").size(), 1u);
+  EXPECT_EQ(c.texts_equal(st.checked.wall_type < 0 ? "▼" : "▲").size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, IndoorMarkSameNode,
@@ -267,7 +267,7 @@ TEST_P(IndoorMarkCrowded, ValueKeepsClearOfTheOtherMark) {
   build_unit_mesh(st, [](int i, int j) {
     return 20.0f - 4.0f * j - (j == 1 && i == 2 ? 3.0f : 0.0f) - (j == 4 && i == 3 ? 0.5f : 0.0f);
   });
-  st.wall_type = -1;
+  st.checked.wall_type = -1;
   ASSERT_TRUE(indoor_point_apart(st));
   const int side = GetParam().side;
   RecordingCanvas c(side + 20, side + 20, true);

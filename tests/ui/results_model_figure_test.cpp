@@ -85,10 +85,10 @@ TEST(ResultsModelFigure, CellsAreFilledWithRoundedEdgesAndBorderCellsLeftOut) {
   // Columns 0.3 and 0.7 m, rows 0.4 (top) and 0.6 m; box 100 wide, so s = 100:
   // column edges 30.0 and 100.0 from x0, row edges 40.0 and 100.0.
   build_grid_model(st, {0.3f, 0.7f}, {0.4f, 0.6f}, {"ZXXZ", "Z12Z", "Z3RZ", "ZVVZ"});
-  st.mat_table[1].colour = 0x110000;
-  st.mat_table[2].colour = 0x220000;
-  st.mat_table[3].colour = 0x330000;
-  st.mat_table[27].colour = 0x440000;
+  st.input.mat_table[1].colour = 0x110000;
+  st.input.mat_table[2].colour = 0x220000;
+  st.input.mat_table[3].colour = 0x330000;
+  st.input.mat_table[27].colour = 0x440000;
   RecordingCanvas c(300, 300, true);
   // A 101 × 200 box: the width limits with s = 101.
   fillCells(c, st, {5, 0, 101, 200});
@@ -192,8 +192,8 @@ TEST(ResultsModelFigure, DimensionLinesShowWidthAndUpwardHeight) {
 TEST(ResultsModelFigure, PlainFigureHasNoSectionLines) {
   ModelState st;
   build_grid_model(st, {0.5f, 0.5f}, {0.2f}, {"ZXXZ", "Z11Z", "ZVVZ"});
-  st.sc_x[1].u = 1.0f;
-  st.sc_x[2].u = 1.0f;
+  st.checked.sc_x[1].u = 1.0f;
+  st.checked.sc_x[2].u = 1.0f;
   RecordingCanvas full(400, 300, true);
   drawModelFigure(full, st, {0, 0, 300, 200}, kBlack);
   RecordingCanvas plain(400, 300, true);
@@ -221,7 +221,7 @@ void materials_model(ModelState& st, int n) {
     bottom += 'V';
   }
   build_grid_model(st, std::vector<float>(static_cast<size_t>(n), 0.1f), {0.1f}, {top + "Z", mid + "Z", bottom + "Z"});
-  for (int k = 0; k < 36; ++k) st.mat_table[static_cast<size_t>(k)].name = "m" + std::to_string(k);
+  for (int k = 0; k < 36; ++k) st.input.mat_table[static_cast<size_t>(k)].name = "m" + std::to_string(k);
   build_unit_mesh(st, [](int, int) { return 0.0f; });
 }
 
@@ -303,9 +303,9 @@ TEST(ResultsLegend, OneColumnThatCannotHoldThemAllBecomesTwo) {
 TEST(ResultsLegend, MaterialZeroIsListedAndBoundarySymbolsAreNot) {
   ModelState st;
   build_grid_model(st, {0.1f, 0.1f}, {0.1f}, {"ZXXZ", "Z0TZ", "ZVWZ"});
-  st.mat_table[0].name = "未使用";
-  st.mat_table[29].name = "空気層";
-  st.mat_table[29].value = 0.09f;
+  st.input.mat_table[0].name = "未使用";
+  st.input.mat_table[29].name = "空気層";
+  st.input.mat_table[29].value = 0.09f;
   RecordingCanvas c(800, 400, true);
   drawLegend(c, st, 0, 0, 400, 200);
   ASSERT_EQ(c.rects.size(), 2u);
@@ -316,7 +316,7 @@ TEST(ResultsLegend, MaterialZeroIsListedAndBoundarySymbolsAreNot) {
 
 TEST(ResultsLegend, EntryDrawsBoxNameAndValue) {
   ModelState st;
-  st.mat_table[1] = {"普通コンクリート", 1.6f, 0x0000FF};
+  st.input.mat_table[1] = {"普通コンクリート", 1.6f, 0x0000FF};
   RecordingCanvas c(400, 100, true);
   drawLegendEntry(c, st, 5, 6, 30, 20, 1);
   ASSERT_EQ(c.rects.size(), 1u);

@@ -117,23 +117,23 @@ INSTANTIATE_TEST_SUITE_P(Models, ResultsPrintForm,
 TEST(ResultsPage, RangeTextRoundsToWholeDegrees) {
   ModelState st;
   EXPECT_EQ(temperature_range_text(st), "(min:999,  max:-999)") << "no nodes: the start values stand";
-  st.nnode = 3;
-  alloc_float_1D(3, st.tem, "tem");
-  st.tem[0] = 0.4f;
-  st.tem[1] = 19.6f;
-  st.tem[2] = 7.0f;
+  st.mesh.nnode = 3;
+  alloc_float_1D(3, st.solution.tem, "tem");
+  st.solution.tem[0] = 0.4f;
+  st.solution.tem[1] = 19.6f;
+  st.solution.tem[2] = 7.0f;
   EXPECT_EQ(temperature_range_text(st), "(min:0,  max:20)");
-  st.tem[0] = -0.5f;
+  st.solution.tem[0] = -0.5f;
   EXPECT_EQ(temperature_range_text(st), "(min:-1,  max:20)");
 }
 
 // A small solved-looking plain wall: 20 below falling to 0 above.
 void small_wall(ModelState& st) {
   build_grid_model(st, {0.25f, 0.25f}, {0.1f, 0.1f}, {"ZXXZ", "Z11Z", "Z11Z", "ZVVZ"});
-  st.sc_x[1].u = 1.0f;
-  st.sc_x[2].u = 1.0f;
+  st.checked.sc_x[1].u = 1.0f;
+  st.checked.sc_x[2].u = 1.0f;
   build_unit_mesh(st, [](int, int j) { return 20.0f - 10.0f * j; });
-  st.wall_type = 1;
+  st.checked.wall_type = 1;
   st.model_file_name = "/data/壁.qz1";
 }
 
@@ -219,11 +219,11 @@ TEST(ResultsPageFiles, ExamplePageAsPngAndPdf) {
   const PageLayout p = results_page_layout(PageForm::Screen, 1200, 900, 12);
   const QImage figure = png.copy(p.figure.x, p.figure.y, p.figure.w, p.figure.h);
   for (int m : {1, 3, 7, 9, 13})
-    EXPECT_GT(count_colour(figure, st.mat_table[static_cast<size_t>(m)].colour), 0) << "material " << m;
+    EXPECT_GT(count_colour(figure, st.input.mat_table[static_cast<size_t>(m)].colour), 0) << "material " << m;
   // The legend holds a colour box of every material.
   const QImage legend = png.copy(p.legend.x, p.legend.y, static_cast<int>(p.legend.w), static_cast<int>(p.legend.h));
   for (int m : {1, 3, 7, 9, 13})
-    EXPECT_GT(count_colour(legend, st.mat_table[static_cast<size_t>(m)].colour), 0) << "legend " << m;
+    EXPECT_GT(count_colour(legend, st.input.mat_table[static_cast<size_t>(m)].colour), 0) << "legend " << m;
 }
 
 TEST(ResultsPageFiles, PrintingToAPdfPrinterNeedsNoPrinter) {
@@ -262,7 +262,7 @@ TEST(ResultsPageFiles, ClipboardBitmapHoldsThePlainFigureWithAMargin) {
   EXPECT_EQ(plain.size(), QSize(328, 248));
   for (int k = 0; k < 328; ++k) EXPECT_EQ(plain.pixel(k, 0) & 0xFFFFFFu, kWhite) << "top margin";
   for (int k = 0; k < 248; ++k) EXPECT_EQ(plain.pixel(0, k) & 0xFFFFFFu, kWhite) << "left margin";
-  EXPECT_GT(count_colour(plain, st.mat_table[1].colour), 0);
+  EXPECT_GT(count_colour(plain, st.input.mat_table[1].colour), 0);
 
   // The same figure with section lines has them where the plain one has none:
   // their dotted tails run below the wall's lower edge.

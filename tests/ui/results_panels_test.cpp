@@ -17,19 +17,19 @@ constexpr int kG = 8;
 // Six inner columns (indices 1..6, border 0 and 7) and two inner rows.
 void panel_model(ModelState& st) {
   build_grid_model(st, std::vector<float>(6, 0.1f), {0.1f, 0.1f}, {"ZXXXXXXZ", "Z111111Z", "Z111111Z", "ZVVVVVVZ"});
-  st.pitch = 0.91f;
-  st.wall_len = 0.91f;
-  st.rep_section = 1;
-  st.wall_type = 1;
-  st.model_len = 0.455f;
-  st.model_type = 2;
-  st.ka = 0.93614f;
+  st.input.pitch = 0.91f;
+  st.checked.wall_len = 0.91f;
+  st.input.rep_section = 1;
+  st.checked.wall_type = 1;
+  st.checked.model_len = 0.455f;
+  st.input.model_type = 2;
+  st.checked.ka = 0.93614f;
   // Column sections at indices 2, 3, 4 and 6, one row section at index 1.
-  st.sc_x[2].u = 0.5f;
-  st.sc_x[3].u = 0.8287f;
-  st.sc_x[4].u = 1.9149f;
-  st.sc_x[6].u = 0.0f;
-  st.sc_y[1].u = 0.82866f;
+  st.checked.sc_x[2].u = 0.5f;
+  st.checked.sc_x[3].u = 0.8287f;
+  st.checked.sc_x[4].u = 1.9149f;
+  st.checked.sc_x[6].u = 0.0f;
+  st.checked.sc_y[1].u = 0.82866f;
 }
 
 QPoint at(const TextRec& t) {
@@ -70,11 +70,11 @@ TEST(ResultsPanels, SectionPanelWritesItsLinesAndLeavesThePositionTwoLinesBelowK
 TEST(ResultsPanels, WallPartsOfATJunctionTakeTwoIndents) {
   ModelState st;
   panel_model(st);
-  st.wall_type = 2;
-  st.tl_s[0] = 0.9f;
-  st.tl_s[1] = 0.075f;
-  st.tl_s[2] = 0.075f;
-  st.tl_s[3] = 0.9f;
+  st.checked.wall_type = 2;
+  st.checked.tl_s[0] = 0.9f;
+  st.checked.tl_s[1] = 0.075f;
+  st.checked.tl_s[2] = 0.075f;
+  st.checked.tl_s[3] = 0.9f;
   RecordingCanvas c(800, 400, true);
   drawSectionPanel(c, st, 0, 0, 300, 240);
   EXPECT_EQ(at(c.text_starting("1: 0.9000   ")), QPoint(2 * kD, 2 * kLh));
@@ -131,11 +131,11 @@ class ResultsBridgePanel : public ::testing::TestWithParam<BetaCase> {};
 TEST_P(ResultsBridgePanel, LinesAndTheBetaText) {
   const BetaCase& k = GetParam();
   ModelState st;
-  st.t_in = 20.0f;
-  st.t_out = -2.5f;
-  st.beta = k.beta;
-  st.beta_l = 1.0374f;
-  st.k_eff = 0.97128f;
+  st.input.t_in = 20.0f;
+  st.input.t_out = -2.5f;
+  st.indicators.beta = k.beta;
+  st.indicators.beta_l = 1.0374f;
+  st.indicators.k_eff = 0.97128f;
   RecordingCanvas c(800, 400, true);
   const int x = 10, y = 20;
   drawBridgePanel(c, st, x, y, 300, 240);
@@ -167,10 +167,10 @@ INSTANTIATE_TEST_SUITE_P(Betas, ResultsBridgePanel,
 TEST(ResultsPanels, ModelViewBeforeTheAverageShowsOnlyWhatExists) {
   ModelState st;
   panel_model(st);
-  st.wall_len = 0;
-  st.rep_section = 0;
-  st.pitch = 0;
-  st.model_type = 0;
+  st.checked.wall_len = 0;
+  st.input.rep_section = 0;
+  st.input.pitch = 0;
+  st.input.model_type = 0;
   RecordingCanvas c(800, 400, true);
   drawModelViewPanel(c, st, 5, 7, 300, 100);
   EXPECT_EQ(at(c.text_starting("※熱貫流率 [W/㎡K]")), QPoint(5, 7));
@@ -191,14 +191,14 @@ TEST(ResultsPanels, ModelViewBeforeTheAverageShowsOnlyWhatExists) {
 TEST(ResultsPanels, ModelViewAfterTheAverageOfACorner) {
   ModelState st;
   panel_model(st);
-  st.wall_type = 3;
-  st.tl_s[0] = 1.0f;
-  st.tl_s[1] = 0.1038f;
-  st.tl_s[2] = 0.1038f;
-  st.tl_s[3] = 1.0f;
-  st.wall_len = 2.2075f;
-  st.rep_section = 3;
-  st.pitch = 3.0f;
+  st.checked.wall_type = 3;
+  st.checked.tl_s[0] = 1.0f;
+  st.checked.tl_s[1] = 0.1038f;
+  st.checked.tl_s[2] = 0.1038f;
+  st.checked.tl_s[3] = 1.0f;
+  st.checked.wall_len = 2.2075f;
+  st.input.rep_section = 3;
+  st.input.pitch = 3.0f;
   RecordingCanvas c(800, 400, true);
   drawModelViewPanel(c, st, 0, 0, 300, 400);
   const TextRec len = c.text_starting("※モデルの壁長＝ ");
@@ -230,10 +230,10 @@ class ResultsMeshQueries : public ::testing::TestWithParam<MeshQueryCase> {};
 TEST_P(ResultsMeshQueries, CountAndResistances) {
   const MeshQueryCase& k = GetParam();
   ModelState st;
-  st.mat_table[31].value = 0.11f;  // V
-  st.mat_table[32].value = 0.13f;  // W
-  st.mat_table[33].value = 0.04f;  // X
-  st.mat_table[34].value = 0.05f;  // Y
+  st.input.mat_table[31].value = 0.11f;  // V
+  st.input.mat_table[32].value = 0.13f;  // W
+  st.input.mat_table[33].value = 0.04f;  // X
+  st.input.mat_table[34].value = 0.05f;  // Y
   const int n = static_cast<int>(k.rows[0].size()) - 2;
   build_grid_model(st, std::vector<float>(static_cast<size_t>(n), 0.1f), std::vector<float>(k.rows.size() - 2, 0.1f),
                    k.rows);
@@ -253,8 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ResultsPanels, QueriesBeforeTheFirstCalculation) {
   ModelState st;
-  st.mat_table[32].value = 0.13f;
-  st.mat_table[34].value = 0.05f;
+  st.input.mat_table[32].value = 0.13f;
+  st.input.mat_table[34].value = 0.05f;
   EXPECT_EQ(countMaterials(st), 0);
   EXPECT_FLOAT_EQ(surfaceResistance(st, true), 0.13f);
   EXPECT_FLOAT_EQ(surfaceResistance(st, false), 0.05f);

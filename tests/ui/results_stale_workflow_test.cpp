@@ -107,7 +107,7 @@ TEST_P(StaleResultsChange, MarksTheResultsUntilTheyAreCalculatedAgain) {
   QImage page = Form_output->grab().toImage();
   EXPECT_FALSE(Form_output->shown_changes().any());
   ASSERT_GT(contour_pixels(page, kRed), 50) << "fresh contour lines are red";
-  const float k_eff = st().k_eff;
+  const float k_eff = st().indicators.k_eff;
   const std::string status = Form_output->calculation_status();
 
   ASSERT_NO_FATAL_FAILURE(k.change(*this));
@@ -121,7 +121,7 @@ TEST_P(StaleResultsChange, MarksTheResultsUntilTheyAreCalculatedAgain) {
   EXPECT_TRUE(label.contains(QString::fromStdString("計算の後で変更：" + results_changes_words(k.expected))))
       << label.toStdString();
   EXPECT_EQ(Form_output->calculation_status(), status);
-  EXPECT_EQ(st().k_eff, k_eff) << "the values are kept, only marked";
+  EXPECT_EQ(st().indicators.k_eff, k_eff) << "the values are kept, only marked";
 
   ASSERT_NO_FATAL_FAILURE(k.recalculate(*this));
   ASSERT_EQ(messages(), std::vector<std::string>{});

@@ -50,14 +50,14 @@ TEST_P(SettingsUpdate, StoresTemperaturesIntervalAndRange) {
   const UpdateCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(enter(c.t_in, c.t_out, c.step));
   EXPECT_EQ(messages(), std::vector<std::string>{});
-  EXPECT_FLOAT_EQ(st().t_in, c.want_in);
-  EXPECT_FLOAT_EQ(st().t_out, c.want_out);
+  EXPECT_FLOAT_EQ(st().input.t_in, c.want_in);
+  EXPECT_FLOAT_EQ(st().input.t_out, c.want_out);
   EXPECT_DOUBLE_EQ(Form_output->contour_step, c.want_step);
   EXPECT_FLOAT_EQ(Form_output->tem_low, c.want_low);
   EXPECT_FLOAT_EQ(Form_output->tem_high, c.want_high);
   // The second indoor and outdoor temperatures never change.
-  EXPECT_FLOAT_EQ(st().t_in2, 20.0f);
-  EXPECT_FLOAT_EQ(st().t_out2, 0.0f);
+  EXPECT_FLOAT_EQ(st().input.t_in2, 20.0f);
+  EXPECT_FLOAT_EQ(st().input.t_out2, 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SettingsUpdate,
@@ -87,8 +87,8 @@ TEST_P(SettingsRefused, StoresNothing) {
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_NE(messages()[0].find(c.message_part), std::string::npos) << messages()[0];
   EXPECT_EQ(set().focusWidget()->objectName().toStdString(), c.focus);
-  EXPECT_FLOAT_EQ(st().t_in, 20.0f);
-  EXPECT_FLOAT_EQ(st().t_out, 0.0f);
+  EXPECT_FLOAT_EQ(st().input.t_in, 20.0f);
+  EXPECT_FLOAT_EQ(st().input.t_out, 0.0f);
   EXPECT_DOUBLE_EQ(Form_output->contour_step, 2.0);
   EXPECT_FLOAT_EQ(Form_output->tem_low, 0.0f);
   EXPECT_FLOAT_EQ(Form_output->tem_high, 20.0f);
@@ -122,12 +122,12 @@ TEST_F(SettingsWindow, NewTemperaturesReachTheNextCalculation) {
   ASSERT_NO_FATAL_FAILURE(enter("25", "5", "2"));
   ASSERT_NO_FATAL_FAILURE(calculate_plain_wall());
   // Every node lies between the two air temperatures.
-  ASSERT_GT(st().tem.size(), 0);
-  for (int n = 0; n < st().tem.size(); ++n) {
-    EXPECT_GE(st().tem[n], 5.0f - 1e-3f);
-    EXPECT_LE(st().tem[n], 25.0f + 1e-3f);
+  ASSERT_GT(st().solution.tem.size(), 0);
+  for (int n = 0; n < st().solution.tem.size(); ++n) {
+    EXPECT_GE(st().solution.tem[n], 5.0f - 1e-3f);
+    EXPECT_LE(st().solution.tem[n], 25.0f + 1e-3f);
   }
-  EXPECT_GT(st().balance[0][0], 0.0f);
+  EXPECT_GT(st().indicators.balance[0][0], 0.0f);
 }
 
 // A refused temperature never reaches the calculation: it runs with the
@@ -137,15 +137,15 @@ TEST_F(SettingsWindow, RefusedTemperaturesDoNotReachTheCalculation) {
   ASSERT_EQ(messages().size(), 1u);
   dialogs.clear_messages();
   ASSERT_NO_FATAL_FAILURE(calculate_plain_wall());
-  EXPECT_FLOAT_EQ(st().t_in, 20.0f);
-  EXPECT_FLOAT_EQ(st().t_out, 0.0f);
-  ASSERT_GT(st().tem.size(), 0);
-  for (int n = 0; n < st().tem.size(); ++n) {
-    EXPECT_GE(st().tem[n], 0.0f - 1e-3f);
-    EXPECT_LE(st().tem[n], 20.0f + 1e-3f);
+  EXPECT_FLOAT_EQ(st().input.t_in, 20.0f);
+  EXPECT_FLOAT_EQ(st().input.t_out, 0.0f);
+  ASSERT_GT(st().solution.tem.size(), 0);
+  for (int n = 0; n < st().solution.tem.size(); ++n) {
+    EXPECT_GE(st().solution.tem[n], 0.0f - 1e-3f);
+    EXPECT_LE(st().solution.tem[n], 20.0f + 1e-3f);
   }
-  EXPECT_TRUE(std::isfinite(st().k_eff));
-  EXPECT_TRUE(std::isfinite(st().beta_l));
+  EXPECT_TRUE(std::isfinite(st().indicators.k_eff));
+  EXPECT_TRUE(std::isfinite(st().indicators.beta_l));
 }
 
 }  // namespace

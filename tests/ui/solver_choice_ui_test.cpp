@@ -37,15 +37,15 @@ struct Results {
 
 Results results_of(const ModelState& st) {
   Results r;
-  r.cnx = st.cnx;
-  r.cny = st.cny;
-  r.nnode = st.nnode;
-  r.k_eff = st.k_eff;
-  r.ua_1m = st.ua_1m;
-  r.beta_l = st.beta_l;
-  r.beta = st.beta;
-  r.tem = st.tem.vec();
-  for (const auto& row : st.balance) r.balance.insert(r.balance.end(), std::begin(row), std::end(row));
+  r.cnx = st.mesh.cnx;
+  r.cny = st.mesh.cny;
+  r.nnode = st.mesh.nnode;
+  r.k_eff = st.indicators.k_eff;
+  r.ua_1m = st.checked.ua_1m;
+  r.beta_l = st.indicators.beta_l;
+  r.beta = st.indicators.beta;
+  r.tem = st.solution.tem.vec();
+  for (const auto& row : st.indicators.balance) r.balance.insert(r.balance.end(), std::begin(row), std::end(row));
   return r;
 }
 
@@ -68,7 +68,7 @@ class SolverChoiceUi : public UiTest {
   void recalculate() {
     click(main_window().BitBtn5);
     ASSERT_EQ(messages(), std::vector<std::string>{});
-    ASSERT_TRUE(st().converged);
+    ASSERT_TRUE(st().solution.converged);
   }
 
   std::string status() const { return Form_output->calculation_status(); }
@@ -217,9 +217,9 @@ INSTANTIATE_TEST_SUITE_P(Choices, SolverChoiceAtStart,
 // figures of the ICCG chosen outright, to the last bit.
 TEST_F(SolverChoiceUi, AutomaticOnASmallModelIsTheIccgToTheLastBit) {
   ASSERT_NO_FATAL_FAILURE(calculate_example("t_junction.qz1"));
-  ASSERT_LT(st().nnode, kAutoCrossoverNodes);
+  ASSERT_LT(st().mesh.nnode, kAutoCrossoverNodes);
   EXPECT_EQ(st().solver, SolverChoice::Auto);
-  EXPECT_EQ(st().solver_used, SolverKind::Iccg);
+  EXPECT_EQ(st().solution.solver_used, SolverKind::Iccg);
   EXPECT_EQ(log_count(kHypreLogLine), 0) << log();
   const Results automatic = results_of(st());
   const std::string automatic_status = status();
@@ -227,7 +227,7 @@ TEST_F(SolverChoiceUi, AutomaticOnASmallModelIsTheIccgToTheLastBit) {
 
   ASSERT_NO_FATAL_FAILURE(choose(set().RadioButton2));
   ASSERT_NO_FATAL_FAILURE(recalculate());
-  EXPECT_EQ(st().solver_used, SolverKind::Iccg);
+  EXPECT_EQ(st().solution.solver_used, SolverKind::Iccg);
   const Results iccg = results_of(st());
   EXPECT_EQ(iccg.nnode, automatic.nnode);
   EXPECT_EQ(iccg.k_eff, automatic.k_eff);
@@ -255,7 +255,7 @@ class SolverChoiceHypre : public SolverChoiceUi, public ::testing::WithParamInte
       ASSERT_NO_FATAL_FAILURE(calculate_example(GetParam().example));
     else
       ASSERT_NO_FATAL_FAILURE(calculate_plain_wall());
-    ASSERT_TRUE(st().converged);
+    ASSERT_TRUE(st().solution.converged);
   }
 };
 
@@ -264,7 +264,7 @@ class SolverChoiceHypre : public SolverChoiceUi, public ::testing::WithParamInte
 TEST_P(SolverChoiceHypre, MovesTheProgressAndMatchesTheIccg) {
   ASSERT_NO_FATAL_FAILURE(choose(set().RadioButton2));
   ASSERT_NO_FATAL_FAILURE(calculate_model());
-  ASSERT_EQ(st().solver_used, SolverKind::Iccg);
+  ASSERT_EQ(st().solution.solver_used, SolverKind::Iccg);
   const Results iccg = results_of(st());
 
   ASSERT_NO_FATAL_FAILURE(choose(set().RadioButton3));
@@ -273,7 +273,7 @@ TEST_P(SolverChoiceHypre, MovesTheProgressAndMatchesTheIccg) {
   Form_cg->ProgressBar1->setValue(0);
   positions.clear();
   ASSERT_NO_FATAL_FAILURE(recalculate());
-  EXPECT_EQ(st().solver_used, SolverKind::Hypre);
+  EXPECT_EQ(st().solution.solver_used, SolverKind::Hypre);
   EXPECT_EQ(log_count(kHypreLogLine), 1) << log();
 
   // The bar went forward from 0 through the iterations and never back.
@@ -285,7 +285,7 @@ TEST_P(SolverChoiceHypre, MovesTheProgressAndMatchesTheIccg) {
   ASSERT_EQ(hypre.nnode, iccg.nnode);
   EXPECT_LT(relative(hypre.k_eff, iccg.k_eff), 1e-4) << hypre.k_eff << " " << iccg.k_eff;
   EXPECT_LT(relative(hypre.ua_1m, iccg.ua_1m), 1e-4) << hypre.ua_1m << " " << iccg.ua_1m;
-  const double dt = std::abs(st().t_in - st().t_out);
+  const double dt = std::abs(st().input.t_in - st().input.t_out);
   double worst = 0;
   for (int n = 0; n < hypre.nnode; ++n) worst = std::max(worst, std::abs(double(hypre.tem[n]) - iccg.tem[n]) / dt);
   EXPECT_LT(worst, 1e-4);
@@ -303,12 +303,12 @@ INSTANTIATE_TEST_SUITE_P(Models, SolverChoiceHypre,
 // status names it beside the factor.
 TEST_F(SolverChoiceUi, AutomaticOnARefinedMeshUsesHypre) {
   ASSERT_NO_FATAL_FAILURE(calculate_plain_wall());
-  ASSERT_EQ(st().solver_used, SolverKind::Iccg);
+  ASSERT_EQ(st().solution.solver_used, SolverKind::Iccg);
   ASSERT_TRUE(type(set().Edit4, "2"));
   click(set().Button1);
   ASSERT_NO_FATAL_FAILURE(recalculate());
-  ASSERT_LT(st().nnode, kAutoCrossoverNodes);
-  EXPECT_EQ(st().solver_used, SolverKind::Hypre);
+  ASSERT_LT(st().mesh.nnode, kAutoCrossoverNodes);
+  EXPECT_EQ(st().solution.solver_used, SolverKind::Hypre);
   const std::string s = status();
   const std::string first = s.substr(0, s.find('\n'));
   EXPECT_NE(first.find("、解法: BoomerAMG（hypre）"), std::string::npos) << s;
@@ -322,7 +322,7 @@ TEST_F(SolverChoiceUi, StatusNamesTheSolverInTheLeftHalf) {
   ASSERT_TRUE(type(set().Edit4, "2"));
   click(set().Button1);
   ASSERT_NO_FATAL_FAILURE(calculate_plain_wall());
-  ASSERT_EQ(st().solver_used, SolverKind::Hypre);
+  ASSERT_EQ(st().solution.solver_used, SolverKind::Hypre);
   TForm_output& out = *Form_output;
   out.resize(784, 562);
   const QStringList shown = out.StatusLabel->text().split('\n');
@@ -357,11 +357,11 @@ class SolverStatusText : public ::testing::TestWithParam<StatusCase> {};
 TEST_P(SolverStatusText, NamesTheSolverThatRan) {
   const StatusCase& c = GetParam();
   ModelState st;
-  st.balance64[4][0] = 100.0;
-  st.balance64[4][1] = -100.0;
+  st.indicators.balance64[4][0] = 100.0;
+  st.indicators.balance64[4][1] = -100.0;
   st.solver = c.choice;
-  st.solver_used = c.used;
-  st.nnode = c.nnode;
+  st.solution.solver_used = c.used;
+  st.mesh.nnode = c.nnode;
   st.refine = c.refine;
   const std::string s = calculation_status_text(st, nullptr, 0.01);
   const std::string first = s.substr(0, s.find('\n'));

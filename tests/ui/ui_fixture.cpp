@@ -193,7 +193,7 @@ void UiTest::calculate_file(const std::string& path) {
   click(w.BitBtn3);
   click(w.BitBtn5);
   ASSERT_EQ(messages(), std::vector<std::string>{});
-  ASSERT_TRUE(st().converged);
+  ASSERT_TRUE(st().solution.converged);
 }
 
 void UiTest::calculate_plain_wall() {

@@ -60,8 +60,8 @@ TEST_P(Limits, RefusedWithTheFieldNamed) {
     ASSERT_TRUE(type(w.Edit3, "2"));
     ASSERT_TRUE(type(w.Edit4, "1"));
   }
-  const float pitch = st().pitch;
-  const float ka = st().ka;
+  const float pitch = st().input.pitch;
+  const float ka = st().checked.ka;
   ASSERT_NO_FATAL_FAILURE(c.spoil(*this, w));
   const MainWindowView before = read_main_window(w);
 
@@ -79,8 +79,8 @@ TEST_P(Limits, RefusedWithTheFieldNamed) {
     EXPECT_EQ(grid->current_row(), c.row);
   }
   EXPECT_EQ(read_main_window(w), before);
-  EXPECT_FLOAT_EQ(st().pitch, pitch);
-  EXPECT_FLOAT_EQ(st().ka, ka);
+  EXPECT_FLOAT_EQ(st().input.pitch, pitch);
+  EXPECT_FLOAT_EQ(st().checked.ka, ka);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,7 +129,7 @@ TEST_F(ModelSize, ModelWiderThan50KmIsRefusedUntilTheWidthsAreRight) {
   click(w.BitBtn2);
   EXPECT_EQ(messages(), std::vector<std::string>{});
   EXPECT_EQ(read_main_window(w).action_buttons, "BitBtn3 BitBtn4");
-  EXPECT_NEAR(st().model_len, 5.4f, 1e-5f);
+  EXPECT_NEAR(st().checked.model_len, 5.4f, 1e-5f);
 }
 
 // Lengths that look typed in millimetres: the average transmittance asks
@@ -153,7 +153,7 @@ TEST_F(ModelSize, MillimetresAskBeforeTheAverageTransmittance) {
     ASSERT_TRUE(type(w.Edit5, "1"));
   }
   const MainWindowView before = read_main_window(w);
-  const float ka_before = st().ka;
+  const float ka_before = st().checked.ka;
 
   const std::string question = "熱橋ピッチ「９１０」が50 mを超えています。\n"
                                "モデルの幅（X方向寸法の合計）910.0 mが50 mを超えています。\n"
@@ -167,14 +167,14 @@ TEST_F(ModelSize, MillimetresAskBeforeTheAverageTransmittance) {
   EXPECT_EQ(dialogs.questions()[0].text, question);
   EXPECT_EQ(messages(), std::vector<std::string>{});
   EXPECT_EQ(read_main_window(w), before);
-  EXPECT_EQ(st().ka, ka_before) << "no average transmittance";
+  EXPECT_EQ(st().checked.ka, ka_before) << "no average transmittance";
 
   dialogs.answer_question(Reply::Yes);
   click(w.BitBtn3);
   ASSERT_EQ(dialogs.questions().size(), 2u);
   EXPECT_EQ(messages(), std::vector<std::string>{});
-  EXPECT_FLOAT_EQ(st().pitch, 910.0f);
-  EXPECT_GT(st().ka, 0.0f);
+  EXPECT_FLOAT_EQ(st().input.pitch, 910.0f);
+  EXPECT_GT(st().checked.ka, 0.0f);
   EXPECT_EQ(read_main_window(w).action_buttons, "BitBtn4 BitBtn5");
 }
 
@@ -184,17 +184,17 @@ TEST_F(ModelSize, MillimetresAskBeforeTheAverageTransmittance) {
 TEST_F(ModelSize, RefusedPitchLeavesTheLastAverageStepInPlace) {
   ASSERT_NO_FATAL_FAILURE(average_plain_wall());
   TForm_QZ1& w = main_window();
-  const float ka = st().ka;
+  const float ka = st().checked.ka;
   ASSERT_TRUE(type(w.Edit3, "1e30"));
   click(w.SB_cal_AU);
   ASSERT_EQ(messages().size(), 1u);
-  EXPECT_FLOAT_EQ(st().pitch, 2.0f);
-  EXPECT_FLOAT_EQ(st().ka, ka);
+  EXPECT_FLOAT_EQ(st().input.pitch, 2.0f);
+  EXPECT_FLOAT_EQ(st().checked.ka, ka);
   dialogs.clear_messages();
   click(w.BitBtn5);
   EXPECT_EQ(messages(), std::vector<std::string>{});
-  EXPECT_FLOAT_EQ(st().pitch, 2.0f);
-  EXPECT_TRUE(st().converged);
+  EXPECT_FLOAT_EQ(st().input.pitch, 2.0f);
+  EXPECT_TRUE(st().solution.converged);
 }
 
 // ---- the settings window ----
@@ -224,8 +224,8 @@ TEST_P(SettingsLimits, RefusedWithTheFieldNamedAndNothingStored) {
   EXPECT_EQ(messages(), std::vector<std::string>{c.message});
   ASSERT_NE(set.focusWidget(), nullptr);
   EXPECT_EQ(set.focusWidget()->objectName().toStdString(), c.focus);
-  EXPECT_FLOAT_EQ(st().t_in, 20.0f);
-  EXPECT_FLOAT_EQ(st().t_out, 0.0f);
+  EXPECT_FLOAT_EQ(st().input.t_in, 20.0f);
+  EXPECT_FLOAT_EQ(st().input.t_out, 0.0f);
   EXPECT_DOUBLE_EQ(Form_output->contour_step, 2.0);
   EXPECT_FLOAT_EQ(Form_output->tem_low, 0.0f);
   EXPECT_FLOAT_EQ(Form_output->tem_high, 20.0f);

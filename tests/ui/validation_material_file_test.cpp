@@ -60,7 +60,7 @@ TEST_P(BadMaterialFile, IsRefusedWithTheRowNamedAndChangesNothing) {
   const BadFileCase& c = GetParam();
   const std::string path = file_with_line(dir.file("bad.mdf"), c.line, c.text);
   const WindowRows before = read_rows();
-  const std::array<char, kSymbolCount> symbols = st().mat_symbol;
+  const std::array<char, kSymbolCount> symbols = st().input.mat_symbol;
 
   dialogs.answer_open(path);
   trigger(Form_mat->N1);
@@ -69,12 +69,12 @@ TEST_P(BadMaterialFile, IsRefusedWithTheRowNamedAndChangesNothing) {
             std::vector<std::string>{"物性値ファイル「" + path + "」：物性値データの" + std::to_string(c.line + 1) +
                                      "行目を読み込めません（" + c.reason + "）。"});
   EXPECT_EQ(read_rows(), before);
-  EXPECT_EQ(st().mat_symbol, symbols);
+  EXPECT_EQ(st().input.mat_symbol, symbols);
 
   // The '1' cells of the plain wall are still material 1.
   dialogs.clear_messages();
   ASSERT_NO_FATAL_FAILURE(check_plain_wall());
-  EXPECT_EQ(st().model[1][1], 1);
+  EXPECT_EQ(st().input.model[1][1], 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +102,7 @@ TEST_F(MaterialFileSymbols, AFileWithEveryRowInPlaceIsRead) {
   EXPECT_EQ(Form_mat->name_fields[1]->text().toStdString(), "鉄筋コンクリート");
   EXPECT_EQ(Form_mat->value_fields[1]->text().toStdString(), "2.3");
   ASSERT_NO_FATAL_FAILURE(check_plain_wall());
-  EXPECT_FLOAT_EQ(st().mat_table[1].value, 2.3f);
+  EXPECT_FLOAT_EQ(st().input.mat_table[1].value, 2.3f);
 }
 
 }  // namespace

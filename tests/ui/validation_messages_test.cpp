@@ -90,9 +90,9 @@ class FullWidthNumbers : public UiTest {};
 // number field gives what the ASCII texts give, to the last digit.
 TEST_F(FullWidthNumbers, GiveTheSameCalculationAsAsciiTexts) {
   ASSERT_NO_FATAL_FAILURE(calculate_plain_wall());
-  const float ka = st().ka;
-  const float k_eff = st().k_eff;
-  const float u = st().sc_x[1].u;
+  const float ka = st().checked.ka;
+  const float k_eff = st().indicators.k_eff;
+  const float u = st().checked.sc_x[1].u;
 
   // The same model again, everything typed in full width, back in the main
   // window after the progress window of the calculation.
@@ -123,10 +123,10 @@ TEST_F(FullWidthNumbers, GiveTheSameCalculationAsAsciiTexts) {
   click(w.BitBtn5);
   ASSERT_EQ(messages(), std::vector<std::string>{});
 
-  EXPECT_EQ(st().sc_x[1].u, u);
-  EXPECT_EQ(st().ka, ka);
-  EXPECT_EQ(st().k_eff, k_eff);
-  EXPECT_FLOAT_EQ(st().pitch, 2.0f);
+  EXPECT_EQ(st().checked.sc_x[1].u, u);
+  EXPECT_EQ(st().checked.ka, ka);
+  EXPECT_EQ(st().indicators.k_eff, k_eff);
+  EXPECT_FLOAT_EQ(st().input.pitch, 2.0f);
   // The fields keep what was typed.
   EXPECT_EQ(Form_mat->value_fields[1]->text().toStdString(), "１．６");
   EXPECT_EQ(cell(w.StringGrid1, 1, 1), "０．５");
@@ -171,7 +171,7 @@ TEST_F(FullWidthNumbers, SettingsNameTheFieldAndTakeFullWidthTexts) {
     ASSERT_TRUE(type(set.Edit3, c.step));
     click(set.Button1);
     EXPECT_EQ(messages(), std::vector<std::string>{c.message});
-    EXPECT_FLOAT_EQ(st().t_in, 20.0f);
+    EXPECT_FLOAT_EQ(st().input.t_in, 20.0f);
   }
   dialogs.clear_messages();
   ASSERT_TRUE(type(set.Edit1, "２２．５"));
@@ -179,8 +179,8 @@ TEST_F(FullWidthNumbers, SettingsNameTheFieldAndTakeFullWidthTexts) {
   ASSERT_TRUE(type(set.Edit3, "２．５"));
   click(set.Button1);
   EXPECT_EQ(messages(), std::vector<std::string>{});
-  EXPECT_FLOAT_EQ(st().t_in, 22.5f);
-  EXPECT_FLOAT_EQ(st().t_out, -5.0f);
+  EXPECT_FLOAT_EQ(st().input.t_in, 22.5f);
+  EXPECT_FLOAT_EQ(st().input.t_out, -5.0f);
   EXPECT_DOUBLE_EQ(Form_output->contour_step, 2.5);
   EXPECT_FLOAT_EQ(Form_output->tem_low, -5.0f);
   EXPECT_FLOAT_EQ(Form_output->tem_high, 22.5f);

@@ -134,7 +134,7 @@ TEST_F(UiTest, DrawingReadOverAnAveragedModelGoesThroughTheWholeRoad) {
   EXPECT_EQ(read_main_window(w).action_buttons, "BitBtn4 BitBtn5");
   click(w.BitBtn5);
   ASSERT_EQ(messages(), std::vector<std::string>{});
-  EXPECT_TRUE(st().converged);
+  EXPECT_TRUE(st().solution.converged);
   EXPECT_TRUE(w.result_disp->isEnabled());
 }
 

@@ -126,8 +126,8 @@ std::vector<double> MapScale::ticks() const {
 
 MapScale temperature_scale(const ModelState& st, const HeatField& f) {
   MapScale m;
-  m.low = std::min(st.t_in, st.t_out);
-  m.high = std::max(st.t_in, st.t_out);
+  m.low = std::min(st.input.t_in, st.input.t_out);
+  m.high = std::max(st.input.t_in, st.input.t_out);
   if (!f.empty()) {
     m.low = std::min(m.low, static_cast<double>(f.t_min));
     m.high = std::max(m.high, static_cast<double>(f.t_max));

@@ -77,7 +77,7 @@ void follow_line(const ContourField& f, float level, int i, int j, int code, Vis
       const int ni = qi + s.di;
       const int nj = qj + s.dj;
       c = nextCode(c);
-      if (ni < 0 || nj < 0 || ni >= st.cnx || nj >= st.cny) {
+      if (ni < 0 || nj < 0 || ni >= st.mesh.cnx || nj >= st.mesh.cny) {
         v.end(LineEnd::Outside, code);
         return;
       }
@@ -146,8 +146,8 @@ std::optional<ScanStart> scan_start(const ContourField& f, float level, bool fir
 // Position of an edge in the order a scan visits it: the first scan goes row
 // by row over the x-edges, the second column by column over the y-edges.
 long long scan_index(const ModelState& st, bool first_scan, const MeshEdge& e) {
-  if (first_scan) return static_cast<long long>(e.j) * (st.cnx - 1) + e.i;
-  return static_cast<long long>(e.i) * (st.cny - 1) + e.j;
+  if (first_scan) return static_cast<long long>(e.j) * (st.mesh.cnx - 1) + e.i;
+  return static_cast<long long>(e.i) * (st.mesh.cny - 1) + e.j;
 }
 
 // A line found by a scan, to be drawn from the last of its crossings that
@@ -240,11 +240,11 @@ void draw_scan(Canvas& c, const ContourField& f, const ContourPen& pen, VisitMar
     lines.push_back(line);
   };
   if (first_scan) {
-    for (int j = 0; j <= st.cny - 2; ++j)
-      for (int i = 0; i <= st.cnx - 2; ++i) visit_edge(i, j);
+    for (int j = 0; j <= st.mesh.cny - 2; ++j)
+      for (int i = 0; i <= st.mesh.cnx - 2; ++i) visit_edge(i, j);
   } else {
-    for (int i = 0; i <= st.cnx - 2; ++i)
-      for (int j = 0; j <= st.cny - 2; ++j) visit_edge(i, j);
+    for (int i = 0; i <= st.mesh.cnx - 2; ++i)
+      for (int j = 0; j <= st.mesh.cny - 2; ++j) visit_edge(i, j);
   }
 
   std::sort(lines.begin(), lines.end(), [](const FoundLine& a, const FoundLine& b) { return a.index < b.index; });
@@ -275,16 +275,16 @@ std::vector<float> running_sums(const Array1D<float>& v, int n) {
 
 MeshOffsets meshOffset(const ModelState& st) {
   MeshOffsets mo;
-  mo.x = running_sums(st.xxl, std::min(st.cnx, st.xxl.size()));
-  mo.y = running_sums(st.yyl, std::min(st.cny, st.yyl.size()));
+  mo.x = running_sums(st.mesh.xxl, std::min(st.mesh.cnx, st.mesh.xxl.size()));
+  mo.y = running_sums(st.mesh.yyl, std::min(st.mesh.cny, st.mesh.yyl.size()));
   mo.height = mo.y.empty() ? 0.0f : mo.y.back();
   return mo;
 }
 
 bool mesh_drawable(const ModelState& st) {
-  return st.calc_alloc && st.cnx >= 2 && st.cny >= 2 && st.xxl.size() >= st.cnx && st.yyl.size() >= st.cny &&
-         st.cmodel.cols() >= st.cnx && st.cmodel.rows() >= st.cny && st.ml.cols() >= st.cnx && st.ml.rows() >= st.cny &&
-         st.nnode >= 0 && st.nnode <= st.tem.size();
+  return st.calc_alloc && st.mesh.cnx >= 2 && st.mesh.cny >= 2 && st.mesh.xxl.size() >= st.mesh.cnx && st.mesh.yyl.size() >= st.mesh.cny &&
+         st.mesh.cmodel.cols() >= st.mesh.cnx && st.mesh.cmodel.rows() >= st.mesh.cny && st.mesh.ml.cols() >= st.mesh.cnx && st.mesh.ml.rows() >= st.mesh.cny &&
+         st.mesh.nnode >= 0 && st.mesh.nnode <= st.solution.tem.size();
 }
 
 std::optional<ContourPoint> crossingPoint(const ModelState& st, const MeshOffsets& mo, int i1, int j1, int i2, int j2,
@@ -368,9 +368,9 @@ MeshEdge edgeOfCode(int i, int j, int code) {
 
 bool cellConducts(const ModelState& st, int i, int j, int code) {
   const MeshCell cell = cellOfCode(i, j, code);
-  if (cell.i < 0 || cell.j < 0 || cell.i >= st.cnx || cell.j >= st.cny) return false;
-  if (cell.i >= st.cmodel.cols() || cell.j >= st.cmodel.rows()) return false;
-  return std::abs(static_cast<int>(st.cmodel[cell.i][cell.j])) < kSymV;
+  if (cell.i < 0 || cell.j < 0 || cell.i >= st.mesh.cnx || cell.j >= st.mesh.cny) return false;
+  if (cell.i >= st.mesh.cmodel.cols() || cell.j >= st.mesh.cmodel.rows()) return false;
+  return std::abs(static_cast<int>(st.mesh.cmodel[cell.i][cell.j])) < kSymV;
 }
 
 // ---- visit marks ----
@@ -421,14 +421,14 @@ ContourField::ContourField(const ModelState& st, const Box& box) : st_(st) {
   drawable_ = mesh_drawable(st) && pl_.valid();
   if (!drawable_) return;
   mo_ = meshOffset(st);
-  t_.resize(static_cast<size_t>(st.cnx) * static_cast<size_t>(st.cny));
-  for (int i = 0; i < st.cnx; ++i)
-    for (int j = 0; j < st.cny; ++j) t_[static_cast<size_t>(i) * st.cny + j] = nodeTemperature(st, i, j);
+  t_.resize(static_cast<size_t>(st.mesh.cnx) * static_cast<size_t>(st.mesh.cny));
+  for (int i = 0; i < st.mesh.cnx; ++i)
+    for (int j = 0; j < st.mesh.cny; ++j) t_[static_cast<size_t>(i) * st.mesh.cny + j] = nodeTemperature(st, i, j);
 }
 
 float ContourField::temperature(int i, int j) const {
-  if (!drawable_ || i < 0 || j < 0 || i >= st_.cnx || j >= st_.cny) return kNoTemperature;
-  return t_[static_cast<size_t>(i) * st_.cny + j];
+  if (!drawable_ || i < 0 || j < 0 || i >= st_.mesh.cnx || j >= st_.mesh.cny) return kNoTemperature;
+  return t_[static_cast<size_t>(i) * st_.mesh.cny + j];
 }
 
 QPoint ContourField::pixel(const ContourPoint& p) const {
@@ -449,7 +449,7 @@ void drawContourLevel(Canvas& c, const ContourField& f, const ContourPen& pen) {
   if (!f.drawable()) return;
   const ModelState& st = f.st();
   {
-    VisitMarks marks(st.cnx, st.cny);
+    VisitMarks marks(st.mesh.cnx, st.mesh.cny);
     marks.open_first_scan();
     draw_scan(c, f, pen, marks, true);
     marks.open_second_scan(st);
@@ -469,7 +469,7 @@ void drawContourLevel(Canvas& c, const ContourField& f, const ContourPen& pen) {
     const FigurePlacement& pl = f.placement();
     const float px = pl.x0 + p.x * pl.s;
     const float py = pl.y0 + p.y * pl.s;
-    if (st.wall_type < 0)
+    if (st.checked.wall_type < 0)
       c.text_out(static_cast<int>(px - w / 2), static_cast<int>(py - h), "▼");
     else
       c.text_out(static_cast<int>(px - w / 2), static_cast<int>(py + 3), "▲");
@@ -541,8 +541,8 @@ ColdestMark coldestMark(Canvas& c, const ContourField& f, const QRect& area) {
   const float py = pl.y0 + p.y * pl.s;
   const int w = c.text_width("■");
   const int h = c.text_height("0") + 1;
-  m.marker = st.wall_type < 0 ? "▼" : "▲";
-  m.marker_at = QPoint(static_cast<int>(px - w / 2), static_cast<int>(st.wall_type < 0 ? py - h : py + 3));
+  m.marker = st.checked.wall_type < 0 ? "▼" : "▲";
+  m.marker_at = QPoint(static_cast<int>(px - w / 2), static_cast<int>(st.checked.wall_type < 0 ? py - h : py + 3));
   m.marker_rect = QRect(m.marker_at, QSize(c.text_width(m.marker), c.text_height(m.marker)));
   m.value = format_pattern(p.temperature, "#0.00");
   m.value_box = value_box_beside(c, m, area, 0, {});
@@ -624,10 +624,10 @@ double drawContours(Canvas& c, const ModelState& st, const Box& box, double step
   // The temperature range of the field.
   float tmax = -999.0f;
   float tmin = 999.0f;
-  const int n_nodes = std::min(st.nnode, st.tem.size());
+  const int n_nodes = std::min(st.mesh.nnode, st.solution.tem.size());
   for (int n = 0; n < n_nodes; ++n) {
-    if (tmax < st.tem[n]) tmax = st.tem[n];
-    if (tmin > st.tem[n]) tmin = st.tem[n];
+    if (tmax < st.solution.tem[n]) tmax = st.solution.tem[n];
+    if (tmin > st.solution.tem[n]) tmin = st.solution.tem[n];
   }
   bool no_lines = low > high || low > tmax || high < tmin || step <= 0;
   const double first = low >= tmin ? low : static_cast<double>(static_cast<int>(tmin + 0.9));
@@ -697,23 +697,23 @@ void drawSectionLines(Canvas& c, const ModelState& st, const Box& box, Rgb colou
   c.set_brush_colour(kWhite);
   c.set_pen_style(PenStyle::Dot);
   int n = 1;
-  const int ncols = std::min(st.nx, st.sc_x.size());
+  const int ncols = std::min(st.input.nx, st.checked.sc_x.size());
   for (int i = 1; i <= ncols - 2; ++i) {
-    if (!(st.sc_x[i].u >= 0)) continue;
+    if (!(st.checked.sc_x[i].u >= 0)) continue;
     const float xm = (edgeOffset(st, i - 1, 0, true, false) + edgeOffset(st, i, 0, true, false)) / 2;
-    const float e_top = edgeOffset(st, 0, st.ny, false, true);
+    const float e_top = edgeOffset(st, 0, st.input.ny, false, true);
     const float e_bot = edgeOffset(st, 0, 0, false, true);
     c.text_out(static_cast<int>(x0 + xm * s - w3 / 2), static_cast<int>(y0 + e_top * s - 2 * h8), std::to_string(n));
     c.move_to(static_cast<int>(x0 + xm * s), static_cast<int>(y0 + e_bot * s + h8));
     c.line_to(static_cast<int>(x0 + xm * s), static_cast<int>(y0 + e_top * s - h8));
     ++n;
   }
-  const int nrows = std::min(st.ny, st.sc_y.size());
+  const int nrows = std::min(st.input.ny, st.checked.sc_y.size());
   for (int j = 1; j <= nrows - 2; ++j) {
-    if (!(st.sc_y[j].u >= 0)) continue;
+    if (!(st.checked.sc_y[j].u >= 0)) continue;
     const float ym = (edgeOffset(st, 0, j - 1, false, true) + edgeOffset(st, 0, j, false, true)) / 2;
     const float e_left = edgeOffset(st, 0, 0, true, false);
-    const float e_right = edgeOffset(st, st.nx, 0, true, false);
+    const float e_right = edgeOffset(st, st.input.nx, 0, true, false);
     c.text_out(static_cast<int>(x0 + e_left * s - h8 - w3), static_cast<int>(y0 + ym * s - h8 / 2), std::to_string(n));
     c.move_to(static_cast<int>(x0 + e_left * s - h8), static_cast<int>(y0 + ym * s));
     c.line_to(static_cast<int>(x0 + e_right * s + h8), static_cast<int>(y0 + ym * s));

@@ -14,8 +14,8 @@ namespace qz1::ui {
 namespace {
 
 bool grid_arrays_exist(const ModelState& st) {
-  return st.model_alloc && st.nx >= 1 && st.ny >= 1 && st.xl.size() >= st.nx && st.yl.size() >= st.ny &&
-         st.model.cols() >= st.nx && st.model.rows() >= st.ny;
+  return st.model_alloc && st.input.nx >= 1 && st.input.ny >= 1 && st.input.xl.size() >= st.input.nx && st.input.yl.size() >= st.input.ny &&
+         st.input.model.cols() >= st.input.nx && st.input.model.rows() >= st.input.ny;
 }
 
 // Sums xl[0..i] (or yl[0..j]) for every index, accumulated one term after
@@ -33,7 +33,7 @@ std::vector<float> running_sums(const Array1D<float>& v, int n) {
 
 Rgb material_colour(const ModelState& st, int m) {
   if (m < 0 || m >= kSymbolCount) return kBlack;
-  return st.mat_table[static_cast<size_t>(m)].colour & 0xFFFFFFu;
+  return st.input.mat_table[static_cast<size_t>(m)].colour & 0xFFFFFFu;
 }
 
 void draw_figure(Canvas& c, const ModelState& st, const Box& box, Rgb colour, bool section_lines) {
@@ -94,8 +94,8 @@ void draw_figure(Canvas& c, const ModelState& st, const Box& box, Rgb colour, bo
 }  // namespace
 
 float modelExtent(const ModelState& st, bool alongX) {
-  const Array1D<float>& v = alongX ? st.xl : st.yl;
-  const int n = std::min(alongX ? st.nx : st.ny, v.size());
+  const Array1D<float>& v = alongX ? st.input.xl : st.input.yl;
+  const int n = std::min(alongX ? st.input.nx : st.input.ny, v.size());
   float sum = 0.0f;
   for (int k = 0; k < n; ++k) sum += v[k];
   return sum;
@@ -128,7 +128,7 @@ FigurePlacement figurePlacement(const ModelState& st, const Box& box) {
 }
 
 float edgeOffset(const ModelState& st, int i, int j, bool alongX, bool fromTop) {
-  const Array1D<float>& v = alongX ? st.xl : st.yl;
+  const Array1D<float>& v = alongX ? st.input.xl : st.input.yl;
   const int last = std::min(alongX ? i : j, v.size() - 1);
   float sum = 0.0f;
   for (int k = 0; k <= last; ++k) sum += v[k];
@@ -147,20 +147,20 @@ void fillCells(Canvas& c, const ModelState& st, const Box& box) {
   const float s = pl.s;
   c.set_pen_width(1);
   float voff = 0.0f;
-  for (int j = st.ny - 1; j >= 0; --j) {
+  for (int j = st.input.ny - 1; j >= 0; --j) {
     float hoff = 0.0f;
-    for (int i = 0; i < st.nx; ++i) {
-      const int m = st.model[i][j];
-      if ((st.xl[i] > 0 || st.yl[j] > 0) && m < kSymV) {
+    for (int i = 0; i < st.input.nx; ++i) {
+      const int m = st.input.model[i][j];
+      if ((st.input.xl[i] > 0 || st.input.yl[j] > 0) && m < kSymV) {
         const Rgb col = material_colour(st, m);
         c.set_pen_colour(col);
         c.set_brush_colour(col);
-        c.rectangle(rounded(pl.x0 + hoff), rounded(pl.y0 + voff), rounded(pl.x0 + hoff + s * st.xl[i]),
-                    rounded(pl.y0 + voff + s * st.yl[j]));
+        c.rectangle(rounded(pl.x0 + hoff), rounded(pl.y0 + voff), rounded(pl.x0 + hoff + s * st.input.xl[i]),
+                    rounded(pl.y0 + voff + s * st.input.yl[j]));
       }
-      hoff += s * st.xl[i];
+      hoff += s * st.input.xl[i];
     }
-    voff += s * st.yl[j];
+    voff += s * st.input.yl[j];
   }
 }
 
@@ -170,23 +170,23 @@ void drawMaterialBoundaries(Canvas& c, const ModelState& st, const Box& box, Rgb
   if (!pl.valid()) return;
   c.set_pen_width(1);
   c.set_pen_colour(colour);
-  const std::vector<float> sx = running_sums(st.xl, st.nx);
-  const std::vector<float> sy = running_sums(st.yl, st.ny);
+  const std::vector<float> sx = running_sums(st.input.xl, st.input.nx);
+  const std::vector<float> sy = running_sums(st.input.yl, st.input.ny);
   auto X = [&](int i) { return rounded(pl.x0 + pl.s * sx[static_cast<size_t>(i)]); };
   auto Y = [&](int j) { return rounded(pl.y0 + pl.s * (pl.H - sy[static_cast<size_t>(j)])); };
   // Horizontal segments: the full width of column i between rows j and j+1.
-  for (int i = 1; i <= st.nx - 1; ++i) {
-    for (int j = 0; j <= st.ny - 2; ++j) {
-      if (st.model[i][j] != st.model[i][j + 1]) {
+  for (int i = 1; i <= st.input.nx - 1; ++i) {
+    for (int j = 0; j <= st.input.ny - 2; ++j) {
+      if (st.input.model[i][j] != st.input.model[i][j + 1]) {
         c.move_to(X(i - 1), Y(j));
         c.line_to(X(i), Y(j));
       }
     }
   }
   // Vertical segments: the full height of row j between columns i and i+1.
-  for (int j = 1; j <= st.ny - 1; ++j) {
-    for (int i = 0; i <= st.nx - 2; ++i) {
-      if (st.model[i][j] != st.model[i + 1][j]) {
+  for (int j = 1; j <= st.input.ny - 1; ++j) {
+    for (int i = 0; i <= st.input.nx - 2; ++i) {
+      if (st.input.model[i][j] != st.input.model[i + 1][j]) {
         c.move_to(X(i), Y(j - 1));
         c.line_to(X(i), Y(j));
       }
@@ -235,9 +235,9 @@ bool drawLegend(Canvas& c, const ModelState& st, int x, int y, float w, float h)
 
   std::array<bool, kSymbolCount> present{};
   if (grid_arrays_exist(st)) {
-    for (int i = 0; i < st.nx; ++i)
-      for (int j = 0; j < st.ny; ++j) {
-        const int m = st.model[i][j];
+    for (int i = 0; i < st.input.nx; ++i)
+      for (int j = 0; j < st.input.ny; ++j) {
+        const int m = st.input.model[i][j];
         if (m >= 0 && m < kSymbolCount) present[static_cast<size_t>(m)] = true;
       }
   }
@@ -272,7 +272,7 @@ void drawLegendEntry(Canvas& c, const ModelState& st, int x, int y, int bw, int 
   c.rectangle(x, y, x + bw, y + bh);
   c.set_brush_colour(kWindowBackground);
   if (m < 0 || m >= kSymbolCount) return;
-  const mat_data& d = st.mat_table[static_cast<size_t>(m)];
+  const mat_data& d = st.input.mat_table[static_cast<size_t>(m)];
   c.text_out(x + bw + 2, y, d.name);
   const int y2 = y + c.text_height("あＱ") + 2;
   if (m <= 26)

@@ -44,22 +44,22 @@ int apply_font_rule(Canvas& c, int h) {
 // index k with k mod 5 = 4, whether or not that section was shown.
 void section_entries(PanelPen& p, const ModelState& st) {
   int n = 1;
-  const int ncols = std::min(st.nx, st.sc_x.size());
+  const int ncols = std::min(st.input.nx, st.checked.sc_x.size());
   for (int k = 0; k < ncols; ++k) {
-    if (!(st.sc_x[k].u >= 0)) continue;
+    if (!(st.checked.sc_x[k].u >= 0)) continue;
     p.write(std::to_string(n));
-    p.write(": " + format_pattern(st.sc_x[k].u, "#0.000") + "   ");
+    p.write(": " + format_pattern(st.checked.sc_x[k].u, "#0.000") + "   ");
     if (k % 5 == 4) {
       p.new_line();
       p.indent();
     }
     ++n;
   }
-  const int nrows = std::min(st.ny, st.sc_y.size());
+  const int nrows = std::min(st.input.ny, st.checked.sc_y.size());
   for (int k = 0; k < nrows; ++k) {
-    if (!(st.sc_y[k].u >= 0)) continue;
+    if (!(st.checked.sc_y[k].u >= 0)) continue;
     p.write(std::to_string(n));
-    p.write(": " + format_pattern(st.sc_y[k].u, "#0.0000") + "   ");
+    p.write(": " + format_pattern(st.checked.sc_y[k].u, "#0.0000") + "   ");
     if (k % 5 == 4) {
       p.new_line();
       p.indent();
@@ -71,20 +71,20 @@ void section_entries(PanelPen& p, const ModelState& st) {
 // The wall parts of a T-junction or corner, or the modelled length times the
 // multiplier of a plain wall.
 void wall_part_entry(PanelPen& p, const ModelState& st) {
-  if (st.wall_type >= 2) {
-    for (int k = 0; k < 4; ++k) p.write(std::to_string(k + 1) + ": " + format_pattern(st.tl_s[k], "#0.0000") + "   ");
+  if (st.checked.wall_type >= 2) {
+    for (int k = 0; k < 4; ++k) p.write(std::to_string(k + 1) + ": " + format_pattern(st.checked.tl_s[k], "#0.0000") + "   ");
   } else {
-    p.write("(" + format_pattern(st.model_len, "#0.000") + " x " + std::to_string(st.model_type) + ")");
+    p.write("(" + format_pattern(st.checked.model_len, "#0.000") + " x " + std::to_string(st.input.model_type) + ")");
   }
 }
 
 // Marks every symbol index (without sign) that the calculation mesh holds.
 std::array<bool, kSymbolCount> mesh_symbols(const ModelState& st) {
   std::array<bool, kSymbolCount> flags{};
-  if (st.cnx <= 0 || st.cny <= 0 || st.cmodel.cols() < st.cnx || st.cmodel.rows() < st.cny) return flags;
-  for (int i = 0; i < st.cnx; ++i)
-    for (int j = 0; j < st.cny; ++j) {
-      const int m = std::abs(static_cast<int>(st.cmodel[i][j]));
+  if (st.mesh.cnx <= 0 || st.mesh.cny <= 0 || st.mesh.cmodel.cols() < st.mesh.cnx || st.mesh.cmodel.rows() < st.mesh.cny) return flags;
+  for (int i = 0; i < st.mesh.cnx; ++i)
+    for (int j = 0; j < st.mesh.cny; ++j) {
+      const int m = std::abs(static_cast<int>(st.mesh.cmodel[i][j]));
       if (m < kSymbolCount) flags[static_cast<size_t>(m)] = true;
     }
   return flags;
@@ -96,14 +96,14 @@ void drawSectionPanel(Canvas& c, const ModelState& st, int x, int y, int w, int 
   const int f = apply_font_rule(c, h);
   PanelPen p = panel_pen(c, x);
   c.text_out(x, y, "※熱橋ピッチ： ");
-  p.write(format_pattern(st.pitch, "#0.0000") + " [m]");
+  p.write(format_pattern(st.input.pitch, "#0.0000") + " [m]");
   p.new_line();
   p.indent();
-  p.write("モデルの壁長＝ " + format_pattern(st.wall_len, "#0.0000") + " [m]");
-  p.write(" <代表断面： " + std::to_string(st.rep_section) + " >");
+  p.write("モデルの壁長＝ " + format_pattern(st.checked.wall_len, "#0.0000") + " [m]");
+  p.write(" <代表断面： " + std::to_string(st.input.rep_section) + " >");
   p.new_line();
   p.indent();
-  if (st.wall_type >= 2) p.indent();
+  if (st.checked.wall_type >= 2) p.indent();
   wall_part_entry(p, st);
   p.new_line();
   p.new_line();
@@ -113,7 +113,7 @@ void drawSectionPanel(Canvas& c, const ModelState& st, int x, int y, int w, int 
   section_entries(p, st);
   p.new_line();
   p.write("※平均熱貫流率 KA： ");
-  p.write(format_pattern(st.ka, "#0.0000") + " [W/(㎡K)]");
+  p.write(format_pattern(st.checked.ka, "#0.0000") + " [W/(㎡K)]");
   p.new_line();
   p.new_line();
   if (c.font_height() != f) c.set_font_height(f);
@@ -126,24 +126,24 @@ void drawBridgePanel(Canvas& c, const ModelState& st, int x, int y, int w, int h
   c.text_out(x, y, "※温度条件 [℃]");
   p.new_line();
   p.indent();
-  p.write("室内: " + format_pattern(st.t_in, "#0.00"));
+  p.write("室内: " + format_pattern(st.input.t_in, "#0.00"));
   p.indent();
-  p.write("室外: " + format_pattern(st.t_out, "#0.00"));
+  p.write("室外: " + format_pattern(st.input.t_out, "#0.00"));
   p.new_line();
   p.down(g);
   p.write("※基準熱橋係数 β： ");
-  if (st.beta > 0)
-    p.write(format_pattern(st.beta, "#0.000"));
+  if (st.indicators.beta > 0)
+    p.write(format_pattern(st.indicators.beta, "#0.000"));
   else
     p.write("モデルが１ｍより長いため定義できません。");
   p.new_line();
   p.down(g);
   p.write("※熱橋係数 βl： ");
-  p.write(format_pattern(st.beta_l, "#0.000"));
+  p.write(format_pattern(st.indicators.beta_l, "#0.000"));
   p.new_line();
   p.down(g);
   p.write("※実質熱貫流率 K： ");
-  p.write(format_pattern(st.k_eff, "#0.000") + " [W/(㎡K)]");
+  p.write(format_pattern(st.indicators.k_eff, "#0.000") + " [W/(㎡K)]");
   p.new_line();
   p.new_line();
   if (c.font_height() != f) c.set_font_height(f);
@@ -158,9 +158,9 @@ void drawModelViewPanel(Canvas& c, const ModelState& st, int x, int y, int w, in
   section_entries(p, st);
   p.new_line();
   p.new_line();
-  if (st.model_len > 0) {
-    p.write("※モデルの壁長＝ " + format_pattern(st.wall_len, "#0.0000") + " [m]");
-    if (st.wall_type >= 2) {
+  if (st.checked.model_len > 0) {
+    p.write("※モデルの壁長＝ " + format_pattern(st.checked.wall_len, "#0.0000") + " [m]");
+    if (st.checked.wall_type >= 2) {
       p.new_line();
       p.indent();
       p.indent();
@@ -171,14 +171,14 @@ void drawModelViewPanel(Canvas& c, const ModelState& st, int x, int y, int w, in
     p.new_line();
     p.new_line();
   }
-  if (st.rep_section > 0) {
-    p.write("※代表断面： " + std::to_string(st.rep_section));
+  if (st.input.rep_section > 0) {
+    p.write("※代表断面： " + std::to_string(st.input.rep_section));
     p.new_line();
     p.new_line();
   }
-  if (st.pitch > 0) {
+  if (st.input.pitch > 0) {
     c.text_out(x, c.pen_pos().y(), "※熱橋ピッチ： ");
-    p.write(format_pattern(st.pitch, "#0.0000") + " [m]");
+    p.write(format_pattern(st.input.pitch, "#0.0000") + " [m]");
     p.new_line();
     p.new_line();
   }
@@ -194,7 +194,7 @@ float surfaceResistance(const ModelState& st, bool indoor) {
   const std::array<bool, kSymbolCount> flags = mesh_symbols(st);
   const int first = indoor ? kSymV : kSymX;
   const int second = indoor ? kSymW : kSymY;
-  return st.mat_table[static_cast<size_t>(flags[static_cast<size_t>(first)] ? first : second)].value;
+  return st.input.mat_table[static_cast<size_t>(flags[static_cast<size_t>(first)] ? first : second)].value;
 }
 
 }  // namespace qz1::ui

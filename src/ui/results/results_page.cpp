@@ -206,10 +206,10 @@ PageForm print_form(const ModelState& st, int pw, int ph) {
 std::string temperature_range_text(const ModelState& st) {
   float highest = -999.0f;
   float lowest = 999.0f;
-  const int n = std::min(st.nnode, st.tem.size());
+  const int n = std::min(st.mesh.nnode, st.solution.tem.size());
   for (int k = 0; k < n; ++k) {
-    if (highest < st.tem[k]) highest = st.tem[k];
-    if (lowest > st.tem[k]) lowest = st.tem[k];
+    if (highest < st.solution.tem[k]) highest = st.solution.tem[k];
+    if (lowest > st.solution.tem[k]) lowest = st.solution.tem[k];
   }
   return "(min:" + format_pattern(lowest, "#0") + ",  max:" + format_pattern(highest, "#0") + ")";
 }

@@ -80,8 +80,8 @@ std::string verdict(bool met) {
 // to fall back to the ICCG (hypre could not start), the note says so.
 std::string solver_text(const ModelState& st) {
   std::string text = "解法: ";
-  text += st.solver_used == SolverKind::Hypre ? "BoomerAMG（hypre）" : "ICCG";
-  if (solver_for(st.solver, st.nnode, st.refine, true) != st.solver_used) text += "（hypre使用不可）";
+  text += st.solution.solver_used == SolverKind::Hypre ? "BoomerAMG（hypre）" : "ICCG";
+  if (solver_for(st.solver, st.mesh.nnode, st.refine, true) != st.solution.solver_used) text += "（hypre使用不可）";
   return text;
 }
 
@@ -241,9 +241,9 @@ const HeatField& TForm_output::field() {
   // milliseconds, little beside a paint.
   uint64_t h = 1469598103934665603ull;
   auto mix = [&h](uint32_t w) { h = (h ^ w) * 1099511628211ull; };
-  for (int v : {st.cnx, st.cny, st.nnode, (st.converged ? 1 : 0) + (st.calc_alloc ? 2 : 0)}) mix(static_cast<uint32_t>(v));
+  for (int v : {st.mesh.cnx, st.mesh.cny, st.mesh.nnode, (st.solution.converged ? 1 : 0) + (st.calc_alloc ? 2 : 0)}) mix(static_cast<uint32_t>(v));
   if (st.calc_alloc)
-    for (int n = 0; n < st.tem.size(); ++n) mix(std::bit_cast<uint32_t>(st.tem[n]));
+    for (int n = 0; n < st.solution.tem.size(); ++n) mix(std::bit_cast<uint32_t>(st.solution.tem[n]));
   if (!field_known_ || h != field_key_) {
     field_ = compute_heat_field(st);
     field_key_ = h;

@@ -162,7 +162,7 @@ class TForm_output : public QWidget {
 };
 
 // The status of a calculation that converged: the heat-balance error against
-// its criterion and the solver that ran (st.solver_used), then with a
+// its criterion and the solver that ran (st.solution.solver_used), then with a
 // refinement study the last factor, the change of
 // the flow against the study's tolerance (a fraction) and the extrapolated
 // flow, or without one the factor when it is above 1.

@@ -9,7 +9,7 @@ RefinementMode refinement_mode(const AppContext& ctx) {
 }
 
 void stamp_results(AppContext& ctx) {
-  if (ctx.st.calc_alloc && ctx.st.converged)
+  if (ctx.st.calc_alloc && ctx.st.solution.converged)
     ctx.st.results_stamp = stamp_of_results(ctx.st, ctx.form, refinement_mode(ctx));
   else
     ctx.st.results_stamp = ResultsStamp{};
