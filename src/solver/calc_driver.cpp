@@ -1,5 +1,7 @@
 #include "solver/calc_driver.h"
 
+#include "solver/calculate.h"
+
 #include <array>
 #include <cstdio>
 #include <ctime>
@@ -10,6 +12,7 @@
 #include "materials/material_table.h"
 #include "model/errors.h"
 #include "model/model_check.h"
+#include "indicators/average_transmittance.h"  // derive_bridge_coefficients, until it moves below
 #include "solver/heat_balance.h"
 #include "solver/hypre_solver.h"
 #include "solver/iccg.h"
@@ -122,12 +125,17 @@ ModelState calculation_copy(const ModelState& st) {
   return c;
 }
 
-void runQZ2D(ModelState& st, const CalcOptions& options) {
-  // Everything that can refuse the calculation runs before the previous
-  // results are released: the material value texts, the model's shape and
-  // its subdivision.
+namespace {
+
+// The calculation on a working document that holds the input: everything that
+// can refuse it runs first (the model's shape, its material values and its
+// subdivision), then the mesh, the system, the solve, the verification and
+// the heat balance. `out` gets the flags of the indicators given and the
+// refusal after the calculation.
+void run_calculation(ModelState& st, const CalcSettings& options, CalcResult& out) {
   require_calculable_model(st);
-  const std::array<float, kSymbolCount> values = parse_material_values(st);
+  std::array<float, kSymbolCount> values{};
+  for (size_t i = 0; i < values.size(); ++i) values[i] = st.input.mat_table[i].value;
   require_non_negative_values(st, values);
   MeshPlan plan = plan_mesh(st, st.cb.message);
   auto refuse_plan = [&plan](const std::string& message) {
@@ -157,7 +165,6 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
   st.mesh.bnd_value[1] = 1.0f;  // W
   st.mesh.bnd_value[2] = 0.0f;  // X
   st.mesh.bnd_value[3] = 0.0f;  // Y
-  for (int i = 0; i < kSymbolCount; ++i) st.input.mat_table[static_cast<size_t>(i)].value = values[static_cast<size_t>(i)];
   fill_calculation_cells(st, rm);
   st.mesh.cell_conductivity.assign(rm.data(), rm.data() + static_cast<size_t>(st.mesh.cnx) * static_cast<size_t>(st.mesh.cny));
   if (debug_on) {
@@ -195,7 +202,6 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
 
   // 12-14: solve, heat balance, log.
   st.cb.write_log(kLogStart + now(st));
-  std::exception_ptr refused;
   // The solver: the ICCG, or hypre's multigrid-preconditioned iteration on
   // large and refined meshes (solver_for). hypre is set up once and serves
   // the solve and the correction and error-estimate solves after it; on the
@@ -224,7 +230,7 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
     // The automatic choice does not leave a calculation that the ICCG could
     // have done to fail in the multigrid solver: it solves again with the
     // ICCG.
-    if (res.status != 0 && !res.zero_rhs && st.solver == SolverChoice::Auto) {
+    if (res.status != 0 && !res.zero_rhs && options.solver == SolverChoice::Auto) {
       st.cb.write_log(kLogLibraryFallback);
       library.reset();
       correction = {};
@@ -280,10 +286,14 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
     // A coefficient that cannot be derived (for instance equal air
     // temperatures) is reported after the calculation has been completed and
     // logged.
+    convert_and_balance(st, sys.ft, sys.qs);
+    out.balance_given = true;
     try {
-      heat_balance(st, sys.ft, sys.qs);
+      derive_bridge_coefficients(st, st.indicators.balance64[4][0]);
+      out.k_eff_given = true;
+      out.beta_given = st.checked.ka != 0.0f;  // βl and β need KA
     } catch (const UserError&) {
-      refused = std::current_exception();
+      out.refusal = std::current_exception();
     }
     log_heat_balance(st);
   }
@@ -293,7 +303,103 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
   de_alloc_float_2D(sys.ft, st.mesh.cnx, "ft");
   de_alloc_float_2D(rm, st.mesh.cnx, "rm");
   de_alloc_node_system(sys);
-  if (refused) std::rethrow_exception(refused);
+}
+
+}  // namespace
+
+CalcResult calculate(const CalcInput& input, const CalcSettings& settings) {
+  ModelState work;
+  work.input = input.model;
+  work.checked = input.checked;
+  work.model_alloc = true;
+  work.refine = settings.refine;
+  work.solver = settings.solver;
+  work.cb = settings.cb;
+  if (settings.cancel) {
+    // The solver reports its progress once an iteration: that is where a
+    // cancelled calculation stops.
+    const std::atomic<bool>* cancel = settings.cancel;
+    work.cb.progress = [cancel, progress = settings.cb.progress](int position) {
+      if (cancel->load(std::memory_order_relaxed)) throw CalcCancelled{};
+      if (progress) progress(position);
+    };
+  }
+  CalcResult out;
+  run_calculation(work, settings, out);
+  out.input = input;
+  out.refine = settings.refine;
+  out.solver = settings.solver;
+  out.mesh = std::move(work.mesh);
+  out.solution = std::move(work.solution);
+  out.indicators = work.indicators;
+  return out;
+}
+
+CalcInput calc_input_of(const ModelState& st) {
+  require_calculable_model(st);
+  CalcInput in;
+  in.model = st.input;
+  in.checked = st.checked;
+  const std::array<float, kSymbolCount> values = parse_material_values(st);
+  for (size_t i = 0; i < values.size(); ++i) in.model.mat_table[i].value = values[i];
+  return in;
+}
+
+void install_result(ModelState& st, CalcResult&& r) {
+  release_previous(st);
+  for (size_t i = 0; i < r.input.model.mat_table.size(); ++i)
+    st.input.mat_table[i].value = r.input.model.mat_table[i].value;
+  st.mesh = std::move(r.mesh);
+  st.solution = std::move(r.solution);
+  st.calc_alloc = true;
+  Indicators& d = st.indicators;
+  const Indicators& g = r.indicators;
+  if (r.balance_given) {
+    std::copy(&g.balance[0][0], &g.balance[0][0] + 10, &d.balance[0][0]);
+    std::copy(&g.balance64[0][0], &g.balance64[0][0] + 10, &d.balance64[0][0]);
+  }
+  if (r.k_eff_given) {
+    d.k_eff = g.k_eff;
+    d.k_eff64 = g.k_eff64;
+  }
+  if (r.beta_given) {
+    d.beta_l = g.beta_l;
+    d.beta_l64 = g.beta_l64;
+    d.beta = g.beta;
+    d.beta64 = g.beta64;
+  }
+}
+
+ModelState document_of(CalcResult&& r, const ModelState& texts_from) {
+  ModelState d;
+  d.input = std::move(r.input.model);
+  d.checked = std::move(r.input.checked);
+  d.mat_rows = texts_from.mat_rows;
+  d.model_file_name = texts_from.model_file_name;
+  d.model_alloc = true;
+  d.refine = r.refine;
+  d.solver = r.solver;
+  d.mesh = std::move(r.mesh);
+  d.solution = std::move(r.solution);
+  d.indicators = r.indicators;
+  d.calc_alloc = true;
+  return d;
+}
+
+void runQZ2D(ModelState& st, const CalcOptions& options) {
+  // Everything that can refuse the calculation runs before the previous
+  // results are replaced: the material value texts, the model's shape and
+  // its subdivision.
+  CalcSettings settings;
+  settings.refine = st.refine;
+  settings.solver = st.solver;
+  settings.library_corrections = options.library_corrections;
+  settings.cb = st.cb;
+  settings.cancel = options.cancel;
+  CalcResult r = calculate(calc_input_of(st), settings);
+  std::exception_ptr refusal = r.refusal;
+  install_result(st, std::move(r));
+  if (refusal) std::rethrow_exception(refusal);
 }
 
 }  // namespace qz1

@@ -1,6 +1,8 @@
 // The calculation driver: mesh, assembly, ICCG, heat balance and the log.
 #pragma once
 
+#include <atomic>
+
 #include "model/model_state.h"
 
 namespace qz1 {
@@ -23,6 +25,9 @@ namespace qz1 {
 // `options` says otherwise.
 struct CalcOptions {
   bool library_corrections = true;
+  // Set from another thread to stop the calculation (CalcCancelled); the
+  // document then keeps the results it had.
+  const std::atomic<bool>* cancel = nullptr;
 };
 void runQZ2D(ModelState& st, const CalcOptions& options = {});
 
