@@ -105,26 +105,6 @@ void log_heat_balance(const ModelState& st) {
 
 }  // namespace
 
-ModelState calculation_copy(const ModelState& st) {
-  ModelState c = st;
-  c.mesh.ml = Array2D<int32_t>();
-  c.mesh.cmodel = Array2D<int8_t>();
-  c.mesh.xxl = Array1D<float>();
-  c.mesh.yyl = Array1D<float>();
-  c.solution.tem = Array1D<float>();
-  c.solution.theta.clear();
-  c.mesh.cell_conductivity.clear();
-  c.calc_alloc = false;
-  c.cb.log = nullptr;
-  c.cb.message = nullptr;
-  char text[32];
-  for (int k = 0; k < kSymbolCount; ++k) {
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(st.input.mat_table[static_cast<size_t>(k)].value));
-    c.mat_rows[static_cast<size_t>(k)].value = text;
-  }
-  return c;
-}
-
 namespace {
 
 // The calculation on a working document that holds the input: everything that
