@@ -90,7 +90,7 @@ TEST(BatchHelpText, ListsEveryRowWithItsLines) {
       ASSERT_LT(at + i, lines.size());
       EXPECT_TRUE(lines[at + i].ends_with(spec.help[i])) << label << ": " << lines[at + i];
     }
-    for (const std::string& alias : std::vector<std::string>(spec.aliases.begin(), spec.aliases.end()))
+    for (std::string_view alias : spec.aliases)
       EXPECT_NE(help.find(alias), std::string::npos) << "--help does not name " << alias;
     bool says_repeatable = false;
     for (std::string_view l : spec.help) says_repeatable |= l.find("(repeatable)") != std::string_view::npos;
