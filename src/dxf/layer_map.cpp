@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include "dxf/dxf_read.h"
 #include "model/errors.h"
@@ -136,7 +138,11 @@ const LayerMapEntry* LayerMap::find_whole(std::string_view layer) const {
   return nullptr;
 }
 
-LayerMap parse_layer_map(std::string_view bytes) {
+namespace {
+
+// The file's bytes as UTF-8 text (a Shift-JIS file converted), without a
+// byte order mark.
+std::string map_text(std::string_view bytes) {
   std::string text;
   if (is_valid_utf8(bytes)) {
     text = std::string(bytes);
@@ -148,62 +154,83 @@ LayerMap parse_layer_map(std::string_view bytes) {
     }
   }
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  return text;
+}
 
+// What a line says: without its CR, its comment and the blanks around it.
+std::string_view entry_text(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const size_t comment = line.find_first_of("#;");
+  if (comment != std::string_view::npos) line = line.substr(0, comment);
+  return trim(line);
+}
+
+// An "@indoor = side" or "@outdoor = side" line: the side goes to the map.
+void read_side(std::string_view name, std::string_view value, int line_no, LayerMap& map) {
+  std::string key(name);
+  for (char& c : key) c = ascii_lower(c);
+  const std::optional<DrawingSide> side = parse_side(value);
+  if (key != "@indoor" && key != "@outdoor")
+    throw UserError(at_line(line_no) + "「" + std::string(name) + "」は使えません。@indoor と @outdoor が使えます。");
+  if (!side)
+    throw UserError(at_line(line_no) + "「" + std::string(value) +
+                    "」は辺として使えません。bottom、top、left、right（下、上、左、右）のどれかを書いてください。");
+  (key == "@indoor" ? map.indoor : map.outdoor) = *side;
+  check_sides(map, at_line(line_no));
+}
+
+// A "layer = symbol" line: its entry, with the name also in Shift-JIS when it
+// has that form.
+LayerMapEntry read_entry(std::string_view name, std::string_view value, int line_no, const LayerMap& map) {
+  const int symbol = value == "-" ? -1 : symbol_of(value);
+  if (symbol == -2)
+    throw UserError(at_line(line_no) + "画層「" + std::string(name) + "」の記号「" + std::string(value) +
+                    "」は材料の記号ではありません。0〜9、A〜Z のどれか（材料なしは -）を書いてください。");
+  for (const LayerMapEntry& e : map.entries)
+    if (same_name(e.name, name))
+      throw UserError(at_line(line_no) + "画層「" + std::string(name) + "」は " + std::to_string(e.line) +
+                      " 行目にもあります。");
+  LayerMapEntry e;
+  e.name = std::string(name);
+  try {
+    e.name_sjis = utf8_to_sjis(name);
+  } catch (const EncodingError&) {
+    e.name_sjis.clear();
+  }
+  e.symbol = symbol;
+  e.line = line_no;
+  return e;
+}
+
+// One line that is not empty: "name = value", a side or an entry.
+void read_line(std::string_view line, int line_no, LayerMap& map) {
+  const size_t eq = line.find('=');
+  if (eq == std::string_view::npos)
+    throw UserError(at_line(line_no) + "「=」がありません。「画層名 = 記号」の形で書いてください。");
+  const std::string_view name = trim(line.substr(0, eq));
+  const std::string_view value = trim(line.substr(eq + 1));
+  if (name.empty()) throw UserError(at_line(line_no) + "画層名がありません。");
+  if (value.empty()) throw UserError(at_line(line_no) + "画層「" + std::string(name) + "」の記号がありません。");
+  if (name[0] == '@')
+    read_side(name, value, line_no, map);
+  else
+    map.entries.push_back(read_entry(name, value, line_no, map));
+}
+
+}  // namespace
+
+LayerMap parse_layer_map(std::string_view bytes) {
+  const std::string text = map_text(bytes);
   LayerMap map;
   int line_no = 0;
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + pos, end - pos);
+    const std::string_view line = entry_text(std::string_view(text.data() + pos, end - pos));
     pos = end + 1;
     ++line_no;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const size_t comment = line.find_first_of("#;");
-    if (comment != std::string_view::npos) line = line.substr(0, comment);
-    line = trim(line);
-    if (line.empty()) continue;
-
-    const size_t eq = line.find('=');
-    if (eq == std::string_view::npos)
-      throw UserError(at_line(line_no) + "「=」がありません。「画層名 = 記号」の形で書いてください。");
-    const std::string_view name = trim(line.substr(0, eq));
-    const std::string_view value = trim(line.substr(eq + 1));
-    if (name.empty()) throw UserError(at_line(line_no) + "画層名がありません。");
-    if (value.empty()) throw UserError(at_line(line_no) + "画層「" + std::string(name) + "」の記号がありません。");
-
-    if (name[0] == '@') {
-      std::string key(name);
-      for (char& c : key) c = ascii_lower(c);
-      const std::optional<DrawingSide> side = parse_side(value);
-      if (key != "@indoor" && key != "@outdoor")
-        throw UserError(at_line(line_no) + "「" + std::string(name) + "」は使えません。@indoor と @outdoor が使えます。");
-      if (!side)
-        throw UserError(at_line(line_no) + "「" + std::string(value) +
-                        "」は辺として使えません。bottom、top、left、right（下、上、左、右）のどれかを書いてください。");
-      (key == "@indoor" ? map.indoor : map.outdoor) = *side;
-      check_sides(map, at_line(line_no));
-      continue;
-    }
-
-    const int symbol = value == "-" ? -1 : symbol_of(value);
-    if (symbol == -2)
-      throw UserError(at_line(line_no) + "画層「" + std::string(name) + "」の記号「" + std::string(value) +
-                      "」は材料の記号ではありません。0〜9、A〜Z のどれか（材料なしは -）を書いてください。");
-    for (const LayerMapEntry& e : map.entries)
-      if (same_name(e.name, name))
-        throw UserError(at_line(line_no) + "画層「" + std::string(name) + "」は " + std::to_string(e.line) +
-                        " 行目にもあります。");
-    LayerMapEntry e;
-    e.name = std::string(name);
-    try {
-      e.name_sjis = utf8_to_sjis(name);
-    } catch (const EncodingError&) {
-      e.name_sjis.clear();
-    }
-    e.symbol = symbol;
-    e.line = line_no;
-    map.entries.push_back(std::move(e));
+    if (!line.empty()) read_line(line, line_no, map);
   }
   if (map.entries.empty()) throw UserError("画層と記号の対応が1行もありません。");
   return map;
@@ -234,38 +261,61 @@ struct LayerEnclosure {
   std::vector<std::vector<int>> cells;  // cells of every component, ascending
 };
 
+size_t cell_index(int c, int r, int rows) {
+  return static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r);
+}
+
+// Calls visit(nc, nr) for each neighbour of cell (c, r) that no wall of the
+// picture separates from it: left, right, below, above.
+template <class Visit>
+void visit_open_neighbours(const CellPicture& pic, int c, int r, Visit visit) {
+  if (c > 0 && !pic.wall_x(c, r)) visit(c - 1, r);
+  if (c < pic.cols() - 1 && !pic.wall_x(c + 1, r)) visit(c + 1, r);
+  if (r > 0 && !pic.wall_y(c, r)) visit(c, r - 1);
+  if (r < pic.rows() - 1 && !pic.wall_y(c, r + 1)) visit(c, r + 1);
+}
+
+// Whether cell (c, r) lies on the picture's border where that border has no
+// wall: its component then reaches the outside.
+bool opens_to_outside(const CellPicture& pic, int c, int r) {
+  const int cols = pic.cols(), rows = pic.rows();
+  return (c == 0 && !pic.wall_x(0, r)) || (c == cols - 1 && !pic.wall_x(cols, r)) ||
+         (r == 0 && !pic.wall_y(c, 0)) || (r == rows - 1 && !pic.wall_y(c, rows));
+}
+
+// Floods the component of (c0, r0) through the cells still marked -2, marking
+// them -3 and listing them in `members`; returns whether it reaches the
+// outside.
+bool flood_component(const CellPicture& pic, std::vector<int>& component, int c0, int r0,
+                     std::vector<int>& members) {
+  const int rows = pic.rows();
+  bool outside = false;
+  component[cell_index(c0, r0, rows)] = -3;
+  std::vector<std::pair<int, int>> stack{{c0, r0}};
+  while (!stack.empty()) {
+    const auto [c, r] = stack.back();
+    stack.pop_back();
+    members.push_back(static_cast<int>(cell_index(c, r, rows)));
+    if (opens_to_outside(pic, c, r)) outside = true;
+    visit_open_neighbours(pic, c, r, [&](int nc, int nr) {
+      if (component[cell_index(nc, nr, rows)] == -2) {
+        component[cell_index(nc, nr, rows)] = -3;
+        stack.push_back({nc, nr});
+      }
+    });
+  }
+  return outside;
+}
+
 LayerEnclosure enclosure(const CellPicture& pic) {
   const int cols = pic.cols(), rows = pic.rows();
-  const auto index = [rows](int c, int r) { return static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r); };
   LayerEnclosure e;
   e.component.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), -2);
-  std::vector<std::pair<int, int>> stack;
   for (int c0 = 0; c0 < cols; ++c0) {
     for (int r0 = 0; r0 < rows; ++r0) {
-      if (e.component[index(c0, r0)] != -2) continue;
-      // Flood the component of (c0, r0), noting whether it reaches the outside.
+      if (e.component[cell_index(c0, r0, rows)] != -2) continue;
       std::vector<int> members;
-      bool outside = false;
-      e.component[index(c0, r0)] = -3;
-      stack.assign(1, {c0, r0});
-      while (!stack.empty()) {
-        const auto [c, r] = stack.back();
-        stack.pop_back();
-        members.push_back(static_cast<int>(index(c, r)));
-        if ((c == 0 && !pic.wall_x(0, r)) || (c == cols - 1 && !pic.wall_x(cols, r)) ||
-            (r == 0 && !pic.wall_y(c, 0)) || (r == rows - 1 && !pic.wall_y(c, rows)))
-          outside = true;
-        const auto visit = [&](int nc, int nr) {
-          if (e.component[index(nc, nr)] == -2) {
-            e.component[index(nc, nr)] = -3;
-            stack.push_back({nc, nr});
-          }
-        };
-        if (c > 0 && !pic.wall_x(c, r)) visit(c - 1, r);
-        if (c < cols - 1 && !pic.wall_x(c + 1, r)) visit(c + 1, r);
-        if (r > 0 && !pic.wall_y(c, r)) visit(c, r - 1);
-        if (r < rows - 1 && !pic.wall_y(c, r + 1)) visit(c, r + 1);
-      }
+      const bool outside = flood_component(pic, e.component, c0, r0, members);
       const int id = outside ? -1 : static_cast<int>(e.cells.size());
       for (int m : members) e.component[static_cast<size_t>(m)] = id;
       if (!outside) {
@@ -287,6 +337,11 @@ std::string point_text(float x, float y) {
   return buf;
 }
 
+// The centre of cell (c, r) in drawing units.
+std::pair<float, float> cell_centre(const Drawing& d, int c, int r) {
+  return {0.5f * (d.grid_x[c] + d.grid_x[c + 1]), 0.5f * (d.grid_y[r] + d.grid_y[r + 1])};
+}
+
 }  // namespace
 
 std::vector<std::string> drawing_layers(const std::vector<std::string>& layers) {
@@ -305,140 +360,205 @@ std::vector<std::string> drawing_layers(const std::vector<DXFLINE>& segments) {
 
 namespace {
 
+// The closed outlines of one mapped layer and the symbol they give.
+struct Outlines {
+  std::string layer;
+  int symbol;
+  LayerEnclosure enc;
+};
+
+// The cells of the outline of `o` that holds cell k (which it must hold).
+const std::vector<int>& held_cells(const Outlines& o, size_t k) {
+  return o.enc.cells[static_cast<size_t>(o.enc.component[k])];
+}
+
+// The segments of one layer, each from its lower end, as the picture takes
+// ranges.
+std::vector<DXFLINE> layer_segments(const std::vector<DXFLINE>& segments,
+                                    const std::vector<std::string>& segment_layers, const std::string& layer) {
+  std::vector<DXFLINE> own;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    if (segment_layers[i] != layer) continue;
+    DXFLINE l = segments[i];
+    if (l.x1 > l.x2) std::swap(l.x1, l.x2);
+    if (l.y1 > l.y2) std::swap(l.y1, l.y2);
+    own.push_back(l);
+  }
+  return own;
+}
+
+// The outlines of every layer of the drawing that the map gives a material,
+// in the order the layers first appear. Layers the map lacks go to
+// `unmapped`; a mapped layer whose lines close around nothing is refused.
 // whole: segment_layers are the whole names; else the bytes a segment keeps.
-LayerPainting paint(const Drawing& d, const std::vector<DXFLINE>& segments,
-                    const std::vector<std::string>& segment_layers, const LayerMap& map, bool whole) {
+std::vector<Outlines> mapped_outlines(const Drawing& d, const std::vector<DXFLINE>& segments,
+                                      const std::vector<std::string>& segment_layers, const LayerMap& map, bool whole,
+                                      std::vector<std::string>& unmapped) {
   auto find = [&map, whole](const std::string& layer) { return whole ? map.find_whole(layer) : map.find(layer); };
-  LayerPainting out;
-  const CellPicture& pic = d.cells;
-  const int cols = pic.cols(), rows = pic.rows();
-  const size_t n = static_cast<size_t>(cols) * static_cast<size_t>(rows);
-  out.symbol.assign(n, -1);
-  check_sides(map, "");
-  if (pic.empty()) return out;
-
-  const std::vector<std::string> layers = drawing_layers(segment_layers);
-
-  struct Outlines {
-    std::string layer;
-    int symbol;
-    LayerEnclosure enc;
-  };
   std::vector<Outlines> mapped;
-  for (const std::string& layer : layers) {
+  for (const std::string& layer : drawing_layers(segment_layers)) {
     const LayerMapEntry* e = find(layer);
     if (!e) {
-      out.unmapped_layers.push_back(dxf_name_text(layer));
+      unmapped.push_back(dxf_name_text(layer));
       continue;
     }
     if (e->symbol < 0) continue;  // lines that give no material
-    std::vector<DXFLINE> own;
-    for (size_t i = 0; i < segments.size(); ++i) {
-      if (segment_layers[i] != layer) continue;
-      DXFLINE l = segments[i];
-      // Each piece from its lower end, as the picture takes ranges.
-      if (l.x1 > l.x2) std::swap(l.x1, l.x2);
-      if (l.y1 > l.y2) std::swap(l.y1, l.y2);
-      own.push_back(l);
-    }
-    LayerEnclosure enc = enclosure(build_cell_picture(own, d.grid_x, d.grid_y));
+    LayerEnclosure enc = enclosure(build_cell_picture(layer_segments(segments, segment_layers, layer), d.grid_x, d.grid_y));
     if (enc.cells.empty())
       throw UserError("画層「" + dxf_name_text(layer) +
                       "」の線が閉じた輪郭になっていません。材料の範囲は閉じた輪郭で描いてください。");
     mapped.push_back(Outlines{layer, e->symbol, std::move(enc)});
   }
+  return mapped;
+}
 
-  // Every cell: the innermost outline holding it, which every other outline
-  // holding it must hold whole.
-  std::map<std::pair<std::pair<size_t, int>, std::pair<size_t, int>>, bool> nested;
-  for (size_t k = 0; k < n; ++k) {
-    int best = -1;
-    for (size_t m = 0; m < mapped.size(); ++m) {
-      const int comp = mapped[m].enc.component[k];
-      if (comp < 0) continue;
-      if (best < 0 || mapped[m].enc.cells[static_cast<size_t>(comp)].size() <
-                          mapped[static_cast<size_t>(best)].enc.cells[static_cast<size_t>(mapped[static_cast<size_t>(best)].enc.component[k])].size())
-        best = static_cast<int>(m);
-    }
+// The outline holding cell k with the fewest cells (the first of equally
+// small ones), or -1 when no outline holds it.
+int innermost_at(const std::vector<Outlines>& mapped, size_t k) {
+  int best = -1;
+  for (size_t m = 0; m < mapped.size(); ++m) {
+    if (mapped[m].enc.component[k] < 0) continue;
+    if (best < 0 || held_cells(mapped[m], k).size() < held_cells(mapped[static_cast<size_t>(best)], k).size())
+      best = static_cast<int>(m);
+  }
+  return best;
+}
+
+// Whether the outline (outline, component) of the first pair holds that of
+// the second whole, kept per pair since every cell of the pair asks again.
+using NestingCache = std::map<std::pair<std::pair<size_t, int>, std::pair<size_t, int>>, bool>;
+
+// Refuses every other outline holding cell k that does not hold the innermost
+// one (`best`) whole, or that holds exactly its cells: two materials would
+// then claim the same cells.
+void check_nesting(const Drawing& d, const std::vector<Outlines>& mapped, size_t best, size_t k,
+                   NestingCache& nested) {
+  const Outlines& in = mapped[best];
+  const int in_comp = in.enc.component[k];
+  const std::vector<int>& inner = in.enc.cells[static_cast<size_t>(in_comp)];
+  const int rows = d.cells.rows();
+  const auto where = [&] {
+    const auto [x, y] = cell_centre(d, static_cast<int>(k / static_cast<size_t>(rows)),
+                                    static_cast<int>(k % static_cast<size_t>(rows)));
+    return point_text(x, y);
+  };
+  for (size_t m = 0; m < mapped.size(); ++m) {
+    const int comp = mapped[m].enc.component[k];
+    if (m == best || comp < 0) continue;
+    const std::vector<int>& outer = mapped[m].enc.cells[static_cast<size_t>(comp)];
+    const auto key = std::make_pair(std::make_pair(best, in_comp), std::make_pair(m, comp));
+    auto it = nested.find(key);
+    if (it == nested.end()) it = nested.emplace(key, subset(inner, outer)).first;
+    if (outer.size() == inner.size() && it->second)
+      throw UserError("画層「" + dxf_name_text(in.layer) + "」と画層「" + dxf_name_text(mapped[m].layer) +
+                      "」の輪郭が同じ範囲を囲んでいます（" + where() + " mm を含む範囲）。どちらかを消してください。");
+    if (!it->second)
+      throw UserError("画層「" + dxf_name_text(in.layer) + "」と画層「" + dxf_name_text(mapped[m].layer) +
+                      "」の輪郭が重なっています（" + where() +
+                      " mm）。異なる材料の輪郭は、重ならないか、一方が他方を完全に囲むように描いてください。");
+  }
+}
+
+// Every cell takes the symbol of the innermost outline holding it, which
+// every other outline holding it must hold whole.
+void paint_by_outlines(const Drawing& d, const std::vector<Outlines>& mapped, std::vector<int>& symbol) {
+  NestingCache nested;
+  for (size_t k = 0; k < symbol.size(); ++k) {
+    const int best = innermost_at(mapped, k);
     if (best < 0) continue;
-    const Outlines& in = mapped[static_cast<size_t>(best)];
-    const int in_comp = in.enc.component[k];
-    const std::vector<int>& inner = in.enc.cells[static_cast<size_t>(in_comp)];
-    for (size_t m = 0; m < mapped.size(); ++m) {
-      if (static_cast<int>(m) == best) continue;
-      const int comp = mapped[m].enc.component[k];
-      if (comp < 0) continue;
-      const auto key = std::make_pair(std::make_pair(static_cast<size_t>(best), in_comp), std::make_pair(m, comp));
-      auto it = nested.find(key);
-      if (it == nested.end()) it = nested.emplace(key, subset(inner, mapped[m].enc.cells[static_cast<size_t>(comp)])).first;
-      const std::vector<int>& outer = mapped[m].enc.cells[static_cast<size_t>(comp)];
-      const int c = static_cast<int>(k / static_cast<size_t>(rows)), r = static_cast<int>(k % static_cast<size_t>(rows));
-      const std::string where = point_text(0.5f * (d.grid_x[c] + d.grid_x[c + 1]), 0.5f * (d.grid_y[r] + d.grid_y[r + 1]));
-      if (outer.size() == inner.size() && it->second)
-        throw UserError("画層「" + dxf_name_text(in.layer) + "」と画層「" + dxf_name_text(mapped[m].layer) +
-                        "」の輪郭が同じ範囲を囲んでいます（" + where + " mm を含む範囲）。どちらかを消してください。");
-      if (!it->second)
-        throw UserError("画層「" + dxf_name_text(in.layer) + "」と画層「" + dxf_name_text(mapped[m].layer) +
-                        "」の輪郭が重なっています（" + where +
-                        " mm）。異なる材料の輪郭は、重ならないか、一方が他方を完全に囲むように描いてください。");
-    }
-    out.symbol[k] = in.symbol;
+    check_nesting(d, mapped, static_cast<size_t>(best), k, nested);
+    symbol[k] = mapped[static_cast<size_t>(best)].symbol;
   }
+}
 
-  // The outermost ring by the side rule.
-  if (map.indoor || map.outdoor) {
-    const DrawingSide indoor = map.indoor ? *map.indoor : opposite(*map.outdoor);
-    const DrawingSide outdoor = map.outdoor ? *map.outdoor : opposite(*map.indoor);
-    for (int c = 0; c < cols; ++c) {
-      for (int r = 0; r < rows; ++r) {
-        const size_t k = static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r);
-        if (out.symbol[k] >= 0) continue;
-        std::vector<DrawingSide> sides;
-        if (r == 0) sides.push_back(DrawingSide::Bottom);
-        if (r == rows - 1) sides.push_back(DrawingSide::Top);
-        if (c == 0) sides.push_back(DrawingSide::Left);
-        if (c == cols - 1) sides.push_back(DrawingSide::Right);
-        if (sides.empty()) continue;
-        int s = kSymZ;
-        if (sides.size() == 1 && sides[0] == indoor) s = kSymV;
-        if (sides.size() == 1 && sides[0] == outdoor) s = kSymX;
-        out.symbol[k] = s;
+// The side rule for cell (c, r) of a cols x rows picture: a cell of the
+// outermost ring on the indoor side alone is V, on the outdoor side alone X,
+// on any other side or on two sides (a corner, or a picture one cell thick) Z;
+// -1 for a cell inside the ring.
+int side_rule_symbol(int c, int r, int cols, int rows, DrawingSide indoor, DrawingSide outdoor) {
+  std::vector<DrawingSide> sides;
+  if (r == 0) sides.push_back(DrawingSide::Bottom);
+  if (r == rows - 1) sides.push_back(DrawingSide::Top);
+  if (c == 0) sides.push_back(DrawingSide::Left);
+  if (c == cols - 1) sides.push_back(DrawingSide::Right);
+  if (sides.empty()) return -1;
+  int s = kSymZ;
+  if (sides.size() == 1 && sides[0] == indoor) s = kSymV;
+  if (sides.size() == 1 && sides[0] == outdoor) s = kSymX;
+  return s;
+}
+
+// The cells of the outermost ring that no outline holds take the side rule;
+// a map that names one side has the other one opposite it.
+void paint_outer_ring(const LayerMap& map, int cols, int rows, std::vector<int>& symbol) {
+  const DrawingSide indoor = map.indoor ? *map.indoor : opposite(*map.outdoor);
+  const DrawingSide outdoor = map.outdoor ? *map.outdoor : opposite(*map.indoor);
+  for (int c = 0; c < cols; ++c) {
+    for (int r = 0; r < rows; ++r) {
+      const size_t k = cell_index(c, r, rows);
+      if (symbol[k] >= 0) continue;
+      const int s = side_rule_symbol(c, r, cols, rows, indoor, outdoor);
+      if (s >= 0) symbol[k] = s;
+    }
+  }
+}
+
+// The region without a material that holds cell (c0, r0), flooded through the
+// unpainted cells no wall separates; its cells are marked in `seen`.
+UnpaintedRegion unpainted_region_at(const Drawing& d, const std::vector<int>& symbol, std::vector<char>& seen, int c0,
+                                    int r0) {
+  const int rows = d.cells.rows();
+  UnpaintedRegion region;
+  region.col = c0;
+  region.row = r0;
+  std::tie(region.x, region.y) = cell_centre(d, c0, r0);
+  std::vector<std::pair<int, int>> stack{{c0, r0}};
+  seen[cell_index(c0, r0, rows)] = 1;
+  while (!stack.empty()) {
+    const auto [c, r] = stack.back();
+    stack.pop_back();
+    ++region.cells;
+    visit_open_neighbours(d.cells, c, r, [&](int nc, int nr) {
+      const size_t nk = cell_index(nc, nr, rows);
+      if (!seen[nk] && symbol[nk] < 0) {
+        seen[nk] = 1;
+        stack.push_back({nc, nr});
       }
-    }
+    });
   }
+  return region;
+}
 
-  // What is left: the regions without a material, each once.
-  std::vector<char> seen(n, 0);
+// What is left after painting: the regions without a material, each once, in
+// the order of their first cell (by column, then row).
+std::vector<UnpaintedRegion> unpainted_regions(const Drawing& d, const std::vector<int>& symbol) {
+  const int cols = d.cells.cols(), rows = d.cells.rows();
+  std::vector<char> seen(symbol.size(), 0);
+  std::vector<UnpaintedRegion> regions;
   for (int c0 = 0; c0 < cols; ++c0) {
     for (int r0 = 0; r0 < rows; ++r0) {
-      const size_t k0 = static_cast<size_t>(c0) * static_cast<size_t>(rows) + static_cast<size_t>(r0);
-      if (out.symbol[k0] >= 0 || seen[k0]) continue;
-      UnpaintedRegion region;
-      region.col = c0;
-      region.row = r0;
-      region.x = 0.5f * (d.grid_x[c0] + d.grid_x[c0 + 1]);
-      region.y = 0.5f * (d.grid_y[r0] + d.grid_y[r0 + 1]);
-      std::vector<std::pair<int, int>> stack{{c0, r0}};
-      seen[k0] = 1;
-      while (!stack.empty()) {
-        const auto [c, r] = stack.back();
-        stack.pop_back();
-        ++region.cells;
-        const auto visit = [&](int nc, int nr) {
-          const size_t nk = static_cast<size_t>(nc) * static_cast<size_t>(rows) + static_cast<size_t>(nr);
-          if (!seen[nk] && out.symbol[nk] < 0) {
-            seen[nk] = 1;
-            stack.push_back({nc, nr});
-          }
-        };
-        if (c > 0 && !pic.wall_x(c, r)) visit(c - 1, r);
-        if (c < cols - 1 && !pic.wall_x(c + 1, r)) visit(c + 1, r);
-        if (r > 0 && !pic.wall_y(c, r)) visit(c, r - 1);
-        if (r < rows - 1 && !pic.wall_y(c, r + 1)) visit(c, r + 1);
-      }
-      out.unpainted.push_back(region);
+      const size_t k0 = cell_index(c0, r0, rows);
+      if (symbol[k0] >= 0 || seen[k0]) continue;
+      regions.push_back(unpainted_region_at(d, symbol, seen, c0, r0));
     }
   }
+  return regions;
+}
+
+// whole: segment_layers are the whole names; else the bytes a segment keeps.
+LayerPainting paint(const Drawing& d, const std::vector<DXFLINE>& segments,
+                    const std::vector<std::string>& segment_layers, const LayerMap& map, bool whole) {
+  LayerPainting out;
+  const CellPicture& pic = d.cells;
+  const int cols = pic.cols(), rows = pic.rows();
+  out.symbol.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), -1);
+  check_sides(map, "");
+  if (pic.empty()) return out;
+
+  const std::vector<Outlines> mapped = mapped_outlines(d, segments, segment_layers, map, whole, out.unmapped_layers);
+  paint_by_outlines(d, mapped, out.symbol);
+  if (map.indoor || map.outdoor) paint_outer_ring(map, cols, rows, out.symbol);
+  out.unpainted = unpainted_regions(d, out.symbol);
   return out;
 }
 

@@ -12,6 +12,7 @@
 
 #include "dxf/drawing_convert.h"
 #include "dxf_writer.h"
+#include "materials/material_table.h"
 #include "model/errors.h"
 #include "model/symbols.h"
 #include "text/sjis.h"
@@ -210,6 +211,60 @@ TEST(PaintByLayers, SideRuleFillsTheOuterRingThatNoOutlineHolds) {
   EXPECT_EQ(symbol_at(d, q, 5, 100), kSymV);
   EXPECT_EQ(symbol_at(d, q, 295, 100), kSymX);
   EXPECT_EQ(symbol_at(d, q, 100, 5), kSymZ);
+}
+
+// The side rule on every side: a frame that gives no material around a
+// concrete core, so that the outer strips are left to the rule.
+struct SideRuleCase {
+  const char* name;
+  const char* sides;  // the side lines of the map
+  // The symbols of the strips' middles and of two opposite corners.
+  char bottom, top, left, right, lower_left, upper_right;
+};
+
+class SideRule : public ::testing::TestWithParam<SideRuleCase> {};
+
+TEST_P(SideRule, GivesTheIndoorSideVTheOutdoorSideXAndTheRestZ) {
+  const SideRuleCase& c = GetParam();
+  std::vector<DXFLINE> s;
+  rect(s, "FRAME", 0, 0, 300, 180);
+  rect(s, "CONCRETE", 10, 10, 290, 170);
+  const Drawing d = drawing_of(s);
+  const LayerPainting p = paint_by_layers(d, s, parse_layer_map(std::string("FRAME = -\nCONCRETE = 1\n") + c.sides));
+  EXPECT_TRUE(p.unpainted.empty());
+  struct Probe {
+    const char* where;
+    float x, y;
+    char symbol;
+  };
+  for (const Probe& q : {Probe{"bottom", 100, 5, c.bottom}, Probe{"top", 100, 175, c.top},
+                         Probe{"left", 5, 100, c.left}, Probe{"right", 295, 100, c.right},
+                         Probe{"lower left", 5, 5, c.lower_left}, Probe{"upper right", 295, 175, c.upper_right},
+                         Probe{"core", 150, 90, '1'}}) {
+    SCOPED_TRACE(q.where);
+    EXPECT_EQ(symbol_at(d, p, q.x, q.y), symbol_index(q.symbol));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, SideRule,
+    ::testing::Values(SideRuleCase{"indoor_bottom", "@indoor = bottom\n", 'V', 'X', 'Z', 'Z', 'Z', 'Z'},
+                      SideRuleCase{"outdoor_bottom_alone", "@outdoor = bottom\n", 'X', 'V', 'Z', 'Z', 'Z', 'Z'},
+                      SideRuleCase{"indoor_right", "@indoor = 右\n", 'Z', 'Z', 'X', 'V', 'Z', 'Z'},
+                      SideRuleCase{"outdoor_left_alone", "@outdoor = left\n", 'Z', 'Z', 'X', 'V', 'Z', 'Z'},
+                      SideRuleCase{"adjacent_sides", "@indoor = top\n@outdoor = left\n", 'Z', 'V', 'X', 'Z', 'Z', 'Z'}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PaintByLayers, SideRuleGivesZToAStripThatLiesOnTwoSides) {
+  // One row of cells: every cell lies on the bottom and the top side at once.
+  std::vector<DXFLINE> s;
+  rect(s, "FRAME", 0, 0, 300, 10);
+  s.push_back(seg("FRAME", 10, 0, 10, 10));
+  s.push_back(seg("FRAME", 290, 0, 290, 10));
+  const Drawing d = drawing_of(s);
+  ASSERT_EQ(d.cells.rows(), 1);
+  const LayerPainting p = paint_by_layers(d, s, parse_layer_map("FRAME = -\n@indoor = bottom\n"));
+  for (float x : {5.0f, 150.0f, 295.0f}) EXPECT_EQ(symbol_at(d, p, x, 5), kSymZ) << x;
 }
 
 TEST(PaintByLayers, ListsUnmappedLayersAndUnpaintedRegions) {
