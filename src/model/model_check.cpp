@@ -160,58 +160,69 @@ float material_value(const SectionValues& sv, int s) {
   return sv.value[static_cast<size_t>(s)];
 }
 
-void compute_parts(const ModelState& st, SectionValues& sv) {
-  const int nx = st.input.nx;
-  const int ny = st.input.ny;
-  if (st.checked.wall_type == 1 || st.checked.wall_type == -1) {
-    sv.tl_s[0] = 0.0f;
-    for (int i = 1; i <= nx - 2; ++i) {
-      sv.tl_s[0] += st.input.xl[i];
-      sv.sc_x[i].part = 0;
-    }
-    sv.model_len = sv.tl_s[0];
-  } else if (st.checked.wall_type == 2) {
-    // General wall, junction, general wall: the junction starts where a
-    // through-section is followed by a column cut at the bottom edge.
-    int part = 0;
-    for (int i = 1; i <= nx - 2; ++i) {
-      const int p = sv.sc_x[i - 1].type;
-      const int t = sv.sc_x[i].type;
-      if (is_through(p) && t == 6) part = 1;
-      if (p == 6 && is_through(t)) part = 2;
-      sv.tx[part] += st.input.xl[i];
-      sv.sc_x[i].part = part;
-    }
-    sv.tl_s[0] = sv.tx[0];
-    sv.tl_s[1] = sv.tx[1] / 2.0f;
-    sv.tl_s[2] = sv.tx[1] / 2.0f;
-    sv.tl_s[3] = sv.tx[2];
-    sv.model_len = sv.tx[0] + sv.tx[1] + sv.tx[2];
-  } else if (st.checked.wall_type == 3) {
-    // Along x: outside the corner, the other wall's thickness zone, this wall.
-    int part = 0;
-    for (int i = 1; i <= nx - 2; ++i) {
-      const int t = sv.sc_x[i].type;
-      if (part == 0 && t == 6) part = 1;
-      if (part == 1 && is_through(t)) part = 2;
-      sv.tx[part] += st.input.xl[i];
-      sv.sc_x[i].part = part;
-    }
-    // Along y, from the top down, the same for the wall met by the rows.
-    part = 0;
-    for (int j = ny - 2; j >= 0; --j) {
-      const int t = sv.sc_y[j].type;
-      if (part == 0 && t == 6) part = 1;
-      if (part == 1 && is_through(t)) part = 2;
-      sv.ty[part] += st.input.yl[j];
-      sv.sc_y[j].part = part;
-    }
-    sv.tl_s[0] = sv.ty[2];
-    sv.tl_s[1] = sv.ty[1] / 2.0f;
-    sv.tl_s[2] = sv.tx[1] / 2.0f;
-    sv.tl_s[3] = sv.tx[2];
-    sv.model_len = sv.tl_s[0] + sv.tl_s[1] + sv.tl_s[2] + sv.tl_s[3];
+// A plain wall is one part: the whole inner width.
+void plain_wall_parts(const ModelState& st, SectionValues& sv) {
+  sv.tl_s[0] = 0.0f;
+  for (int i = 1; i <= st.input.nx - 2; ++i) {
+    sv.tl_s[0] += st.input.xl[i];
+    sv.sc_x[i].part = 0;
   }
+  sv.model_len = sv.tl_s[0];
+}
+
+// General wall, junction, general wall: the junction starts where a
+// through-section is followed by a column cut at the bottom edge.
+void t_junction_parts(const ModelState& st, SectionValues& sv) {
+  int part = 0;
+  for (int i = 1; i <= st.input.nx - 2; ++i) {
+    const int p = sv.sc_x[i - 1].type;
+    const int t = sv.sc_x[i].type;
+    if (is_through(p) && t == 6) part = 1;
+    if (p == 6 && is_through(t)) part = 2;
+    sv.tx[part] += st.input.xl[i];
+    sv.sc_x[i].part = part;
+  }
+  sv.tl_s[0] = sv.tx[0];
+  sv.tl_s[1] = sv.tx[1] / 2.0f;
+  sv.tl_s[2] = sv.tx[1] / 2.0f;
+  sv.tl_s[3] = sv.tx[2];
+  sv.model_len = sv.tx[0] + sv.tx[1] + sv.tx[2];
+}
+
+// One leg of a corner, the sections from `first` to `last` (step ±1) in the
+// order met: part 0 outside the corner, 1 from the first section cut at the
+// low edge (the other wall's thickness zone), 2 from the next through-section
+// on (this wall); the part lengths add up in t[0..2].
+void corner_leg_parts(Array1D<w_section>& sc, const Array1D<float>& length, int first, int last, int step, float* t) {
+  int part = 0;
+  for (int k = first; step > 0 ? k <= last : k >= last; k += step) {
+    const int type = sc[k].type;
+    if (part == 0 && type == 6) part = 1;
+    if (part == 1 && is_through(type)) part = 2;
+    t[part] += length[k];
+    sc[k].part = part;
+  }
+}
+
+// Along x the wall met by the columns, along y, from the top down, the wall
+// met by the rows.
+void corner_parts(const ModelState& st, SectionValues& sv) {
+  corner_leg_parts(sv.sc_x, st.input.xl, 1, st.input.nx - 2, 1, sv.tx);
+  corner_leg_parts(sv.sc_y, st.input.yl, st.input.ny - 2, 0, -1, sv.ty);
+  sv.tl_s[0] = sv.ty[2];
+  sv.tl_s[1] = sv.ty[1] / 2.0f;
+  sv.tl_s[2] = sv.tx[1] / 2.0f;
+  sv.tl_s[3] = sv.tx[2];
+  sv.model_len = sv.tl_s[0] + sv.tl_s[1] + sv.tl_s[2] + sv.tl_s[3];
+}
+
+void compute_parts(const ModelState& st, SectionValues& sv) {
+  if (st.checked.wall_type == 1 || st.checked.wall_type == -1)
+    plain_wall_parts(st, sv);
+  else if (st.checked.wall_type == 2)
+    t_junction_parts(st, sv);
+  else if (st.checked.wall_type == 3)
+    corner_parts(st, sv);
 }
 
 // Equivalent conductivity of an air-layer run of thickness d: 0.1 below the
@@ -438,37 +449,61 @@ void analyse_sections(ModelState& st) {
   }
 }
 
+namespace {
+
+// Follows the orientation of the through-sections from left to right (0 none
+// met yet, 1 indoor below, -1 outdoor below) over a section of type t; false
+// when t faces the other way than those before it.
+bool same_orientation(int& orientation, int t) {
+  if (orientation == 0 && t == 4)
+    orientation = -1;
+  else if (orientation == 0 && t == 3)
+    orientation = 1;
+  return !((orientation == -1 && t == 3) || (orientation == 1 && t == 4));
+}
+
+// What the passage from a column of type p to the column of type t right of
+// it adds to the wall-type code (see determine_wall_type).
+int transition_code(int p, int t) {
+  int code = 0;
+  if ((p == 0 || p == 5) && t == 6) code += 10;
+  if (is_through(p) && t == 6) code += 100;
+  if (p == 6 && is_through(t)) code += 1000;
+  return code;
+}
+
+// The code collects the transitions met from left to right:
+//   1 left edge adiabatic, 10 start of a column cut at the bottom after no
+//   through-section, 100 the same after a through-section, 1000 a
+//   through-section after a cut column, 10000 right edge adiabatic.
+// -1 for a column cut above or at both ends, or for through-sections that
+// face both ways; `orientation` is that of the through-sections.
+int wall_type_code(const ModelState& st, int& orientation) {
+  const int nx = st.input.nx;
+  int code = st.checked.sc_x[0].type == 1 ? 1 : 0;
+  orientation = 0;
+  for (int i = 1; i <= nx - 2; ++i) {
+    const int t = st.checked.sc_x[i].type;
+    if (t == 7 || t == 8 || !same_orientation(orientation, t)) return -1;
+    code += transition_code(st.checked.sc_x[i - 1].type, t);
+  }
+  if (st.checked.sc_x[nx - 1].type == 2) code += 10000;
+  return code;
+}
+
+// Numbers the through-sections of a list from `next` on.
+void number_through_sections(Array1D<w_section>& sc, int count, int& next) {
+  for (int k = 0; k < count; ++k)
+    if (is_through(sc[k].type)) sc[k].number = next++;
+}
+
+}  // namespace
+
 int determine_wall_type(ModelState& st) {
   require_model(st);
   const int nx = st.input.nx;
-  const int ny = st.input.ny;
-  // The code collects the transitions met from left to right:
-  //   1 left edge adiabatic, 10 start of a column cut at the bottom after no
-  //   through-section, 100 the same after a through-section, 1000 a
-  //   through-section after a cut column, 10000 right edge adiabatic.
-  int code = st.checked.sc_x[0].type == 1 ? 1 : 0;
   int orientation = 0;
-  for (int i = 1; i <= nx - 2; ++i) {
-    const int t = st.checked.sc_x[i].type;
-    const int p = st.checked.sc_x[i - 1].type;
-    if (t == 7 || t == 8) {
-      code = -1;
-      break;
-    }
-    if (orientation == 0 && t == 4)
-      orientation = -1;
-    else if (orientation == 0 && t == 3)
-      orientation = 1;
-    if ((orientation == -1 && t == 3) || (orientation == 1 && t == 4)) {
-      code = -1;
-      break;
-    }
-    if ((p == 0 || p == 5) && t == 6) code += 10;
-    if (is_through(p) && t == 6) code += 100;
-    if (p == 6 && is_through(t)) code += 1000;
-  }
-  if (st.checked.sc_x[nx - 1].type == 2) code += 10000;
-
+  const int code = wall_type_code(st, orientation);
   int n = 1;
   switch (code) {
     case 10001:  // plain wall
@@ -477,15 +512,12 @@ int determine_wall_type(ModelState& st) {
       break;
     case 11101:  // T-junction
       st.checked.wall_type = 2;
-      for (int i = 0; i < nx; ++i)
-        if (is_through(st.checked.sc_x[i].type)) st.checked.sc_x[i].number = n++;
+      number_through_sections(st.checked.sc_x, nx, n);
       break;
     case 11010:  // corner: the numbering goes on over the rows, bottom first
       st.checked.wall_type = 3;
-      for (int i = 0; i < nx; ++i)
-        if (is_through(st.checked.sc_x[i].type)) st.checked.sc_x[i].number = n++;
-      for (int j = 0; j < ny; ++j)
-        if (is_through(st.checked.sc_y[j].type)) st.checked.sc_y[j].number = n++;
+      number_through_sections(st.checked.sc_x, nx, n);
+      number_through_sections(st.checked.sc_y, st.input.ny, n);
       break;
     default:
       st.checked.wall_type = 0;
