@@ -74,6 +74,101 @@ void graded_lists(const float* w, int count, bool forward, Array2D<float>& lists
   }
 }
 
+// The pieces of one length as the merge takes them: those from its first end
+// (left) and from its last end (right), each in the order taken, and the rest
+// of the length R still to place.
+struct MergedPieces {
+  float left[kDivPieces];
+  float right[kDivPieces];
+  int a = 0;
+  int b = 0;
+  float R = 0.0f;
+};
+
+// Merge: take the smaller of the next left and right pieces (ties go left)
+// while the rest of the length stays positive, down to kDivStopSize.
+void merge_ends(const float* dl, int ndl, const float* dr, int ndr, MergedPieces& m, SDivOutcome& out,
+                MessageOnce& msg) {
+  for (;;) {
+    bool left_open = m.a < ndl;
+    bool right_open = m.b < ndr;
+    if (!left_open && !right_open) break;
+    bool take_left = left_open && (!right_open || dl[m.a] <= dr[m.b]);
+    float piece = take_left ? dl[m.a] : dr[m.b];
+    if (!(m.R - piece > 0.0f)) break;
+    if (m.a + m.b == kDivPieces) {
+      out.overflow = true;
+      msg.overflow();
+      break;
+    }
+    m.R = m.R - piece;
+    if (take_left)
+      m.left[m.a++] = piece;
+    else
+      m.right[m.b++] = piece;
+    if (static_cast<double>(m.R) < kDivStopSize) break;
+  }
+}
+
+// A remainder at least as large as the smallest end piece (dl0 of the left
+// list, dr0 of the right one) becomes a piece of its own on that side, when
+// the row has room for it.
+void remainder_as_piece(float dl0, float dr0, MergedPieces& m, SDivOutcome& out, MessageOnce& msg) {
+  bool insert_left = dl0 <= dr0 && m.R >= dl0;
+  bool insert_right = !insert_left && dl0 > dr0 && m.R >= dr0;
+  if (!insert_left && !insert_right) return;
+  if (m.a + m.b >= kDivPieces) {
+    out.overflow = true;
+    msg.overflow();
+    return;
+  }
+  if (insert_left) {
+    m.left[m.a++] = m.R;
+    sort_ascending(m.left, m.a);
+  } else {
+    m.right[m.b++] = m.R;
+    sort_ascending(m.right, m.b);
+  }
+  m.R = 0.0f;
+}
+
+// Otherwise the remainder joins an existing piece: the smaller of the two
+// innermost ones.
+void remainder_to_innermost(MergedPieces& m) {
+  if (m.R == 0.0f) return;
+  if (m.a == 0 && m.b == 0)
+    m.left[m.a++] = m.R;  // a negative length: one piece of its own
+  else if (m.a == 0)
+    m.right[m.b - 1] = m.right[m.b - 1] + m.R;
+  else if (m.b == 0)
+    m.left[m.a - 1] = m.left[m.a - 1] + m.R;
+  else if (m.left[m.a - 1] < m.right[m.b - 1])
+    m.left[m.a - 1] = m.left[m.a - 1] + m.R;
+  else
+    m.right[m.b - 1] = m.right[m.b - 1] + m.R;
+}
+
+// One row of the pieces table: left pieces ascending, then right pieces
+// descending, zeros after them; returns the number of pieces.
+int write_row(const MergedPieces& m, float* row) {
+  int k = 0;
+  for (int t = 0; t < m.a; ++t) row[k++] = m.left[t];
+  for (int t = m.b - 1; t >= 0; --t) row[k++] = m.right[t];
+  for (; k < kDivPieces; ++k) row[k] = 0.0f;
+  return m.a + m.b;
+}
+
+// The row of one length L from its two graded lists.
+int merge_row(float L, const float* dl, int ndl, const float* dr, int ndr, float* row, SDivOutcome& out,
+              MessageOnce& msg) {
+  MergedPieces m;
+  m.R = L;
+  merge_ends(dl, ndl, dr, ndr, m, out, msg);
+  remainder_as_piece(dl[0], dr[0], m, out, msg);
+  remainder_to_innermost(m);
+  return write_row(m, row);
+}
+
 }  // namespace
 
 int s_div_divide(float L, float d, float* list, bool& overflow, const MessageFn& message) {
@@ -109,6 +204,12 @@ int s_div_divide(float L, float d, float* list, bool& overflow, const MessageFn&
   return n;
 }
 
+int s_div_merge(float L, const float* left, int left_count, const float* right, int right_count, float* row,
+                SDivOutcome& out, const MessageFn& message) {
+  MessageOnce msg{message};
+  return merge_row(L, left, left_count, right, right_count, row, out, msg);
+}
+
 SDivOutcome s_div(const float* w, int count, Array2D<float>& pieces, int32_t* counts, int& total,
                   const MessageFn& message) {
   if (count < 0 || count > kDivEntries)
@@ -131,79 +232,9 @@ SDivOutcome s_div(const float* w, int count, Array2D<float>& pieces, int32_t* co
   graded_lists(w, count, true, dl, ndl, out, msg);
   graded_lists(w, count, false, dr, ndr, out, msg);
 
-  // Merge: take the smaller of the next left and right pieces (ties go left)
-  // while the rest of the length stays positive.
   for (int i = 0; i < count; ++i) {
-    float left[kDivPieces];
-    float right[kDivPieces];
-    int a = 0;
-    int b = 0;
-    float R = w[i];
-    for (;;) {
-      bool left_open = a < ndl[i];
-      bool right_open = b < ndr[i];
-      if (!left_open && !right_open) break;
-      bool take_left = left_open && (!right_open || dl[i][a] <= dr[i][b]);
-      float piece = take_left ? dl[i][a] : dr[i][b];
-      if (!(R - piece > 0.0f)) break;
-      if (a + b == kDivPieces) {
-        out.overflow = true;
-        msg.overflow();
-        break;
-      }
-      R = R - piece;
-      if (take_left)
-        left[a++] = piece;
-      else
-        right[b++] = piece;
-      if (static_cast<double>(R) < kDivStopSize) break;
-    }
-
-    // A remainder at least as large as the smallest end piece becomes a piece
-    // of its own on that side.
-    float dl0 = dl[i][0];
-    float dr0 = dr[i][0];
-    bool insert_left = dl0 <= dr0 && R >= dl0;
-    bool insert_right = !insert_left && dl0 > dr0 && R >= dr0;
-    if (insert_left || insert_right) {
-      if (a + b < kDivPieces) {
-        if (insert_left) {
-          left[a++] = R;
-          sort_ascending(left, a);
-        } else {
-          right[b++] = R;
-          sort_ascending(right, b);
-        }
-        R = 0.0f;
-      } else {
-        out.overflow = true;
-        msg.overflow();
-      }
-    }
-
-    // Otherwise the remainder joins an existing piece: the smaller of the two
-    // innermost ones.
-    if (R != 0.0f) {
-      if (a == 0 && b == 0)
-        left[a++] = R;  // a negative length: one piece of its own
-      else if (a == 0)
-        right[b - 1] = right[b - 1] + R;
-      else if (b == 0)
-        left[a - 1] = left[a - 1] + R;
-      else if (left[a - 1] < right[b - 1])
-        left[a - 1] = left[a - 1] + R;
-      else
-        right[b - 1] = right[b - 1] + R;
-    }
-
-    // Row i: left pieces ascending, then right pieces descending.
-    float* row = pieces[i];
-    int k = 0;
-    for (int t = 0; t < a; ++t) row[k++] = left[t];
-    for (int t = b - 1; t >= 0; --t) row[k++] = right[t];
-    for (; k < kDivPieces; ++k) row[k] = 0.0f;
-    counts[i] = a + b;
-    total += a + b;
+    counts[i] = merge_row(w[i], dl[i], ndl[i], dr[i], ndr[i], pieces[i], out, msg);
+    total += counts[i];
   }
   de_alloc_int_1D(ndl, "ndl");
   de_alloc_int_1D(ndr, "ndr");

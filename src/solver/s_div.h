@@ -51,6 +51,22 @@ struct SDivOutcome {
 // last piece. A d that is not positive gives the two halves of L.
 int s_div_divide(float L, float d, float* list, bool& overflow, const MessageFn& message);
 
+// One length L from its two graded lists (a step of s_div): `left` holds
+// left_count pieces from the first end, `right` right_count pieces from the
+// last end, both ascending; left[0] and right[0] are read even for an empty
+// list, which holds 0 there. The smaller of the next left and right pieces
+// is taken (ties go left) while the rest of L stays positive and at least
+// kDivStopSize. A rest at least as large as the smaller of left[0] and
+// right[0] becomes a piece of its own on that side (ties left); any other
+// rest joins the smaller of the two innermost pieces (ties right), or is the
+// only piece when none was taken. `row` (kDivPieces values) receives the left
+// pieces ascending, then the right ones descending, zeros after them; the
+// number of pieces is returned. A row that would pass kDivPieces pieces sets
+// `out.overflow` and reports the overflow message once; the rest then joins
+// an innermost piece.
+int s_div_merge(float L, const float* left, int left_count, const float* right, int right_count, float* row,
+                SDivOutcome& out, const MessageFn& message);
+
 // s_div: divides the `count` lengths w[0..count-1] (count <= kDivEntries).
 // `pieces` must be a kDivEntries x kDivPieces table (created by the caller as
 // "cxl" or "cyl"); row i receives the pieces of length i from its first end to

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -121,6 +122,79 @@ TEST(SDivDivide, AFullListStopsAtCapacityWithTheMessage) {
   double s = 0;
   for (int k = 0; k < n; ++k) s += list[k];
   EXPECT_NEAR(s, 10.0, 1e-4) << "the undivided rest stays in the last piece";
+}
+
+// ---- the merge of one length's two lists ----
+
+struct Merged {
+  std::vector<float> row;
+  SDivOutcome outcome;
+  std::vector<std::string> messages;
+};
+
+// Merges L from two lists held as s_div holds them: zeros after the pieces.
+Merged merge(float L, const std::vector<float>& left, const std::vector<float>& right) {
+  std::vector<float> l(kDivPieces, 0.0f), r(kDivPieces, 0.0f);
+  std::copy(left.begin(), left.end(), l.begin());
+  std::copy(right.begin(), right.end(), r.begin());
+  std::vector<float> row(kDivPieces, 7.0f);
+  Merged m;
+  const int n = s_div_merge(L, l.data(), static_cast<int>(left.size()), r.data(), static_cast<int>(right.size()),
+                            row.data(), m.outcome, [&m](const std::string& text) { m.messages.push_back(text); });
+  EXPECT_GE(n, 0);
+  EXPECT_LE(n, kDivPieces);
+  for (int k = n; k < kDivPieces; ++k) EXPECT_EQ(row[static_cast<size_t>(k)], 0.0f) << "piece " << k;
+  m.row.assign(row.begin(), row.begin() + n);
+  return m;
+}
+
+struct MergeCase {
+  const char* name;
+  float length;
+  std::vector<float> left, right;  // the graded lists, ascending
+  std::vector<float> row;          // expected: left pieces ascending, right ones descending
+};
+
+class SDivMerge : public ::testing::TestWithParam<MergeCase> {};
+
+// Binary fractions only, so that every rest is exact.
+TEST_P(SDivMerge, PlacesThePiecesAndTheRest) {
+  const MergeCase& c = GetParam();
+  const Merged m = merge(c.length, c.left, c.right);
+  EXPECT_EQ(m.row, c.row);
+  EXPECT_TRUE(m.outcome.ok());
+  EXPECT_TRUE(m.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rest, SDivMerge,
+    ::testing::Values(
+        // 1 1 2 2 3 taken (ties left), 3 more would pass L: the rest 1 is
+        // as large as the left end piece.
+        MergeCase{"rest_becomes_a_left_piece", 10, {1, 2, 3}, {1, 2, 3}, {1, 1, 2, 3, 2, 1}},
+        // The right end piece is the smaller one: the rest 3 goes right.
+        MergeCase{"rest_becomes_a_right_piece", 9, {2, 4}, {1, 3}, {2, 3, 3, 1}},
+        // A rest below both end pieces joins the smaller innermost piece.
+        MergeCase{"rest_joins_the_smaller_innermost_piece_on_the_right", 8, {2, 3}, {2, 4}, {2, 3, 3}},
+        MergeCase{"rest_joins_the_smaller_innermost_piece_on_the_left", 6.5f, {1, 2}, {3, 4}, {1, 2.5f, 3}},
+        MergeCase{"equal_innermost_pieces_give_the_rest_to_the_right", 6.5f, {1, 2}, {1, 2}, {1, 2, 2.5f, 1}},
+        MergeCase{"rest_joins_the_right_when_no_left_piece_was_taken", 3.5f, {5}, {1, 2}, {2.5f, 1}},
+        MergeCase{"rest_joins_the_left_when_no_right_piece_was_taken", 3.5f, {1, 2}, {5}, {1, 2.5f}},
+        MergeCase{"zero_length_is_one_piece_of_zero", 0, {}, {}, {0}},
+        MergeCase{"negative_length_is_one_piece", -0.5f, {}, {}, {-0.5f}}),
+    [](const ::testing::TestParamInfo<MergeCase>& i) { return std::string(i.param.name); });
+
+TEST(SDivMerge, AFullRowKeepsTheRestInAnInnermostPieceAndSaysSoOnce) {
+  // Ties go left: the 60 left pieces and 40 right ones fill the row; the rest
+  // 100 has no room of its own and joins the right innermost piece (the two
+  // are equal).
+  const Merged m = merge(200, std::vector<float>(60, 1.0f), std::vector<float>(60, 1.0f));
+  EXPECT_TRUE(m.outcome.overflow);
+  ASSERT_EQ(m.messages, std::vector<std::string>{kDivOverflowMessage});
+  ASSERT_EQ(m.row.size(), static_cast<size_t>(kDivPieces));
+  EXPECT_EQ(m.row[59], 1.0f);
+  EXPECT_EQ(m.row[60], 101.0f);
+  EXPECT_EQ(sum(m.row), 200.0f);
 }
 
 struct OverflowCase {
