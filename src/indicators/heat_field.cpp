@@ -142,6 +142,125 @@ std::optional<double> HeatField::flux_at(double px, double py) const {
   return flux(cell->first, cell->second);
 }
 
+namespace {
+
+// Node temperatures and cell symbols into f (sized for the mesh), with the
+// lowest and highest temperature; false when no cell has a node.
+bool node_temperatures(const ModelState& st, HeatField& f) {
+  float t_min = std::numeric_limits<float>::infinity();
+  float t_max = -t_min;
+  for (int k = 0; k < f.cols; ++k)
+    for (int l = 0; l < f.rows; ++l) {
+      f.symbol[f.at(k, l)] = st.mesh.cmodel[k][l];
+      const int n = st.mesh.ml[k][l];
+      if (n < 0 || n >= st.mesh.nnode) continue;
+      const float v = st.solution.tem[n];
+      f.t[f.at(k, l)] = v;
+      t_min = std::min(t_min, v);
+      t_max = std::max(t_max, v);
+    }
+  if (t_min > t_max) return false;
+  f.t_min = t_min;
+  f.t_max = t_max;
+  return true;
+}
+
+// The heat-flux density of cell (k, l) (k, l ≥ 1) into qx, qy; false for a
+// cell that does not conduct, misses a corner temperature or has no size.
+bool cell_flux(const ModelState& st, const HeatField& f, int k, int l, float& qx, float& qy) {
+  if (st.mesh.cmodel[k][l] <= 0) return false;
+  const float t00 = f.t[f.at(k - 1, l - 1)], t10 = f.t[f.at(k, l - 1)];
+  const float t01 = f.t[f.at(k - 1, l)], t11 = f.t[f.at(k, l)];
+  if (std::isnan(t00) || std::isnan(t10) || std::isnan(t01) || std::isnan(t11)) return false;
+  const double w = st.mesh.xxl[k];
+  const double h = st.mesh.yyl[l];
+  const double lambda = st.mesh.cell_conductivity[f.at(k, l)];
+  if (!(w > 0.0 && h > 0.0)) return false;
+  // ∂T/∂x and ∂T/∂y at the centre of the bilinear cell.
+  const double gx = ((static_cast<double>(t10) - t00) + (static_cast<double>(t11) - t01)) / (2.0 * w);
+  const double gy = ((static_cast<double>(t01) - t00) + (static_cast<double>(t11) - t10)) / (2.0 * h);
+  qx = static_cast<float>(-lambda * gx);
+  qy = static_cast<float>(-lambda * gy);
+  return true;
+}
+
+// The heat-flux density of every cell that has one, with the largest |q|
+// and the smallest one above zero.
+void cell_fluxes(const ModelState& st, HeatField& f) {
+  float q_max = 0.0f;
+  float q_min = std::numeric_limits<float>::infinity();
+  for (int k = 1; k < f.cols; ++k) {
+    for (int l = 1; l < f.rows; ++l) {
+      float qx = 0.0f, qy = 0.0f;
+      if (!cell_flux(st, f, k, l, qx, qy)) continue;
+      f.qx[f.at(k, l)] = qx;
+      f.qy[f.at(k, l)] = qy;
+      const float q = std::hypot(qx, qy);
+      q_max = std::max(q_max, q);
+      if (q > 0.0f) q_min = std::min(q_min, q);
+    }
+  }
+  f.q_max = q_max;
+  f.q_min_positive = std::isfinite(q_min) ? q_min : 0.0f;
+}
+
+bool conducts(const ModelState& st, int k, int l) {
+  return k >= 0 && l >= 0 && k < st.mesh.cnx && l < st.mesh.cny && st.mesh.cmodel[k][l] > 0;
+}
+
+// The surface conductance at node (k, l): the surface coefficient α of each
+// air-side cell around the node times half of each face that cell shares
+// with a conducting cell at the node (W/(mK) per metre of wall depth).
+double node_surface_conductance(const ModelState& st, const HeatField& f, int k, int l) {
+  // The cells around node (k, l), each with its neighbour across the
+  // face through the node along x and along y: lower left (k, l), lower
+  // right (k+1, l), upper left (k, l+1), upper right (k+1, l+1).
+  struct Around {
+    int k, l, across_x_k, across_x_l, across_y_k, across_y_l;
+  };
+  const Around around[4] = {{k, l, k + 1, l, k, l + 1},
+                            {k + 1, l, k, l, k + 1, l + 1},
+                            {k, l + 1, k + 1, l + 1, k, l},
+                            {k + 1, l + 1, k, l + 1, k + 1, l}};
+  double s_node = 0.0;
+  for (const Around& a : around) {
+    if (conducts(st, a.k, a.l)) continue;
+    const double alpha = st.mesh.cell_conductivity[f.at(a.k, a.l)];
+    // Faces on x = const are as high as the cell, those on y = const as
+    // wide.
+    if (conducts(st, a.across_x_k, a.across_x_l)) s_node += alpha * st.mesh.yyl[a.l] / 2.0;
+    if (conducts(st, a.across_y_k, a.across_y_l)) s_node += alpha * st.mesh.xxl[a.k] / 2.0;
+  }
+  return s_node;
+}
+
+// The heat through the surfaces: at every surface node, its surface
+// conductance times the air's temperature less the node's, added to the
+// gain or the loss of the node's surface class.
+void surface_flows(const ModelState& st, HeatField& f) {
+  const float air[4] = {st.input.t_in, st.input.t_in2, st.input.t_out, st.input.t_out2};
+  const bool wide = st.solution.theta.size() == static_cast<size_t>(st.mesh.nnode);
+  const double dt = static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out);
+  for (int k = 0; k < f.cols - 1; ++k)
+    for (int l = 0; l < f.rows - 1; ++l) {
+      const int n = st.mesh.ml[k][l];
+      if (n < 0 || n >= st.mesh.nnode) continue;
+      const int c = surface_class(st, k, l);
+      if (c < 0) continue;
+      const double s_node = node_surface_conductance(st, f, k, l);
+      // From the 64-bit solution when there is one: ΔT·(θ_air − θ) keeps the
+      // digits that T_air − T of two float temperatures loses.
+      const double q = wide ? s_node * dt * (static_cast<double>(st.mesh.bnd_value[c]) - st.solution.theta[static_cast<size_t>(n)])
+                            : s_node * (static_cast<double>(air[c]) - st.solution.tem[n]);
+      if (q >= 0.0)
+        f.surface[static_cast<size_t>(c)].gain += q;
+      else
+        f.surface[static_cast<size_t>(c)].loss += q;
+    }
+}
+
+}  // namespace
+
 HeatField compute_heat_field(const ModelState& st) {
   HeatField f;
   if (!usable(st)) return f;
@@ -156,92 +275,9 @@ HeatField compute_heat_field(const ModelState& st) {
   f.qx.assign(cells, kNaN);
   f.qy.assign(cells, kNaN);
   f.symbol.resize(cells);
-  float t_min = std::numeric_limits<float>::infinity();
-  float t_max = -t_min;
-  for (int k = 0; k < cnx; ++k)
-    for (int l = 0; l < cny; ++l) {
-      f.symbol[f.at(k, l)] = st.mesh.cmodel[k][l];
-      const int n = st.mesh.ml[k][l];
-      if (n < 0 || n >= st.mesh.nnode) continue;
-      const float v = st.solution.tem[n];
-      f.t[f.at(k, l)] = v;
-      t_min = std::min(t_min, v);
-      t_max = std::max(t_max, v);
-    }
-  if (t_min > t_max) return HeatField{};
-  f.t_min = t_min;
-  f.t_max = t_max;
-
-  float q_max = 0.0f;
-  float q_min = std::numeric_limits<float>::infinity();
-  for (int k = 1; k < cnx; ++k) {
-    const double w = st.mesh.xxl[k];
-    for (int l = 1; l < cny; ++l) {
-      if (st.mesh.cmodel[k][l] <= 0) continue;
-      const float t00 = f.t[f.at(k - 1, l - 1)], t10 = f.t[f.at(k, l - 1)];
-      const float t01 = f.t[f.at(k - 1, l)], t11 = f.t[f.at(k, l)];
-      if (std::isnan(t00) || std::isnan(t10) || std::isnan(t01) || std::isnan(t11)) continue;
-      const double h = st.mesh.yyl[l];
-      const double lambda = st.mesh.cell_conductivity[f.at(k, l)];
-      if (w > 0.0 && h > 0.0) {
-        // ∂T/∂x and ∂T/∂y at the centre of the bilinear cell.
-        const double gx = ((static_cast<double>(t10) - t00) + (static_cast<double>(t11) - t01)) / (2.0 * w);
-        const double gy = ((static_cast<double>(t01) - t00) + (static_cast<double>(t11) - t10)) / (2.0 * h);
-        const float qx = static_cast<float>(-lambda * gx);
-        const float qy = static_cast<float>(-lambda * gy);
-        f.qx[f.at(k, l)] = qx;
-        f.qy[f.at(k, l)] = qy;
-        const float q = std::hypot(qx, qy);
-        q_max = std::max(q_max, q);
-        if (q > 0.0f) q_min = std::min(q_min, q);
-      }
-    }
-  }
-  f.q_max = q_max;
-  f.q_min_positive = std::isfinite(q_min) ? q_min : 0.0f;
-
-  // The heat through the surfaces: at every surface node, the surface
-  // coefficient α of each air-side cell around it times half of each face
-  // that cell shares with a conducting cell at the node, times the air's
-  // temperature less the node's.
-  const float air[4] = {st.input.t_in, st.input.t_in2, st.input.t_out, st.input.t_out2};
-  const bool wide = st.solution.theta.size() == static_cast<size_t>(st.mesh.nnode);
-  const double dt = static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out);
-  auto conducts = [&](int k, int l) { return k >= 0 && l >= 0 && k < cnx && l < cny && st.mesh.cmodel[k][l] > 0; };
-  for (int k = 0; k < cnx - 1; ++k)
-    for (int l = 0; l < cny - 1; ++l) {
-      const int n = st.mesh.ml[k][l];
-      if (n < 0 || n >= st.mesh.nnode) continue;
-      const int c = surface_class(st, k, l);
-      if (c < 0) continue;
-      // The cells around node (k, l), each with its neighbour across the
-      // face through the node along x and along y: lower left (k, l), lower
-      // right (k+1, l), upper left (k, l+1), upper right (k+1, l+1).
-      struct Around {
-        int k, l, across_x_k, across_x_l, across_y_k, across_y_l;
-      };
-      const Around around[4] = {{k, l, k + 1, l, k, l + 1},
-                                {k + 1, l, k, l, k + 1, l + 1},
-                                {k, l + 1, k + 1, l + 1, k, l},
-                                {k + 1, l + 1, k, l + 1, k + 1, l}};
-      double s_node = 0.0;
-      for (const Around& a : around) {
-        if (conducts(a.k, a.l)) continue;
-        const double alpha = st.mesh.cell_conductivity[f.at(a.k, a.l)];
-        // Faces on x = const are as high as the cell, those on y = const as
-        // wide.
-        if (conducts(a.across_x_k, a.across_x_l)) s_node += alpha * st.mesh.yyl[a.l] / 2.0;
-        if (conducts(a.across_y_k, a.across_y_l)) s_node += alpha * st.mesh.xxl[a.k] / 2.0;
-      }
-      // From the 64-bit solution when there is one: ΔT·(θ_air − θ) keeps the
-      // digits that T_air − T of two float temperatures loses.
-      const double q = wide ? s_node * dt * (static_cast<double>(st.mesh.bnd_value[c]) - st.solution.theta[static_cast<size_t>(n)])
-                            : s_node * (static_cast<double>(air[c]) - st.solution.tem[n]);
-      if (q >= 0.0)
-        f.surface[static_cast<size_t>(c)].gain += q;
-      else
-        f.surface[static_cast<size_t>(c)].loss += q;
-    }
+  if (!node_temperatures(st, f)) return HeatField{};
+  cell_fluxes(st, f);
+  surface_flows(st, f);
   return f;
 }
 
