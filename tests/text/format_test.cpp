@@ -42,7 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"large", 1234.5, "#0.0", "1234.5"},
         PatternCase{"carry_into_new_digit", 9.9999, "#0.00", "10.00"},
         PatternCase{"tiny_rounds_to_zero", 1e-9, "#0.000", "0.000"},
-        PatternCase{"big_integer", 12345678.0, "#0", "12345678"}),
+        PatternCase{"big_integer", 12345678.0, "#0", "12345678"},
+        PatternCase{"required_integer_digits_pad", 5.0, "000", "005"},
+        PatternCase{"rounds_up_from_below_the_first_digit", 0.0005, "#0.000", "0.001"},
+        PatternCase{"negative_rounds_up_from_below_the_first_digit", -0.0005, "#0.000", "-0.001"},
+        PatternCase{"far_below_the_last_place", 0.00004, "#0.000", "0.000"},
+        PatternCase{"carry_through_every_digit", 99.95, "#0.0", "100.0"},
+        PatternCase{"places_beyond_fifteen_digits_are_zeros", 1e20, "#0", "100000000000000000000"},
+        PatternCase{"no_decimals_drops_the_point", 2.5, "#0", "3"}),
     [](const ::testing::TestParamInfo<PatternCase>& i) { return std::string(i.param.name); });
 
 struct GeneralCase {
