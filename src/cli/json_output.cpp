@@ -306,21 +306,23 @@ void write_strings(JsonWriter& w, const std::vector<std::string>& lines) {
   w.end_array();
 }
 
-}  // namespace
+// The member `key`: what write() writes when `present`, else null.
+template <class Write>
+void member_or_null(JsonWriter& w, const char* key, bool present, Write write) {
+  w.key(key);
+  if (present)
+    write();
+  else
+    w.null();
+}
 
-std::string json_results(const BatchRun& run, const BatchOptions& o) {
+// Where the model and its materials came from.
+void write_sources(JsonWriter& w, const BatchRun& run, const BatchOptions& o) {
   const ModelState& st = run.st;
-  const bool done = run.calculated && st.solution.converged;
-  JsonWriter w;
-  w.begin_object();
   w.key("model_file").value(st.model_file_name);
   // Where the material values came from: the model file itself (null), the
   // file of --materials, or the default material file a drawing took.
-  w.key("material_file");
-  if (run.material_file.empty())
-    w.null();
-  else
-    w.value(run.material_file);
+  member_or_null(w, "material_file", !run.material_file.empty(), [&] { w.value(run.material_file); });
   w.key("material_file_is_default").value(run.material_file_is_default);
   if (run.from_drawing) {
     w.key("drawing");
@@ -330,6 +332,11 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
     w.key("units").value(dxf_units_name(run.drawing.units));
     w.end_object();
   }
+}
+
+// The checked wall: its type, sections, lengths and the figures of the
+// indicator step.
+void write_wall(JsonWriter& w, const ModelState& st) {
   w.key("wall_type").value(st.checked.wall_type);
   w.key("wall_type_text").value(wall_type_words(st.checked.wall_type));
   w.key("sections");
@@ -354,7 +361,26 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
   w.key("u_rep").value(st.checked.u_rep);
   w.key("t_in").value(st.input.t_in);
   w.key("t_out").value(st.input.t_out);
+}
 
+void write_verification(JsonWriter& w, const Verification& v) {
+  w.begin_object();
+  w.key("passed").value(v.passed());
+  w.key("balance_gap").value(v.gap);
+  w.key("balance_tolerance").value(kVerifyBalanceTolerance);
+  w.key("residual").value(v.residual);
+  w.key("error_estimate").value(v.error_estimate);
+  w.key("error_tolerance").value(kVerifyErrorTolerance);
+  w.key("error_corrections").value(v.error_corrections);
+  w.key("error_iterations").value(v.error_iterations);
+  w.key("theta_min").value(v.x_min);
+  w.key("theta_max").value(v.x_max);
+  w.end_object();
+}
+
+// The mesh, the solver and how the solution fared.
+void write_solution(JsonWriter& w, const BatchRun& run, const BatchOptions& o, bool done) {
+  const ModelState& st = run.st;
   w.key("mesh");
   w.begin_object();
   w.key("cnx").value(st.mesh.cnx);
@@ -366,107 +392,59 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
   w.key("solver");
   w.begin_object(true);
   w.key("choice").value(solver_choice_name(o.solver));
-  w.key("used");
-  if (run.calculated)
-    w.value(solver_kind_name(st.solution.solver_used));
-  else
-    w.null();
+  member_or_null(w, "used", run.calculated, [&] { w.value(solver_kind_name(st.solution.solver_used)); });
   w.end_object();
   w.key("converged").value(done);
   // Why a calculation whose solve converged failed its verification.
-  w.key("failure");
-  if (run.calculated && !st.solution.failure_reason.empty())
-    w.value(st.solution.failure_reason);
-  else
-    w.null();
+  member_or_null(w, "failure", run.calculated && !st.solution.failure_reason.empty(),
+                 [&] { w.value(st.solution.failure_reason); });
   w.key("corrections").value(st.solution.corrections);
   w.key("correction_iterations").value(st.solution.correction_iterations);
   // The verification of the solution (null when the solve did not converge).
-  w.key("verification");
-  if (run.calculated && (done || !st.solution.failure_reason.empty())) {
-    const Verification& v = st.solution.verification;
-    w.begin_object();
-    w.key("passed").value(v.passed());
-    w.key("balance_gap").value(v.gap);
-    w.key("balance_tolerance").value(kVerifyBalanceTolerance);
-    w.key("residual").value(v.residual);
-    w.key("error_estimate").value(v.error_estimate);
-    w.key("error_tolerance").value(kVerifyErrorTolerance);
-    w.key("error_corrections").value(v.error_corrections);
-    w.key("error_iterations").value(v.error_iterations);
-    w.key("theta_min").value(v.x_min);
-    w.key("theta_max").value(v.x_max);
-    w.end_object();
-  } else {
-    w.null();
-  }
+  member_or_null(w, "verification", run.calculated && (done || !st.solution.failure_reason.empty()),
+                 [&] { write_verification(w, st.solution.verification); });
+}
 
-  w.key("heat_balance");
-  if (done)
-    write_balance(w, st);
-  else
-    w.null();
-  w.key("k_eff");
-  if (done)
-    w.value(st.indicators.k_eff64);
-  else
-    w.null();
-  w.key("beta_l");
-  if (done)
-    w.value(st.indicators.beta_l64);
-  else
-    w.null();
+void write_coldest(JsonWriter& w, const ColdestPoint& c) {
+  w.begin_object(true);
+  w.key("x").value(c.x);
+  w.key("y").value(c.y);
+  w.key("temperature").value(c.temperature);
+  w.key("f_rsi").value(c.f_rsi);
+  w.end_object();
+}
+
+// The indicators of a finished calculation, each null without one.
+void write_indicators(JsonWriter& w, const BatchRun& run, const BatchOptions& o, bool done) {
+  const ModelState& st = run.st;
+  member_or_null(w, "heat_balance", done, [&] { write_balance(w, st); });
+  member_or_null(w, "k_eff", done, [&] { w.value(st.indicators.k_eff64); });
+  member_or_null(w, "beta_l", done, [&] { w.value(st.indicators.beta_l64); });
   // β is stored as -1 (shown as not defined) when the model is longer than 1 m.
-  w.key("beta");
-  if (done && st.indicators.beta > 0.0f)
-    w.value(st.indicators.beta64);
-  else
-    w.null();
+  member_or_null(w, "beta", done && st.indicators.beta > 0.0f, [&] { w.value(st.indicators.beta64); });
   if (done && !(st.indicators.beta > 0.0f)) w.key("beta_undefined").value("モデルが１ｍより長いため定義できません。");
 
-  w.key("coldest_surface_point");
-  if (done && run.coldest) {
-    const ColdestPoint& c = *run.coldest;
-    w.begin_object(true);
-    w.key("x").value(c.x);
-    w.key("y").value(c.y);
-    w.key("temperature").value(c.temperature);
-    w.key("f_rsi").value(c.f_rsi);
-    w.end_object();
-  } else {
-    w.null();
-  }
+  member_or_null(w, "coldest_surface_point", done && run.coldest, [&] { write_coldest(w, *run.coldest); });
 
   // The mesh refinement, its steps and the accuracy criteria.
-  w.key("refinement");
-  if (done)
-    write_refinement(w, run, o);
-  else
-    w.null();
+  member_or_null(w, "refinement", done, [&] { write_refinement(w, run, o); });
 
   // L2D, ψ in every length convention, and the condensation figures.
-  w.key("l2d");
-  if (done && run.psi.available)
-    w.value(run.psi.l2d);
-  else
-    w.null();
-  w.key("psi");
-  if (done)
-    write_psi(w, run.psi);
-  else
-    w.null();
-  w.key("condensation");
-  if (done)
-    write_condensation(w, run.condensation);
-  else
-    w.null();
+  member_or_null(w, "l2d", done && run.psi.available, [&] { w.value(run.psi.l2d); });
+  member_or_null(w, "psi", done, [&] { write_psi(w, run.psi); });
+  member_or_null(w, "condensation", done, [&] { write_condensation(w, run.condensation); });
   // The error bars of the figures above (null with --no-error-bars).
-  w.key("mesh_converged");
-  if (done && run.bars.run)
-    write_mesh_converged(w, run.bars);
-  else
-    w.null();
+  member_or_null(w, "mesh_converged", done && run.bars.run, [&] { write_mesh_converged(w, run.bars); });
+}
 
+// Why probe k has no temperature.
+std::string probe_reason(const BatchRun& run, size_t k) {
+  return k < run.probes.size()                 ? run.probes[k].reason
+         : run.st.solution.failure_reason.empty() ? std::string("the solver did not converge")
+                                                  : "the calculation failed: " + run.st.solution.failure_reason;
+}
+
+void write_probes(JsonWriter& w, const BatchRun& run, const BatchOptions& o) {
   w.key("probes");
   w.begin_array();
   for (size_t k = 0; k < o.probes.size(); ++k) {
@@ -479,19 +457,16 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
       w.value(*run.probes[k].temperature);
     } else {
       w.null();
-      w.key("reason").value(k < run.probes.size()   ? run.probes[k].reason
-                            : st.solution.failure_reason.empty() ? std::string("the solver did not converge")
-                                                        : "the calculation failed: " + st.solution.failure_reason);
+      w.key("reason").value(probe_reason(run, k));
     }
     w.end_object();
   }
   w.end_array();
+}
 
-  w.key("report");
-  if (run.report_written)
-    w.value(o.report_path);
-  else
-    w.null();
+// The files written and what the run said.
+void write_outputs(JsonWriter& w, const BatchRun& run, const BatchOptions& o) {
+  member_or_null(w, "report", run.report_written, [&] { w.value(o.report_path); });
   // The field files written (none when the calculation failed); the member
   // is there only when --field asked for them.
   if (!o.field_paths.empty()) {
@@ -502,6 +477,20 @@ std::string json_results(const BatchRun& run, const BatchOptions& o) {
   write_strings(w, run.messages);
   w.key("log");
   write_strings(w, run.log);
+}
+
+}  // namespace
+
+std::string json_results(const BatchRun& run, const BatchOptions& o) {
+  const bool done = run.calculated && run.st.solution.converged;
+  JsonWriter w;
+  w.begin_object();
+  write_sources(w, run, o);
+  write_wall(w, run.st);
+  write_solution(w, run, o, done);
+  write_indicators(w, run, o, done);
+  write_probes(w, run, o);
+  write_outputs(w, run, o);
   w.end_object();
   return w.str();
 }
