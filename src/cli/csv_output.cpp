@@ -122,30 +122,26 @@ struct Fd {
   }
 };
 
-}  // namespace
-
-std::string csv_header() {
-  std::string h;
-  for (const char* c : kColumns) {
-    if (!h.empty()) h += ',';
-    h += c;
-  }
-  return h;
-}
-
-std::string csv_row(const BatchRun& run) {
+// The status column: ok, or why the calculation or its condensation check
+// failed.
+std::string run_status(const BatchRun& run, bool done) {
   const ModelState& st = run.st;
-  const bool done = run.calculated && st.solution.converged;
-  std::vector<std::string> f;
-  f.push_back(quoted(st.model_file_name));
-  f.push_back(num(st.checked.wall_type));
   std::string status = "ok";
   if (!done)
     status =
         st.solution.failure_reason.empty() ? "calculation failed: no convergence" : "calculation failed: " + st.solution.failure_reason;
   else if (run.check_failed)
     status = "condensation check failed: " + run.condensation.check.failure;
-  f.push_back(quoted(status));
+  return status;
+}
+
+// The model, the conditions and the indicators, empty without a finished
+// calculation.
+void indicator_fields(const BatchRun& run, bool done, std::vector<std::string>& f) {
+  const ModelState& st = run.st;
+  f.push_back(quoted(st.model_file_name));
+  f.push_back(num(st.checked.wall_type));
+  f.push_back(quoted(run_status(run, done)));
   f.push_back(num(st.input.t_in));
   f.push_back(num(st.input.t_out));
   f.push_back(num(st.input.pitch));
@@ -158,6 +154,10 @@ std::string csv_row(const BatchRun& run) {
   const bool psi = done && p.available;
   f.push_back(psi ? num(p.l2d) : "");
   for (const PsiConvention& c : p.conventions) f.push_back(psi ? num(c.psi) : "");
+}
+
+// The condensation figures, each empty where it does not exist.
+void condensation_fields(const BatchRun& run, bool done, std::vector<std::string>& f) {
   const CondensationResult& c = run.condensation;
   const bool cond = done && c.available;
   f.push_back(cond && c.model_point.found ? num(c.model_point.temperature) : "");
@@ -171,8 +171,10 @@ std::string csv_row(const BatchRun& run) {
   f.push_back(cond ? num(c.mould_threshold) : "");
   f.push_back(cond && c.f_min_defined ? num(c.f_rsi_min) : "");
   f.push_back(cond && c.verdict != Verdict::not_checked ? verdict_words(c.verdict) : "");
-  f.push_back(num(st.refine));
-  f.push_back(done ? num(balance_error(st)) : "");
+}
+
+// The error bars: value and uncertainty of every figure, empty without them.
+void error_bar_fields(const BatchRun& run, bool done, std::vector<std::string>& f) {
   const MeshConverged& m = run.bars;
   const bool bars = done && m.run;
   auto bar = [&](const ErrorBar& b) {
@@ -191,6 +193,28 @@ std::string csv_row(const BatchRun& run) {
   bar(m.f_rsi);
   f.push_back(bars ? num(static_cast<int>(m.steps.size())) : "");
   f.push_back(bars ? (m.target_met ? "yes" : "no") : "");
+}
+
+}  // namespace
+
+std::string csv_header() {
+  std::string h;
+  for (const char* c : kColumns) {
+    if (!h.empty()) h += ',';
+    h += c;
+  }
+  return h;
+}
+
+std::string csv_row(const BatchRun& run) {
+  const ModelState& st = run.st;
+  const bool done = run.calculated && st.solution.converged;
+  std::vector<std::string> f;
+  indicator_fields(run, done, f);
+  condensation_fields(run, done, f);
+  f.push_back(num(st.refine));
+  f.push_back(done ? num(balance_error(st)) : "");
+  error_bar_fields(run, done, f);
 
   std::string row;
   for (size_t k = 0; k < f.size(); ++k) {
