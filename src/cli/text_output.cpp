@@ -185,7 +185,10 @@ std::string wall_type_words(int wall_type) {
   }
 }
 
-std::string text_results(const BatchRun& run, const BatchOptions& o) {
+namespace {
+
+// Where the model and its materials came from.
+std::string source_lines(const BatchRun& run, const BatchOptions& o) {
   const ModelState& st = run.st;
   std::string out;
   if (run.from_drawing) {
@@ -198,13 +201,13 @@ std::string text_results(const BatchRun& run, const BatchOptions& o) {
   if (!run.material_file.empty())
     out += "materials: " + run.material_file +
            (run.material_file_is_default ? " (the default material file)\n" : " (--materials)\n");
-  out += strprintf("wall type: %d (%s)\n", st.checked.wall_type, wall_type_words(st.checked.wall_type).c_str());
-  out += "section U-values [W/(m²K)] (index, section number, type, U):\n";
-  section_lines(out, "column", st.checked.sc_x, "#0.000");
-  section_lines(out, "row", st.checked.sc_y, "#0.0000");
-  out += "\n";
+  return out;
+}
 
-  // The indicator lines as the results window writes them.
+// The indicator lines of the checked model as the results window writes
+// them: pitch, wall length and parts, KA and the temperatures.
+std::string indicator_step_lines(const ModelState& st) {
+  std::string out;
   out += "※熱橋ピッチ： " + format_pattern(st.input.pitch, "#0.0000") + " [m]\n";
   out += "  モデルの壁長＝ " + format_pattern(st.checked.wall_len, "#0.0000") + " [m] <代表断面： " +
          std::to_string(st.input.rep_section) + " >\n";
@@ -218,54 +221,96 @@ std::string text_results(const BatchRun& run, const BatchOptions& o) {
   out += "※平均熱貫流率 KA： " + format_pattern(st.checked.ka, "#0.0000") + " [W/(㎡K)]\n";
   out += "※温度条件 [℃]  室内: " + format_pattern(st.input.t_in, "#0.00") + "  室外: " + format_pattern(st.input.t_out, "#0.00") +
          "\n";
+  return out;
+}
 
-  if (run.calculated && st.solution.converged) {
-    out += "※基準熱橋係数 β： ";
-    out += st.indicators.beta > 0.0f ? format_pattern(st.indicators.beta, "#0.000") : std::string("モデルが１ｍより長いため定義できません。");
+// β, βl and K of a finished calculation, as the results window writes them.
+std::string calculated_indicator_lines(const ModelState& st) {
+  std::string out;
+  out += "※基準熱橋係数 β： ";
+  out += st.indicators.beta > 0.0f ? format_pattern(st.indicators.beta, "#0.000") : std::string("モデルが１ｍより長いため定義できません。");
+  out += "\n";
+  out += "※熱橋係数 βl： " + format_pattern(st.indicators.beta_l, "#0.000") + "\n";
+  out += "※実質熱貫流率 K： " + format_pattern(st.indicators.k_eff, "#0.000") + " [W/(㎡K)]\n\n";
+  return out;
+}
+
+// The mesh, the solver, the balance correction and the verification.
+std::string solution_lines(const ModelState& st) {
+  std::string out;
+  out += strprintf("mesh: %d x %d cells, %d nodes, %d iterations (%s)\n", st.mesh.cnx, st.mesh.cny, st.mesh.nnode, st.solution.iterations,
+                   st.solution.solver_used == SolverKind::Hypre ? "BoomerAMG-preconditioned CG, hypre" : "ICCG");
+  if (st.solution.corrections > 0)
+    out += strprintf("balance correction: %d step(s), %d iterations\n", st.solution.corrections, st.solution.correction_iterations);
+  const Verification& v = st.solution.verification;
+  out += strprintf("verification: balance gap %.1e (limit %.0e), estimated error %.1e of the temperature difference",
+                   v.gap, kVerifyBalanceTolerance, v.error_estimate);
+  if (v.error_corrections > 0) out += strprintf(" after %d error correction(s)", v.error_corrections);
+  out += "\n";
+  return out;
+}
+
+std::string coldest_line(const BatchRun& run) {
+  if (!run.coldest) return "coldest surface point: none found\n";
+  const ColdestPoint& c = *run.coldest;
+  return "coldest surface point: x " + format_pattern(c.x, "#0.0000") + " m, y " + format_pattern(c.y, "#0.0000") +
+         " m, " + format_pattern(c.temperature, "#0.00") + " °C, fRsi " + format_pattern(c.f_rsi, "#0.000") + "\n";
+}
+
+std::string probe_lines(const BatchRun& run, const BatchOptions& o) {
+  std::string out;
+  for (size_t k = 0; k < run.probes.size() && k < o.probes.size(); ++k) {
+    const ProbeResult& p = run.probes[k];
+    out += "probe " + o.probes[k].text + ": ";
+    out += p.temperature ? format_pattern(*p.temperature, "#0.000") + " °C" : "no temperature (" + p.reason + ")";
     out += "\n";
-    out += "※熱橋係数 βl： " + format_pattern(st.indicators.beta_l, "#0.000") + "\n";
-    out += "※実質熱貫流率 K： " + format_pattern(st.indicators.k_eff, "#0.000") + " [W/(㎡K)]\n\n";
-
-    out += strprintf("mesh: %d x %d cells, %d nodes, %d iterations (%s)\n", st.mesh.cnx, st.mesh.cny, st.mesh.nnode, st.solution.iterations,
-                     st.solution.solver_used == SolverKind::Hypre ? "BoomerAMG-preconditioned CG, hypre" : "ICCG");
-    if (st.solution.corrections > 0)
-      out += strprintf("balance correction: %d step(s), %d iterations\n", st.solution.corrections, st.solution.correction_iterations);
-    {
-      const Verification& v = st.solution.verification;
-      out += strprintf("verification: balance gap %.1e (limit %.0e), estimated error %.1e of the temperature difference",
-                       v.gap, kVerifyBalanceTolerance, v.error_estimate);
-      if (v.error_corrections > 0) out += strprintf(" after %d error correction(s)", v.error_corrections);
-      out += "\n";
-    }
-    if (run.coldest) {
-      const ColdestPoint& c = *run.coldest;
-      out += "coldest surface point: x " + format_pattern(c.x, "#0.0000") + " m, y " + format_pattern(c.y, "#0.0000") +
-             " m, " + format_pattern(c.temperature, "#0.00") + " °C, fRsi " + format_pattern(c.f_rsi, "#0.000") + "\n";
-    } else {
-      out += "coldest surface point: none found\n";
-    }
-    out += refinement_lines(run, o);
-    out += "\n" + psi_lines(run.psi);
-    out += condensation_lines(run.condensation) + "\n";
-    const std::string bars = error_bar_lines(run);
-    if (!bars.empty()) out += bars + "\n";
-    for (size_t k = 0; k < run.probes.size() && k < o.probes.size(); ++k) {
-      const ProbeResult& p = run.probes[k];
-      out += "probe " + o.probes[k].text + ": ";
-      out += p.temperature ? format_pattern(*p.temperature, "#0.000") + " °C" : "no temperature (" + p.reason + ")";
-      out += "\n";
-    }
-
-    // Every label is one letter and nine full-width characters wide, so the
-    // numbers line up on a terminal.
-    out += "\nheat balance [W/m]:\n";
-    out += strprintf("  %20s%14s%14s\n", "", "gain", "loss");
-    for (int k = 0; k < 4; ++k)
-      out += strprintf("  %c %s%14.3f%14.3f\n", "VWXY"[k], kBalanceLabels[k], st.indicators.balance64[k][0], st.indicators.balance64[k][1]);
-    out += strprintf("  %-20s%14.3f%14.3f\n", "total", st.indicators.balance64[4][0], st.indicators.balance64[4][1]);
-    if (!run.field_files.empty()) out += "\n";
-    for (const std::string& path : run.field_files) out += "field file written: " + path + "\n";
   }
+  return out;
+}
+
+// The heat balance table, then the field files written.
+std::string balance_lines(const BatchRun& run) {
+  const ModelState& st = run.st;
+  std::string out;
+  // Every label is one letter and nine full-width characters wide, so the
+  // numbers line up on a terminal.
+  out += "\nheat balance [W/m]:\n";
+  out += strprintf("  %20s%14s%14s\n", "", "gain", "loss");
+  for (int k = 0; k < 4; ++k)
+    out += strprintf("  %c %s%14.3f%14.3f\n", "VWXY"[k], kBalanceLabels[k], st.indicators.balance64[k][0], st.indicators.balance64[k][1]);
+  out += strprintf("  %-20s%14.3f%14.3f\n", "total", st.indicators.balance64[4][0], st.indicators.balance64[4][1]);
+  if (!run.field_files.empty()) out += "\n";
+  for (const std::string& path : run.field_files) out += "field file written: " + path + "\n";
+  return out;
+}
+
+// Everything a finished calculation gives.
+std::string calculation_lines(const BatchRun& run, const BatchOptions& o) {
+  std::string out = calculated_indicator_lines(run.st);
+  out += solution_lines(run.st);
+  out += coldest_line(run);
+  out += refinement_lines(run, o);
+  out += "\n" + psi_lines(run.psi);
+  out += condensation_lines(run.condensation) + "\n";
+  const std::string bars = error_bar_lines(run);
+  if (!bars.empty()) out += bars + "\n";
+  out += probe_lines(run, o);
+  out += balance_lines(run);
+  return out;
+}
+
+}  // namespace
+
+std::string text_results(const BatchRun& run, const BatchOptions& o) {
+  const ModelState& st = run.st;
+  std::string out = source_lines(run, o);
+  out += strprintf("wall type: %d (%s)\n", st.checked.wall_type, wall_type_words(st.checked.wall_type).c_str());
+  out += "section U-values [W/(m²K)] (index, section number, type, U):\n";
+  section_lines(out, "column", st.checked.sc_x, "#0.000");
+  section_lines(out, "row", st.checked.sc_y, "#0.0000");
+  out += "\n";
+  out += indicator_step_lines(st);
+  if (run.calculated && st.solution.converged) out += calculation_lines(run, o);
 
   out += "\ncalculation log:\n";
   for (const std::string& line : run.log) out += "  " + line + "\n";
