@@ -73,68 +73,92 @@ bool scan_float32(std::string_view s, size_t& pos, float& out) {
   return true;
 }
 
+namespace {
+
+constexpr const char* kEndedEarlyReason = "データが途中で終わっています。36行が必要です";
+
+// The end of the token that starts at p.
+size_t token_end(std::string_view text, size_t p) {
+  while (p < text.size() && is_token_byte(text[p])) ++p;
+  return p;
+}
+
+// "%c": the symbol of record k, the first byte of its line.
+char read_record_symbol(std::string_view text, size_t& p, const std::string& source, int k) {
+  if (p >= text.size()) record_error(source, k, kEndedEarlyReason);
+  char sym = text[p];
+  if (sym == '\n') record_error(source, k, "空行があります");
+  if (static_cast<unsigned char>(sym) <= 0x20 || static_cast<unsigned char>(sym) >= 0x7F)
+    record_error(source, k, "行頭に記号がありません");
+  // Every part of the program takes row k for the material of symbol k, so
+  // a symbol out of its place would make a cell of that symbol find no row.
+  if (sym != standard_symbol(k))
+    record_error(source, k,
+                 "記号が「" + std::string(1, sym) + "」になっています。この行の記号は「" +
+                     std::string(1, standard_symbol(k)) + "」です。記号は0～9，A～Zの順に並べてください");
+  ++p;
+  return sym;
+}
+
+// "%s": the name token, which must stand on the same line; its Shift-JIS
+// bytes, converted into `name_utf8`.
+std::string_view read_record_name(std::string_view text, size_t& p, const std::string& source, int k,
+                                  std::string& name_utf8) {
+  skip_line_blanks(text, p);
+  if (p >= text.size()) record_error(source, k, kEndedEarlyReason);
+  if (text[p] == '\n') record_error(source, k, "材料名がありません");
+  size_t b = p;
+  p = token_end(text, p);
+  std::string_view name = text.substr(b, p - b);
+  if (name.size() > kMaterialNameMaxBytes)
+    record_error(source, k, "材料名が" + std::to_string(kMaterialNameMaxBytes) + "バイトを超えています");
+  try {
+    name_utf8 = sjis_to_utf8(name);
+  } catch (const EncodingError&) {
+    record_error(source, k, "材料名の文字コードがShift-JISとして正しくありません");
+  }
+  return name;
+}
+
+// "%f": the value, on the same line, and one the material can have.
+float read_record_value(std::string_view text, size_t& p, const std::string& source, int k, std::string_view name,
+                        const std::string& name_utf8) {
+  skip_line_blanks(text, p);
+  if (p >= text.size()) record_error(source, k, kEndedEarlyReason);
+  if (text[p] == '\n') record_error(source, k, "材料名" + quoted(name) + "の後に値がありません");
+  float v = 0;
+  const size_t value_start = p;
+  if (!scan_float32(text, p, v))
+    record_error(source, k, "値" + quoted(text.substr(p, token_end(text, p) - p)) + "が数値ではないか、範囲外です");
+  const std::string problem = material_value_problem(k, name_utf8, v, text.substr(value_start, p - value_start));
+  if (!problem.empty()) record_error(source, k, problem);
+  return v;
+}
+
+// "%c": the line end. Blanks before it are passed over, so that a trailing
+// blank does not shift the records that follow. Every writer ends a record
+// with its line end, so a file that stops after the number was cut off,
+// perhaps inside the number: 0.12345 cut to 0.1 would still read, as another
+// value.
+void read_record_end(std::string_view text, size_t& p, const std::string& source, int k) {
+  skip_line_blanks(text, p);
+  if (p >= text.size()) record_error(source, k, kCutInsideLineReason);
+  if (text[p] != '\n')
+    record_error(source, k, "値の後に余分な文字" + quoted(text.substr(p, token_end(text, p) - p)) + "があります");
+  ++p;
+}
+
+}  // namespace
+
 MaterialRecords parse_material_records(std::string_view text, size_t& pos, const std::string& source) {
   MaterialRecords rec;
   size_t p = pos;
   for (int k = 0; k < kSymbolCount; ++k) {
     const size_t kk = static_cast<size_t>(k);
-    // "%c": the symbol, the first byte of the line.
-    if (p >= text.size()) record_error(source, k, "データが途中で終わっています。36行が必要です");
-    char sym = text[p];
-    if (sym == '\n') record_error(source, k, "空行があります");
-    if (static_cast<unsigned char>(sym) <= 0x20 || static_cast<unsigned char>(sym) >= 0x7F)
-      record_error(source, k, "行頭に記号がありません");
-    // Every part of the program takes row k for the material of symbol k, so
-    // a symbol out of its place would make a cell of that symbol find no row.
-    if (sym != standard_symbol(k))
-      record_error(source, k,
-                   "記号が「" + std::string(1, sym) + "」になっています。この行の記号は「" +
-                       std::string(1, standard_symbol(k)) + "」です。記号は0～9，A～Zの順に並べてください");
-    ++p;
-
-    // "%s": the name token, which must stand on the same line.
-    skip_line_blanks(text, p);
-    if (p >= text.size()) record_error(source, k, "データが途中で終わっています。36行が必要です");
-    if (text[p] == '\n') record_error(source, k, "材料名がありません");
-    size_t b = p;
-    while (p < text.size() && is_token_byte(text[p])) ++p;
-    std::string_view name = text.substr(b, p - b);
-    if (name.size() > kMaterialNameMaxBytes)
-      record_error(source, k, "材料名が" + std::to_string(kMaterialNameMaxBytes) + "バイトを超えています");
-    try {
-      rec.names[kk] = sjis_to_utf8(name);
-    } catch (const EncodingError&) {
-      record_error(source, k, "材料名の文字コードがShift-JISとして正しくありません");
-    }
-
-    // "%f": the value, on the same line.
-    skip_line_blanks(text, p);
-    if (p >= text.size()) record_error(source, k, "データが途中で終わっています。36行が必要です");
-    if (text[p] == '\n') record_error(source, k, "材料名" + quoted(name) + "の後に値がありません");
-    float v = 0;
-    const size_t value_start = p;
-    if (!scan_float32(text, p, v)) {
-      size_t e = p;
-      while (e < text.size() && is_token_byte(text[e])) ++e;
-      record_error(source, k, "値" + quoted(text.substr(p, e - p)) + "が数値ではないか、範囲外です");
-    }
-    const std::string problem = material_value_problem(k, rec.names[kk], v, text.substr(value_start, p - value_start));
-    if (!problem.empty()) record_error(source, k, problem);
-
-    // "%c": the line end. Blanks before it are passed over, so that a
-    // trailing blank does not shift the records that follow. Every writer
-    // ends a record with its line end, so a file that stops after the number
-    // was cut off, perhaps inside the number: 0.12345 cut to 0.1 would still
-    // read, as another value.
-    skip_line_blanks(text, p);
-    if (p >= text.size()) record_error(source, k, kCutInsideLineReason);
-    if (text[p] != '\n') {
-      size_t e = p;
-      while (e < text.size() && is_token_byte(text[e])) ++e;
-      record_error(source, k, "値の後に余分な文字" + quoted(text.substr(p, e - p)) + "があります");
-    }
-    ++p;
-
+    const char sym = read_record_symbol(text, p, source, k);
+    const std::string_view name = read_record_name(text, p, source, k, rec.names[kk]);
+    const float v = read_record_value(text, p, source, k, name, rec.names[kk]);
+    read_record_end(text, p, source, k);
     rec.symbols[kk] = sym;
     rec.values[kk] = v;
   }
