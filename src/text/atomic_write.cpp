@@ -327,35 +327,31 @@ void sync_folder(const std::string& given, const std::string& target, const std:
     fail(kCannotSave, given, target, "書き込みましたが、フォルダの更新を確定できません: " + cause_of(e));
 }
 
-void replace(const std::string& given, const Target& t, std::string_view bytes) {
-  const std::string folder = folder_of(t.path);
-  if (t.exists) {
-    // A file that may not be written is not replaced either, though its
-    // folder would allow it. The superuser passes every access check, so
-    // for it a file without any write bit counts as write-protected.
-    if (faccessat(AT_FDCWD, t.path.c_str(), W_OK, AT_EACCESS) != 0) {
-      const int e = errno;
-      fail(kCannotSave, given, t.path, e == EACCES || e == EPERM ? "書き込み禁止のファイルです" : cause_of(e));
-    }
-    if (geteuid() == 0 && (t.st.st_mode & 0222) == 0) fail(kCannotSave, given, t.path, "書き込み禁止のファイルです");
-  } else {
-    struct stat fs {};
-    if (stat(folder.c_str(), &fs) != 0) {
-      const int e = errno;
-      fail(kCannotSave, given, t.path, e == ENOENT ? "保存先のフォルダがありません" : cause_of(e));
-    }
-    if (!S_ISDIR(fs.st_mode))
-      fail(kCannotSave, given, t.path, "保存先のフォルダ " + folder + " はフォルダではありません");
+// A file that may not be written is not replaced either, though its folder
+// would allow it. The superuser passes every access check, so for it a file
+// without any write bit counts as write-protected.
+void require_writable_file(const std::string& given, const Target& t) {
+  if (faccessat(AT_FDCWD, t.path.c_str(), W_OK, AT_EACCESS) != 0) {
+    const int e = errno;
+    fail(kCannotSave, given, t.path, e == EACCES || e == EPERM ? "書き込み禁止のファイルです" : cause_of(e));
   }
+  if (geteuid() == 0 && (t.st.st_mode & 0222) == 0) fail(kCannotSave, given, t.path, "書き込み禁止のファイルです");
+}
 
-  remove_stale_save_temps(folder, name_of(t.path));
-  if (t.path != given) remove_stale_save_temps(folder_of(given), name_of(given));
+// A new file needs a folder to be made in.
+void require_folder(const std::string& given, const Target& t, const std::string& folder) {
+  struct stat fs {};
+  if (stat(folder.c_str(), &fs) != 0) {
+    const int e = errno;
+    fail(kCannotSave, given, t.path, e == ENOENT ? "保存先のフォルダがありません" : cause_of(e));
+  }
+  if (!S_ISDIR(fs.st_mode))
+    fail(kCannotSave, given, t.path, "保存先のフォルダ " + folder + " はフォルダではありません");
+}
 
-  TempFile tmp(folder, given, t.path);
-  int e = injected_fault(SaveStep::kWrite);
-  if (e == 0) e = write_all(tmp.fd(), bytes);
-  if (e != 0) fail(kCannotWrite, given, t.path, cause_of(e));
-
+// The temporary file takes the replaced file's owner and mode, or for a new
+// file the mode a newly created one gets.
+void set_owner_and_mode(const std::string& given, const Target& t, const TempFile& tmp) {
   if (t.exists) {
     // The owner only where the system allows it (the superuser); then the
     // mode, as a change of owner clears the set-id bits.
@@ -366,8 +362,12 @@ void replace(const std::string& given, const Target& t, std::string_view bytes) 
   } else if (fchmod(tmp.fd(), 0666 & ~current_umask()) != 0) {
     fail(kCannotWrite, given, t.path, cause_of(errno));
   }
+}
 
-  e = injected_fault(SaveStep::kSync);
+// The written temporary file synced, closed and renamed over the target,
+// then the folder synced.
+void rename_into_place(const std::string& given, const Target& t, TempFile& tmp, const std::string& folder) {
+  int e = injected_fault(SaveStep::kSync);
   if (e == 0 && fsync(tmp.fd()) != 0) e = errno;
   if (e != 0) fail(kCannotWrite, given, t.path, cause_of(e));
   if ((e = tmp.close_file()) != 0) fail(kCannotWrite, given, t.path, cause_of(e));
@@ -377,6 +377,24 @@ void replace(const std::string& given, const Target& t, std::string_view bytes) 
   if (e != 0) fail(kCannotSave, given, t.path, cause_of(e));
   tmp.renamed();
   sync_folder(given, t.path, folder);
+}
+
+void replace(const std::string& given, const Target& t, std::string_view bytes) {
+  const std::string folder = folder_of(t.path);
+  if (t.exists)
+    require_writable_file(given, t);
+  else
+    require_folder(given, t, folder);
+
+  remove_stale_save_temps(folder, name_of(t.path));
+  if (t.path != given) remove_stale_save_temps(folder_of(given), name_of(given));
+
+  TempFile tmp(folder, given, t.path);
+  int e = injected_fault(SaveStep::kWrite);
+  if (e == 0) e = write_all(tmp.fd(), bytes);
+  if (e != 0) fail(kCannotWrite, given, t.path, cause_of(e));
+  set_owner_and_mode(given, t, tmp);
+  rename_into_place(given, t, tmp, folder);
 }
 
 }  // namespace
