@@ -198,6 +198,13 @@ TForm_output::TForm_output(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_
   // A value typed into another window changes the inputs without a command:
   // when the focus moves on, the marks are drawn afresh.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { refresh_marks(); });
+  // The window follows the document: its marks after every command and when
+  // the error bars come, its status line when the calculation's status
+  // changes.
+  connect(&ctx_.doc, &Document::modelChanged, this, &TForm_output::refresh_marks);
+  connect(&ctx_.doc, &Document::errorBarsChanged, this, &TForm_output::refresh_marks);
+  connect(&ctx_.doc, &Document::statusChanged, this,
+          [this](const QString& text) { set_calculation_status(text.toStdString()); });
 }
 
 ResultsSettings TForm_output::settings() const {
