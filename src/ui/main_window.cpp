@@ -733,11 +733,10 @@ void TForm_QZ1::BitBtnClick(QObject* sender) {
 struct TForm_QZ1::Outcome {
   ModelState prepared;  // the model after the indicator computation
   bool automatic = false;
-  // The single calculation's result, or the state the refinement study ended
-  // with and the study.
+  // The single calculation's result, or the refinement study with the
+  // result it ended with.
   std::optional<CalcResult> result;
-  ModelState study_state;
-  RefinementStudy study;
+  std::optional<RefinementRun> run;
   std::exception_ptr error;  // what the calculation threw (a refusal)
 };
 
@@ -752,19 +751,21 @@ void TForm_QZ1::start_calculation() {
     throw;
   }
   if (Form_cg) Form_cg->show_for_calculation();
-  // The input of the single calculation, read here: material texts that are
-  // no numbers and a model that cannot be calculated are refused before any
-  // thread starts. (The study reads it at each of its steps, in the worker.)
+  // The input, read here: material texts that are no numbers and a model
+  // that cannot be calculated are refused before any thread starts.
   CalcInput input;
-  if (!outcome->automatic) {
-    try {
-      input = calc_input_of(outcome->prepared);
-    } catch (...) {
-      outcome->error = std::current_exception();
-      begin_outcome(*outcome);
-      finish_calculation(*outcome);
-      return;
+  try {
+    input = calc_input_of(outcome->prepared);
+  } catch (...) {
+    outcome->error = std::current_exception();
+    begin_outcome(*outcome);
+    // The study starts from r = 1 whatever refuses it.
+    if (outcome->automatic) {
+      ctx_.st.refine = 1;
+      if (Form_cg) Form_cg->end_refinement_steps();
     }
+    finish_calculation(*outcome);
+    return;
   }
   // Error bars still running are stopped: the calculation needs the solver
   // library, which serves one thread at a time. A cancelled calculation
@@ -795,24 +796,21 @@ void TForm_QZ1::start_calculation() {
   } else {
     RefinementOptions options;
     options.tolerance = ctx_.refine_tolerance;
-    work = [this, outcome, options, base](const std::atomic<bool>& cancel, ProgressRelay& relay) {
-      // The study runs on a state of its own, which has no arrays of an
-      // earlier calculation: the document keeps those until the outcome.
-      ModelState& w = outcome->study_state;
-      w = outcome->prepared;
-      w.cb = relay.callbacks(base);
-      w.cb.progress = [&cancel, &relay](int position) {
-        if (cancel.load(std::memory_order_relaxed)) throw CalcCancelled{};
-        relay.progress(position);
-      };
+    CalcSettings settings;
+    settings.solver = ctx_.st.solver;
+    work = [this, outcome, input = std::move(input), settings, options, base](const std::atomic<bool>& cancel,
+                                                                               ProgressRelay& relay) {
+      CalcSettings s = settings;
+      s.cb = relay.callbacks(base);
+      s.cancel = &cancel;
       try {
-        outcome->study = run_refinement_study(w, options, [&relay](int refine, int index) { relay.step(refine, index); });
+        outcome->run.emplace(
+            run_refinement_study(input, s, options, [&relay](int refine, int index) { relay.step(refine, index); }));
       } catch (const CalcCancelled&) {
         throw;
       } catch (const UserError&) {
         outcome->error = std::current_exception();
       }
-      w.cb = CoreCallbacks{};
       return [this, outcome] { handle([this, outcome] { delivered(*outcome); }); };
     };
   }
@@ -875,30 +873,23 @@ void TForm_QZ1::delivered(Outcome& o) {
       if (refusal && !o.error) o.error = refusal;
     }
   } else {
-    // The study worked on a state of its own: the document takes its factor
-    // and, when a step was calculated, the results it ended with.
-    ModelState& w = o.study_state;
-    ctx_.st.refine = w.refine;
-    if (w.calc_alloc) {
-      install_study_state(ctx_.st, std::move(w));
-    }
-    if (!o.error) {
-      ctx_.last_study = std::move(o.study);
-      ctx_.has_study = true;
+    // The document takes the factor the study ended at and its result; the
+    // study is kept unless its first step was refused.
+    ctx_.st.refine = 1;
+    if (o.run) {
+      ctx_.st.refine = o.run->result.refine;
+      std::exception_ptr refusal = o.run->result.refusal;
+      install_result(ctx_.st, std::move(o.run->result));
+      if (refusal && !o.error) o.error = refusal;
+      if (!o.error) {
+        ctx_.last_study = std::move(o.run->study);
+        ctx_.has_study = true;
+      }
+      o.run.reset();
     }
     if (Form_cg) Form_cg->end_refinement_steps();
   }
   finish_calculation(o);
-}
-
-void TForm_QZ1::install_study_state(ModelState& st, ModelState&& w) {
-  for (size_t i = 0; i < st.input.mat_table.size(); ++i) st.input.mat_table[i].value = w.input.mat_table[i].value;
-  st.checked = std::move(w.checked);
-  // The document's own arrays of the calculation before go with it.
-  st.mesh = std::move(w.mesh);
-  st.solution = std::move(w.solution);
-  st.indicators = w.indicators;
-  st.calc_alloc = true;
 }
 
 void TForm_QZ1::finish_calculation(Outcome& o) {

@@ -153,7 +153,6 @@ class TForm_QZ1 : public QMainWindow {
   // finish_calculation shows them, or the message of why there are none.
   void begin_outcome(const Outcome& o);
   void delivered(Outcome& o);
-  static void install_study_state(ModelState& st, ModelState&& w);
   void finish_calculation(Outcome& o);
   // The results window's status line: the calculation's criteria and the
   // error bars as far as they are known (through the document).

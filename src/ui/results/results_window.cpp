@@ -203,8 +203,13 @@ TForm_output::TForm_output(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_
   // changes.
   connect(&ctx_.doc, &Document::modelChanged, this, &TForm_output::refresh_marks);
   connect(&ctx_.doc, &Document::errorBarsChanged, this, &TForm_output::refresh_marks);
-  connect(&ctx_.doc, &Document::statusChanged, this,
-          [this](const QString& text) { set_calculation_status(text.toStdString()); });
+  connect(&ctx_.doc, &Document::statusChanged, this, [this](const QString& text) {
+    // The marks of a change go with the results they were drawn over: the
+    // line is laid out for the mode and the inputs as they stand now, not as
+    // the last paint found them.
+    shown_changes_ = changes_to_mark();
+    set_calculation_status(text.toStdString());
+  });
 }
 
 ResultsSettings TForm_output::settings() const {
