@@ -200,6 +200,10 @@ bool paint_colour_ready(AppContext& ctx, QWidget* window) {
 TForm_cal2d::TForm_cal2d(AppContext& ctx) : QMainWindow(nullptr), ctx_(ctx) {
   ctx_.creation_log.push_back("Form_cal2d");
   setObjectName("Form_cal2d");
+  // The paint material follows the document; making a model waits while a
+  // calculation runs.
+  connect(&ctx_.doc, &Document::modelChanged, this, &TForm_cal2d::show_paint_material);
+  disable_while_calculating(this, ctx_.doc);
   setWindowTitle("モデルの作成");
   setFont(ui_font(12));
 

@@ -41,6 +41,8 @@ constexpr int kSolverGroupTop = kGroupTop + kGroupHeight + kGroupGap;
 TForm_set_tem::TForm_set_tem(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_(ctx) {
   ctx_.creation_log.push_back("Form_set_tem");
   setObjectName("Form_set_tem");
+  // The temperatures and the mesh settings wait while a calculation runs.
+  disable_while_calculating(this, ctx_.doc);
   setWindowTitle("温度とコンターの設定");
   setFont(ui_font(15));
 

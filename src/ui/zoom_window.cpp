@@ -81,6 +81,8 @@ void ShiftBar::mouseReleaseEvent(QMouseEvent* event) {
 TForm_zoom::TForm_zoom(AppContext& ctx) : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), ctx_(ctx) {
   ctx_.creation_log.push_back("Form_zoom");
   setObjectName("Form_zoom");
+  // Painting the drawing waits while a calculation runs.
+  disable_while_calculating(this, ctx_.doc);
   setWindowTitle("拡大表示");
   setFont(ui_font(12));
   resize(kDesignWidth, kDesignHeight);
