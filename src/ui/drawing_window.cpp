@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dxf/layer_map.h"
-#include "text/sjis.h"
+#include "text/text_file.h"
 #include "ui/zoom_window.h"
 #include "model/symbols.h"
 #include "ui/app_context.h"

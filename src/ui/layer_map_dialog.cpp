@@ -16,6 +16,7 @@
 #include "model/errors.h"
 #include "model/symbols.h"
 #include "text/sjis.h"
+#include "text/text_file.h"
 #include "ui/app_context.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"

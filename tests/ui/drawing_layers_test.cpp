@@ -23,6 +23,7 @@
 #include "materials/material_table.h"
 #include "model/symbols.h"
 #include "text/sjis.h"
+#include "text/text_file.h"
 #include "ui/main_window.h"
 #include "ui/drawing_window.h"
 #include "ui/layer_map_dialog.h"

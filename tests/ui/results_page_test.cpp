@@ -12,7 +12,7 @@
 
 #include "results_fixtures.h"
 #include "support/files.h"
-#include "text/sjis.h"
+#include "text/text_file.h"
 #include "ui/results/model_figure.h"
 
 namespace qz1::ui::test {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "text/format.h"
-#include "text/sjis.h"
+#include "text/text_file.h"
 #include "indicators/heat_field.h"
 #include "ui/results/colour_map.h"
 #include "ui/results/contours.h"
