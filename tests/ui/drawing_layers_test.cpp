@@ -27,7 +27,7 @@
 #include "ui/main_window.h"
 #include "ui/drawing_window.h"
 #include "ui/layer_map_dialog.h"
-#include "ui/results/canvas.h"
+#include "render/canvas.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {
