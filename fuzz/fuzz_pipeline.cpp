@@ -248,21 +248,11 @@ Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta,
   Conservation c;
   MeshPlan plan = plan_mesh(st, st.cb.message);
   if (plan.overflow()) return c;
-  install_mesh(st, plan);
-  st.calc_alloc = true;
-  Array2D<float> rm;
-  alloc_float_2D(st.mesh.cnx, st.mesh.cny, rm, "rm");
-  fill_calculation_cells(st, rm);
-  Array2D<int32_t> mf;
-  NodeSystem sys;
-  alloc_int_2D(st.mesh.cnx, st.mesh.cny, mf, "mf");
-  alloc_float_2D(st.mesh.cnx, st.mesh.cny, sys.ft, "ft");
-  alloc_int_2D(st.mesh.cnx, st.mesh.cny, st.mesh.ml, "ml");
-  number_nodes(st, mf);
+  ModelAssembly assembly;
+  assemble_model(st, plan, assembly);
+  const NodeSystem& sys = assembly.sys;
   c.nnode = st.mesh.nnode;
   if (st.mesh.nnode != static_cast<int>(theta.size())) return c;
-  alloc_node_system(st.mesh.nnode, sys);
-  assemble_system(st, rm, mf, sys);
   std::vector<double> cs(st.mesh.nnode, 0.0);
   for (int i = 0; i < st.mesh.nnode; ++i) {
     cs[i] += static_cast<double>(sys.ad[i]) - sys.qs[i];

@@ -6,7 +6,7 @@
 #include "indicators/average_transmittance.h"
 #include "indicators/mesh_converged.h"
 #include "model/errors.h"
-#include "solver/calc_driver.h"
+#include "solver/calculate.h"
 #include "solver/indoor_surface.h"
 
 namespace qz1 {
@@ -114,28 +114,43 @@ SurfaceCheck run_surface_check(const ModelState& st, double rsi, const ErrorBarO
   if (!st.calc_alloc || !st.solution.converged) throw UserError(kCheckNoResultsMessage);
   if (st.input.t_in == st.input.t_out) throw UserError(kCheckEqualTemperaturesMessage);
 
-  // A copy without the previous calculation's arrays, with the material
-  // values the calculation used, silent: the check's own mesh replaces them,
-  // and the state the windows show stays untouched. The indoor surface cells
-  // take the check's resistance; everything else, the outdoor surfaces
-  // included, keeps its value.
-  ModelState c = calculation_copy(st);
+  // The check's own model: the model as the calculation took it, with the
+  // material values the calculation used written as texts that read back to
+  // the same floats; the indoor surface cells take the check's resistance,
+  // everything else, the outdoor surfaces included, keeps its value. Its
+  // conductivities and sections come from these values, and the state the
+  // windows show stays untouched.
+  ModelState model;
+  model.input = st.input;
+  model.checked = st.checked;
+  model.mat_rows = st.mat_rows;
+  model.model_alloc = true;
   char text[32];
+  for (int k = 0; k < kSymbolCount; ++k) {
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(st.input.mat_table[static_cast<size_t>(k)].value));
+    model.mat_rows[static_cast<size_t>(k)].value = text;
+  }
   std::snprintf(text, sizeof text, "%.9g", rsi);
-  c.mat_rows[kSymV].value = text;
-  c.mat_rows[kSymW].value = text;
-  indicator_computation(c);  // conductivities of the surface cells from the new values
+  model.mat_rows[kSymV].value = text;
+  model.mat_rows[kSymW].value = text;
+  indicator_computation(model);
+
+  // Silent (the calculation gave its log and its warnings once); the
+  // solver's progress still goes to st.cb.progress. Refusals before the solve
+  // (memory, mesh) reach the caller; a refusal after it (the coefficients)
+  // does not matter to the surface temperatures.
+  CalcSettings settings;
+  settings.refine = st.refine;
+  settings.solver = st.solver;
+  settings.cb.progress = st.cb.progress;
+  settings.cb.now_text = st.cb.now_text;
+  settings.cb.available_memory = st.cb.available_memory;
+  if (bars) settings.cancel = bars->cancel;
+  const ModelState c = document_of(calculate(calc_input_of(model), settings), model);
 
   SurfaceCheck out;
   out.run = true;
   out.rsi = rsi;
-  try {
-    runQZ2D(c);
-  } catch (const UserError&) {
-    // Refusals before the solve (memory, mesh) reach the caller; a refusal
-    // after it (the coefficients) does not matter to the surface temperatures.
-    if (!c.calc_alloc) throw;
-  }
   out.converged = c.solution.converged;
   out.iterations = c.solution.iterations;
   out.nnode = c.mesh.nnode;

@@ -2,17 +2,15 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "indicators/condensation.h"
 #include "model/errors.h"
-#include "solver/calc_driver.h"
+#include "solver/calculate.h"
 
 namespace qz1 {
 
 namespace {
-
-// Thrown through the solver by the progress report of a cancelled study.
-struct Cancelled {};
 
 // The figures of one calculated step, in the order of the bars below.
 struct StepFigures {
@@ -141,6 +139,17 @@ MeshConverged run_error_bars(const ModelState& st, const ErrorBarOptions& o, con
     return all_settled;
   };
 
+  // Every step calculates the model as the calculation took it, silently
+  // (the calculation gave its log and warnings once); the solver's progress
+  // still goes to st.cb.progress.
+  const CalcInput input{st.input, st.checked};
+  CalcSettings base;
+  base.solver = st.solver;
+  base.cb.progress = st.cb.progress;
+  base.cb.now_text = st.cb.now_text;
+  base.cb.available_memory = st.cb.available_memory;
+  base.cancel = o.cancel;
+
   record(st);
   int r = st.refine;
   int64_t nodes = st.mesh.nnode;
@@ -164,36 +173,29 @@ MeshConverged run_error_bars(const ModelState& st, const ErrorBarOptions& o, con
     }
     r *= 2;
     if (on_step) on_step(r, static_cast<int>(m.steps.size()));
-    ModelState c = calculation_copy(st);
-    c.refine = r;
-    if (o.cancel) {
-      // The solver's progress report is where a long step notices the cancel.
-      const std::atomic<bool>* cancel = o.cancel;
-      const std::function<void(int)> progress = c.cb.progress;
-      c.cb.progress = [cancel, progress](int position) {
-        if (cancel->load()) throw Cancelled{};
-        if (progress) progress(position);
-      };
-    }
+    CalcSettings settings = base;
+    settings.refine = r;
+    std::optional<CalcResult> res;
     try {
-      runQZ2D(c);
-    } catch (const Cancelled&) {
+      res = calculate(input, settings);
+    } catch (const CalcCancelled&) {
       m.cancelled = true;
       m.stop_reason = "cancelled";
       m.stop_reason_ja = "中止しました";
       break;
     } catch (const UserError& e) {
-      if (!c.calc_alloc || !c.solution.converged) {
-        m.stop_reason = "the step at r = " + std::to_string(r) + " was refused: " + e.what();
-        m.stop_reason_ja = "r = " + std::to_string(r) + " の計算ができません：" + e.what();
-        break;
-      }
+      m.stop_reason = "the step at r = " + std::to_string(r) + " was refused: " + e.what();
+      m.stop_reason_ja = "r = " + std::to_string(r) + " の計算ができません：" + e.what();
+      break;
     }
-    if (!c.solution.converged) {
+    if (!res->solution.converged) {
       m.stop_reason = "the calculation at r = " + std::to_string(r) + " failed";
       m.stop_reason_ja = "r = " + std::to_string(r) + " の計算に失敗しました";
       break;
     }
+    // A refusal after the calculation (the coefficients) leaves the
+    // figures that need them out, as on the calculation itself.
+    const ModelState c = document_of(std::move(*res), st);
     record(c);
     nodes = c.mesh.nnode;
     if (m.steps.size() >= 3 && evaluate()) {

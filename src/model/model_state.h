@@ -1,6 +1,10 @@
-// The model state: every variable that describes the one model, everything
-// derived from it and every result computed from it. Operations take it by
-// reference; the application owns the one instance that every window reaches.
+// The model state: the document the windows show. It holds the stages of the
+// model and of its last calculation as values (model/stages.h: st.input,
+// st.checked, st.mesh, st.solution, st.indicators), plus what only the
+// windows need: the material window's texts, the calculation settings, the
+// stamp of the results, the drawing data and the core's callbacks.
+// Operations take it by reference; the application owns the one instance
+// that every window reaches.
 #pragma once
 
 #include <array>

@@ -12,16 +12,11 @@ namespace qz1 {
 
 namespace {
 
-// 64-bit FNV-1a over the exact bytes of the values fed to it.
+// The exact bytes of the values fed to it, kept whole: two parts are equal
+// only when every value is.
 class Fingerprint {
  public:
-  void bytes(const void* p, size_t n) {
-    const auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) {
-      h_ ^= b[i];
-      h_ *= 1099511628211ull;
-    }
-  }
+  void bytes(const void* p, size_t n) { b_.append(static_cast<const char*>(p), n); }
   template <class T>
   void value(T v) {
     static_assert(std::is_arithmetic_v<T>);
@@ -52,10 +47,10 @@ class Fingerprint {
     for (int r = 0; r < g.row_count(); ++r)
       for (int c = 0; c < g.col_count(); ++c) text(g.cell(c, r));
   }
-  uint64_t result() const { return h_; }
+  std::string result() { return std::move(b_); }
 
  private:
-  uint64_t h_ = 14695981039346656037ull;
+  std::string b_;
 };
 
 // A field text without the blanks around it, which change no value.
@@ -67,7 +62,7 @@ std::string trimmed(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-uint64_t model_part(const ModelState& st, const MainFormState& form) {
+std::string model_part(const ModelState& st, const MainFormState& form) {
   Fingerprint f;
   // The model as typed: the three grids.
   f.grid(form.StringGrid1);
@@ -84,7 +79,7 @@ uint64_t model_part(const ModelState& st, const MainFormState& form) {
   return f.result();
 }
 
-uint64_t materials_part(const ModelState& st) {
+std::string materials_part(const ModelState& st) {
   // The values the last check or calculation used, and the value texts that
   // the next one will use. Names and colours change no result.
   Fingerprint f;
@@ -112,7 +107,7 @@ void condition_field(Fingerprint& f, const std::string& text, Convert convert) {
   }
 }
 
-uint64_t used_conditions_part(const ModelState& st) {
+std::string used_conditions_part(const ModelState& st) {
   Fingerprint f;
   condition_value(f, st.input.pitch);
   condition_value<int32_t>(f, st.input.rep_section);
@@ -120,7 +115,7 @@ uint64_t used_conditions_part(const ModelState& st) {
   return f.result();
 }
 
-uint64_t field_conditions_part(const MainFormState& form) {
+std::string field_conditions_part(const MainFormState& form) {
   Fingerprint f;
   auto real = [](const std::string& t) { return str_to_float32(t); };
   auto whole = [](const std::string& t) { return static_cast<int32_t>(str_to_int(t)); };
@@ -130,7 +125,7 @@ uint64_t field_conditions_part(const MainFormState& form) {
   return f.result();
 }
 
-uint64_t temperatures_part(const ModelState& st) {
+std::string temperatures_part(const ModelState& st) {
   Fingerprint f;
   f.value(st.input.t_in);
   f.value(st.input.t_in2);
@@ -139,7 +134,7 @@ uint64_t temperatures_part(const ModelState& st) {
   return f.result();
 }
 
-uint64_t mesh_part(const ModelState& st, const RefinementMode& mode) {
+std::string mesh_part(const ModelState& st, const RefinementMode& mode) {
   Fingerprint f;
   f.value<uint8_t>(mode.automatic ? 1 : 0);
   // The automatic mode leaves st.refine at the factor its study ended with;

@@ -18,9 +18,9 @@
 // taken by the average-transmittance step already makes the results stale,
 // while "4.0" where "4" stood changes nothing.
 //
-// Each part is a 64-bit FNV-1a hash of its values' exact bytes (numbers by
-// their bit patterns, texts with their lengths), so a change of any value,
-// however small, changes the part.
+// Each part holds its values' exact bytes (numbers by their bit patterns,
+// texts with their lengths), and parts are compared for equality: a change of
+// any value, however small, changes the part.
 #pragma once
 
 #include <cstdint>
@@ -53,12 +53,12 @@ struct RefinementMode {
 
 // The stamp of the inputs of one set of results.
 struct ResultsStamp {
-  bool recorded = false;      // false: no results have been stamped
-  uint64_t model = 0;         // grid texts; nx, ny, xl, yl and model as checked
-  uint64_t materials = 0;     // material values as used and as the material window shows them
-  uint64_t conditions = 0;    // pitch, representative section, model type
-  uint64_t temperatures = 0;  // t_in, t_in2, t_out, t_out2
-  uint64_t mesh = 0;          // refinement factor or automatic mode and tolerance, solver choice
+  bool recorded = false;     // false: no results have been stamped
+  std::string model;         // grid texts; nx, ny, xl, yl and model as checked
+  std::string materials;     // material values as used and as the material window shows them
+  std::string conditions;    // pitch, representative section, model type
+  std::string temperatures;  // t_in, t_in2, t_out, t_out2
+  std::string mesh;          // refinement factor or automatic mode and tolerance, solver choice
   bool operator==(const ResultsStamp&) const = default;
 };
 

@@ -104,26 +104,6 @@ void log_heat_balance(const ModelState& st) {
 
 }  // namespace
 
-ModelState calculation_copy(const ModelState& st) {
-  ModelState c = st;
-  c.mesh.ml = Array2D<int32_t>();
-  c.mesh.cmodel = Array2D<int8_t>();
-  c.mesh.xxl = Array1D<float>();
-  c.mesh.yyl = Array1D<float>();
-  c.solution.tem = Array1D<float>();
-  c.solution.theta.clear();
-  c.mesh.cell_conductivity.clear();
-  c.calc_alloc = false;
-  c.cb.log = nullptr;
-  c.cb.message = nullptr;
-  char text[32];
-  for (int k = 0; k < kSymbolCount; ++k) {
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(st.input.mat_table[static_cast<size_t>(k)].value));
-    c.mat_rows[static_cast<size_t>(k)].value = text;
-  }
-  return c;
-}
-
 namespace {
 
 // The calculation on a working document that holds the input: everything that
@@ -152,52 +132,11 @@ void run_calculation(ModelState& st, const CalcSettings& options, CalcResult& ou
     throw;
   }
 
-  // 1-2: the previous calculation's arrays go, the new mesh comes.
+  // 1-11: the mesh, the calculation cells, the nodes and the system.
   release_previous(st);
-  install_mesh(st, plan);
-  st.calc_alloc = true;
-
-  // 3-6: calculation cells, boundary values, material values.
-  Array2D<float> rm;
-  alloc_float_2D(st.mesh.cnx, st.mesh.cny, rm, "rm");
-  st.mesh.bnd_value[0] = 1.0f;  // V
-  st.mesh.bnd_value[1] = 1.0f;  // W
-  st.mesh.bnd_value[2] = 0.0f;  // X
-  st.mesh.bnd_value[3] = 0.0f;  // Y
-  fill_calculation_cells(st, rm);
-  st.mesh.cell_conductivity.assign(rm.data(), rm.data() + static_cast<size_t>(st.mesh.cnx) * static_cast<size_t>(st.mesh.cny));
-  if (debug_on) {
-    dump_float_1D(st.mesh.cnx, "xxl", st.mesh.xxl.data());
-    dump_float_1D(st.mesh.cny, "yyl", st.mesh.yyl.data());
-    dump_char_2D(st.input.nx, st.input.ny, "model", st.input.model);
-    dump_char_2D(st.mesh.cnx, st.mesh.cny, "cmodel", st.mesh.cmodel);
-  }
-
-  // 8-9: nodes.
-  Array2D<int32_t> mf;
-  NodeSystem sys;
-  alloc_int_2D(st.mesh.cnx, st.mesh.cny, mf, "mf");
-  alloc_float_2D(st.mesh.cnx, st.mesh.cny, sys.ft, "ft");
-  alloc_int_2D(st.mesh.cnx, st.mesh.cny, st.mesh.ml, "ml");
-  number_nodes(st, mf);
-  alloc_float_1D(st.mesh.nnode, st.solution.tem, "tem");
-  if (debug_on) {
-    dump_char_2D(st.mesh.cnx, st.mesh.cny, "cmodel", st.mesh.cmodel);
-    dump_int_2D(st.mesh.cnx, st.mesh.cny, "ml", st.mesh.ml);
-    dump_float_2D(st.mesh.cnx, st.mesh.cny, "ft", sys.ft);
-  }
-
-  // 10-11: the system.
-  alloc_node_system(st.mesh.nnode, sys);
-  assemble_system(st, rm, mf, sys);
-  if (debug_on) {
-    dump_int_2D(2, st.mesh.nnode, "iu", sys.iu);
-    dump_float_2D(2, st.mesh.nnode, "au", sys.au);
-    dump_int_1D(st.mesh.nnode, "nzu", sys.nzu.data());
-    dump_float_1D(st.mesh.nnode, "ad", sys.ad.data());
-    dump_float_1D(st.mesh.nnode, "b", sys.b.data());
-    dump_float_1D(st.mesh.nnode, "qs", sys.qs.data());
-  }
+  ModelAssembly assembly;
+  assemble_model(st, plan, assembly);
+  NodeSystem& sys = assembly.sys;
 
   // 12-14: solve, heat balance, log.
   st.cb.write_log(kLogStart + now(st));
@@ -297,11 +236,7 @@ void run_calculation(ModelState& st, const CalcSettings& options, CalcResult& ou
     log_heat_balance(st);
   }
 
-  // 15: the arrays of this calculation only.
-  de_alloc_int_2D(mf, st.mesh.cnx, "mf");
-  de_alloc_float_2D(sys.ft, st.mesh.cnx, "ft");
-  de_alloc_float_2D(rm, st.mesh.cnx, "rm");
-  de_alloc_node_system(sys);
+  // 15: the arrays of this calculation only go with `assembly`.
 }
 
 }  // namespace

@@ -31,13 +31,4 @@ struct CalcOptions {
 };
 void runQZ2D(ModelState& st, const CalcOptions& options = {});
 
-// A copy of a calculated state for a calculation of its own (a finer mesh,
-// other surface resistances): without the calculation's arrays, with the
-// material value texts of the values the calculation used (the material
-// window may have been edited since), written so that they read back to the
-// same floats, and logging nothing and showing no message (the calculation
-// gave its log and its warnings once). The solver progress still goes to
-// st.cb.progress.
-ModelState calculation_copy(const ModelState& st);
-
 }  // namespace qz1

@@ -255,4 +255,58 @@ void assemble_system(const ModelState& st, const Array2D<float>& rm, Array2D<int
   de_alloc_float_2D(ry, cnx, "ry");
 }
 
+ModelAssembly::~ModelAssembly() {
+  if (mf.cols() > 0) de_alloc_int_2D(mf, cnx, "mf");
+  if (sys.ft.cols() > 0) de_alloc_float_2D(sys.ft, cnx, "ft");
+  if (rm.cols() > 0) de_alloc_float_2D(rm, cnx, "rm");
+  if (sys.ad.size() > 0) de_alloc_node_system(sys);
+}
+
+void assemble_model(ModelState& st, MeshPlan& plan, ModelAssembly& a) {
+  // 1-2: the new mesh.
+  install_mesh(st, plan);
+  st.calc_alloc = true;
+  a.cnx = st.mesh.cnx;
+
+  // 3-6: calculation cells, boundary values, material values.
+  alloc_float_2D(st.mesh.cnx, st.mesh.cny, a.rm, "rm");
+  st.mesh.bnd_value[0] = 1.0f;  // V
+  st.mesh.bnd_value[1] = 1.0f;  // W
+  st.mesh.bnd_value[2] = 0.0f;  // X
+  st.mesh.bnd_value[3] = 0.0f;  // Y
+  fill_calculation_cells(st, a.rm);
+  st.mesh.cell_conductivity.assign(a.rm.data(),
+                                   a.rm.data() + static_cast<size_t>(st.mesh.cnx) * static_cast<size_t>(st.mesh.cny));
+  if (debug_on) {
+    dump_float_1D(st.mesh.cnx, "xxl", st.mesh.xxl.data());
+    dump_float_1D(st.mesh.cny, "yyl", st.mesh.yyl.data());
+    dump_char_2D(st.input.nx, st.input.ny, "model", st.input.model);
+    dump_char_2D(st.mesh.cnx, st.mesh.cny, "cmodel", st.mesh.cmodel);
+  }
+
+  // 8-9: nodes.
+  alloc_int_2D(st.mesh.cnx, st.mesh.cny, a.mf, "mf");
+  alloc_float_2D(st.mesh.cnx, st.mesh.cny, a.sys.ft, "ft");
+  alloc_int_2D(st.mesh.cnx, st.mesh.cny, st.mesh.ml, "ml");
+  number_nodes(st, a.mf);
+  alloc_float_1D(st.mesh.nnode, st.solution.tem, "tem");
+  if (debug_on) {
+    dump_char_2D(st.mesh.cnx, st.mesh.cny, "cmodel", st.mesh.cmodel);
+    dump_int_2D(st.mesh.cnx, st.mesh.cny, "ml", st.mesh.ml);
+    dump_float_2D(st.mesh.cnx, st.mesh.cny, "ft", a.sys.ft);
+  }
+
+  // 10-11: the system.
+  alloc_node_system(st.mesh.nnode, a.sys);
+  assemble_system(st, a.rm, a.mf, a.sys);
+  if (debug_on) {
+    dump_int_2D(2, st.mesh.nnode, "iu", a.sys.iu);
+    dump_float_2D(2, st.mesh.nnode, "au", a.sys.au);
+    dump_int_1D(st.mesh.nnode, "nzu", a.sys.nzu.data());
+    dump_float_1D(st.mesh.nnode, "ad", a.sys.ad.data());
+    dump_float_1D(st.mesh.nnode, "b", a.sys.b.data());
+    dump_float_1D(st.mesh.nnode, "qs", a.sys.qs.data());
+  }
+}
+
 }  // namespace qz1

@@ -95,4 +95,26 @@ void de_alloc_node_system(NodeSystem& sys);
 // extents above.
 void assemble_system(const ModelState& st, const Array2D<float>& rm, Array2D<int32_t>& mf, NodeSystem& sys);
 
+// The arrays of one calculation that do not outlive it: the cell
+// conductivities "rm", the node flags "mf" and the node system. They are
+// released together ("mf", "ft", "rm", then the node arrays).
+struct ModelAssembly {
+  Array2D<float> rm;
+  Array2D<int32_t> mf;
+  NodeSystem sys;
+  int cnx = 0;
+  ModelAssembly() = default;
+  ModelAssembly(const ModelAssembly&) = delete;
+  ModelAssembly& operator=(const ModelAssembly&) = delete;
+  ~ModelAssembly();
+};
+
+// The road from a mesh plan to the assembled system, the one sequence that
+// the calculation, the benchmarks and the fuzz targets share: installs the
+// mesh (st.mesh, st.calc_alloc), sets the boundary values of V, W, X and Y,
+// fills the calculation cells and st.mesh.cell_conductivity, numbers the
+// nodes, creates st.solution.tem and assembles the system (with the debug
+// dumps of each step).
+void assemble_model(ModelState& st, MeshPlan& plan, ModelAssembly& a);
+
 }  // namespace qz1

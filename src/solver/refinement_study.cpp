@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "model/errors.h"
 #include "solver/calc_driver.h"
@@ -10,9 +11,9 @@
 
 namespace qz1 {
 
-double balance_error(const ModelState& st) {
-  const double gain = st.indicators.balance64[4][0];
-  const double loss = st.indicators.balance64[4][1];
+double balance_error(const Indicators& ind) {
+  const double gain = ind.balance64[4][0];
+  const double loss = ind.balance64[4][1];
   if (gain == 0.0) return std::numeric_limits<double>::quiet_NaN();
   return std::fabs(gain + loss) / gain;
 }
@@ -41,50 +42,63 @@ bool flows_asymptotic(const RefinementStudy& study) {
   return flows.size() >= 3 && grid_convergence(flows, 1e-9 * scale).status == GciStatus::asymptotic;
 }
 
-RefinementStep step_of(const ModelState& st) {
+RefinementStep step_of(int refine, const CalcMesh& mesh, const Solution& solution, const Indicators& indicators) {
   RefinementStep s;
-  s.refine = st.refine;
-  s.cnx = st.mesh.cnx;
-  s.cny = st.mesh.cny;
-  s.nnode = st.mesh.nnode;
-  s.iterations = st.solution.iterations;
-  s.flow = st.indicators.balance64[4][0];
-  s.balance_error = balance_error(st);
+  s.refine = refine;
+  s.cnx = mesh.cnx;
+  s.cny = mesh.cny;
+  s.nnode = mesh.nnode;
+  s.iterations = solution.iterations;
+  s.flow = indicators.balance64[4][0];
+  s.balance_error = balance_error(indicators);
   return s;
 }
 
-RefinementStudy run_refinement_study(ModelState& st, const RefinementOptions& o,
-                                     const std::function<void(int, int)>& on_step) {
-  RefinementStudy study;
+RefinementRun run_refinement_study(const CalcInput& input, const CalcSettings& settings,
+                                   const RefinementOptions& o, const std::function<void(int, int)>& on_step) {
+  RefinementRun run;
+  RefinementStudy& study = run.study;
+  CalcSettings step_settings = settings;
   int r = 1;
   while (true) {
     if (on_step) on_step(r, static_cast<int>(study.steps.size()));
-    st.refine = r;
-    bool refused = false;
-    std::string refusal;
-    try {
-      runQZ2D(st);
-    } catch (const UserError& e) {
-      if (study.steps.empty()) throw;
-      refused = true;
-      refusal = e.what();
-    }
-    if (study.steps.empty() && !st.solution.converged) {
-      study.stop_reason = "the calculation at r = 1 failed";
-      return study;
-    }
-    if (refused || !st.solution.converged) {
-      // The last good step again, so that the state holds its results (a
-      // refusal before the solve left them in place, a failed solve did not).
-      const int good = study.steps.back().refine;
-      study.stop_reason = refused ? "the step at r = " + std::to_string(r) + " was refused: " + refusal
-                                  : "the calculation at r = " + std::to_string(r) + " failed";
-      st.refine = good;
-      if (!refused) runQZ2D(st);
-      return study;
+    step_settings.refine = r;
+    if (study.steps.empty()) {
+      // The first step's refusal before the calculation is the study's.
+      run.result = calculate(input, step_settings);
+      if (!run.result.solution.converged) {
+        study.stop_reason = "the calculation at r = 1 failed";
+        return run;
+      }
+      if (run.result.refusal) return run;
+    } else {
+      std::string refusal;
+      std::optional<CalcResult> next;
+      try {
+        next = calculate(input, step_settings);
+        if (next->refusal) {
+          try {
+            std::rethrow_exception(next->refusal);
+          } catch (const UserError& e) {
+            refusal = e.what();
+          }
+        }
+      } catch (const UserError& e) {
+        refusal = e.what();
+      }
+      // A refused or failed step leaves the last good one as the result.
+      if (!refusal.empty()) {
+        study.stop_reason = "the step at r = " + std::to_string(r) + " was refused: " + refusal;
+        return run;
+      }
+      if (!next->solution.converged) {
+        study.stop_reason = "the calculation at r = " + std::to_string(r) + " failed";
+        return run;
+      }
+      run.result = std::move(*next);
     }
     const bool first = study.steps.empty();
-    RefinementStep step = step_of(st);
+    RefinementStep step = step_of(r, run.result.mesh, run.result.solution, run.result.indicators);
     if (!first && step.flow != 0.0)
       step.change = std::fabs(step.flow - study.steps.back().flow) / std::fabs(step.flow);
     study.steps.push_back(step);
@@ -97,19 +111,33 @@ RefinementStudy run_refinement_study(ModelState& st, const RefinementOptions& o,
     if (!first && study.steps.back().change < o.tolerance && flows_asymptotic(study)) {
       study.reached_tolerance = true;
       study.stop_reason = "the flow changed by less than the tolerance, in the asymptotic range";
-      return study;
+      return run;
     }
     // The next mesh has about four times the nodes of this one.
     if (static_cast<int64_t>(r) * 2 > o.max_refine) {
       study.stop_reason = "the largest refinement factor (" + std::to_string(o.max_refine) + ") was reached";
-      return study;
+      return run;
     }
-    if (static_cast<int64_t>(st.mesh.nnode) * 4 > o.max_nodes) {
+    if (static_cast<int64_t>(run.result.mesh.nnode) * 4 > o.max_nodes) {
       study.stop_reason = "the next mesh would exceed " + std::to_string(o.max_nodes) + " nodes";
-      return study;
+      return run;
     }
     r *= 2;
   }
+}
+
+RefinementStudy run_refinement_study(ModelState& st, const RefinementOptions& o,
+                                     const std::function<void(int, int)>& on_step) {
+  CalcSettings settings;
+  settings.solver = st.solver;
+  settings.cb = st.cb;
+  st.refine = 1;
+  RefinementRun run = run_refinement_study(calc_input_of(st), settings, o, on_step);
+  st.refine = run.result.refine;
+  std::exception_ptr refusal = run.result.refusal;
+  install_result(st, std::move(run.result));
+  if (refusal) std::rethrow_exception(refusal);
+  return std::move(run.study);
 }
 
 }  // namespace qz1

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/model_state.h"
+#include "solver/calculate.h"
 
 namespace qz1 {
 
@@ -19,8 +20,10 @@ namespace qz1 {
 inline constexpr double kMeshChangeTolerance = 0.01;
 inline constexpr double kBalanceCriterion = 1e-4;
 
-// |gain + loss| / gain of the totals of st.balance (NaN when the gain is 0).
-double balance_error(const ModelState& st);
+// |gain + loss| / gain of the 64-bit totals of a balance (NaN when the gain
+// is 0).
+double balance_error(const Indicators& ind);
+inline double balance_error(const ModelState& st) { return balance_error(st.indicators); }
 
 struct RefinementStep {
   int refine = 1;
@@ -38,8 +41,11 @@ struct RefinementStep {
 struct RefinementStudy;
 bool flows_asymptotic(const RefinementStudy& study);
 
-// The step that the calculation in st makes (change 0).
-RefinementStep step_of(const ModelState& st);
+// The step that a calculation makes (change 0).
+RefinementStep step_of(int refine, const CalcMesh& mesh, const Solution& solution, const Indicators& indicators);
+inline RefinementStep step_of(const ModelState& st) {
+  return step_of(st.refine, st.mesh, st.solution, st.indicators);
+}
 
 struct RefinementOptions {
   double tolerance = kMeshChangeTolerance;  // relative change of the flow that ends the study
@@ -67,14 +73,29 @@ struct RefinementStudy {
 // extrapolation members of `study`).
 void extrapolate(RefinementStudy& study, double g1, double g2, double g3);
 
-// Runs the calculation (runQZ2D) at r = 1, 2, 4, … on st until the flow
-// changes by less than options.tolerance, r would exceed options.max_refine,
-// the next mesh would have more than options.max_nodes nodes (estimated from
-// the last one), or a step is refused or does not converge. `on_step` is
-// told before each step (r, step index). st ends with the results of the last
-// step that converged (a step that failed is followed by the last good one
-// again) and st.refine at its factor. A refusal or failure of the first step
-// propagates as runQZ2D gives it (UserError, st.solution.converged false).
+// A study and the calculation it ends with: the last step that converged,
+// or the first step when that one failed (result.solution.converged false).
+// `refusal` is the first step's refusal after its calculation (the
+// coefficients could not be derived), or null.
+struct RefinementRun {
+  RefinementStudy study;
+  CalcResult result;
+};
+
+// Calculates `input` at r = 1, 2, 4, … until the flow changes by less than
+// options.tolerance, r would exceed options.max_refine, the next mesh would
+// have more than options.max_nodes nodes (estimated from the last one), or a
+// step is refused or does not converge. `on_step` is told before each step
+// (r, step index); settings.refine is not used. A refusal of the first step
+// before its calculation propagates (UserError), as does a cancel
+// (CalcCancelled).
+RefinementRun run_refinement_study(const CalcInput& input, const CalcSettings& settings,
+                                   const RefinementOptions& options,
+                                   const std::function<void(int, int)>& on_step = {});
+
+// The study on a document: its input and settings, and its result installed
+// (st.refine at the factor of that result). A refusal of the first step
+// propagates as runQZ2D gives it.
 RefinementStudy run_refinement_study(ModelState& st, const RefinementOptions& options,
                                      const std::function<void(int, int)>& on_step = {});
 
