@@ -1,13 +1,16 @@
-// The DXF reader: any bytes give a drawing or one message and kDxfFailed with
-// nothing changed. A drawing that read is turned into a model as the
-// drawing window does it (load_drawing), and that model converts into the
-// main window's grids. Its layers are then mapped to materials by their whole
-// names and its regions painted by their outlines (paint_by_layers): a
-// painting, or a refusal with a message; by the 20 bytes a segment keeps, a
-// painting or a refusal too. A drawing that read ends with its EOF group. The same bytes are also read as a mapping file.
+// The DXF reader: any bytes give a drawing value, or no drawing with a
+// message (and through read_dxf kDxfFailed with nothing changed). A drawing
+// installed by apply_drawing is the state's drawing data. A drawing that
+// read is turned into a model as the drawing window does it (load_drawing),
+// and that model converts into the main window's grids. Its layers are then
+// mapped to materials by their whole names and its regions painted by their
+// outlines (paint_by_layers): a painting, or a refusal with a message; by the
+// 20 bytes a segment keeps, a painting or a refusal too. A drawing that read
+// ends with its EOF group. The same bytes are also read as a mapping file.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -116,23 +119,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   read_as_mapping_file(bytes);
   paint_by_layers_of(bytes);
-  qz1::ModelState st;
   int messages = 0;
-  st.cb.message = [&](const std::string&) { ++messages; };
-  const int r = qz1::read_dxf(st, bytes);
-  if (r != 0) {
-    QZ1_FUZZ_CHECK(r == qz1::kDxfFailed, "read_dxf returned %d", r);
+  qz1::CoreCallbacks cb;
+  cb.message = [&](const std::string&) { ++messages; };
+  const std::optional<qz1::DxfDrawing> read = qz1::read_dxf_drawing(bytes, {}, cb);
+  if (!read) {
     QZ1_FUZZ_CHECK(messages >= 1, "failure without a message");
+    qz1::ModelState st;
+    st.cb.message = [](const std::string&) {};
+    const int r = qz1::read_dxf(st, bytes);
+    QZ1_FUZZ_CHECK(r == qz1::kDxfFailed, "read_dxf returned %d", r);
     QZ1_FUZZ_CHECK(st.line_count == 0 && st.input.nx == 0 && st.input.ny == 0, "state changed on failure");
     return 0;
   }
   QZ1_FUZZ_CHECK(bytes.find("EOF") != std::string_view::npos, "a drawing without EOF read");
-  QZ1_FUZZ_CHECK(st.line_count == static_cast<int>(st.line_table.size()), "line_count %d", st.line_count);
-  QZ1_FUZZ_CHECK(st.line_count <= qz1::kDxfLineLimit, "line_count %d", st.line_count);
-  QZ1_FUZZ_CHECK(st.input.nx >= 0 && st.input.nx <= qz1::kDxfCoordLimit && st.input.ny >= 0 && st.input.ny <= qz1::kDxfCoordLimit,
+  QZ1_FUZZ_CHECK(read->lines.size() <= static_cast<size_t>(qz1::kDxfLineLimit), "%zu lines", read->lines.size());
+  QZ1_FUZZ_CHECK(read->lines.size() <= read->info.segments.size(), "%zu lines from %zu segments", read->lines.size(),
+                 read->info.segments.size());
+  QZ1_FUZZ_CHECK(read->grid_x.size() <= static_cast<size_t>(qz1::kDxfCoordLimit) &&
+                     read->grid_y.size() <= static_cast<size_t>(qz1::kDxfCoordLimit),
+                 "%zu x %zu grid lines", read->grid_x.size(), read->grid_y.size());
+  for (size_t i = 1; i < read->grid_x.size(); ++i)
+    QZ1_FUZZ_CHECK(read->grid_x[i - 1] < read->grid_x[i], "grid_x not ascending at %zu", i);
+  for (size_t i = 1; i < read->grid_y.size(); ++i)
+    QZ1_FUZZ_CHECK(read->grid_y[i - 1] < read->grid_y[i], "grid_y not ascending at %zu", i);
+
+  // Installed into a state, the drawing is its drawing data and nothing else.
+  qz1::ModelState st;
+  qz1::apply_drawing(st, *read);
+  QZ1_FUZZ_CHECK(st.line_count == static_cast<int>(st.line_table.size()) && st.line_table.size() == read->lines.size(),
+                 "line_count %d", st.line_count);
+  QZ1_FUZZ_CHECK(st.input.nx == static_cast<int>(read->grid_x.size()) &&
+                     st.input.ny == static_cast<int>(read->grid_y.size()),
                  "nx %d ny %d", st.input.nx, st.input.ny);
-  for (int i = 1; i < st.input.nx; ++i) QZ1_FUZZ_CHECK(st.grid_x[i - 1] < st.grid_x[i], "grid_x not ascending at %d", i);
-  for (int i = 1; i < st.input.ny; ++i) QZ1_FUZZ_CHECK(st.grid_y[i - 1] < st.grid_y[i], "grid_y not ascending at %d", i);
+  for (size_t i = 0; i < st.grid_x.size(); ++i)
+    QZ1_FUZZ_CHECK(st.grid_x[i] == (i < read->grid_x.size() ? read->grid_x[i] : 0.0f), "grid_x[%zu]", i);
+  for (size_t i = 0; i < st.grid_y.size(); ++i)
+    QZ1_FUZZ_CHECK(st.grid_y[i] == (i < read->grid_y.size() ? read->grid_y[i] : 0.0f), "grid_y[%zu]", i);
 
   // The drawing window's load and conversion on a fresh state.
   qz1::ModelState st2;

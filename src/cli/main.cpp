@@ -238,10 +238,9 @@ void add_failed_row(ModelRun& r, const BatchOptions& o) {
   }
 }
 
-// Every model in a process of its own, `jobs` at a time; then their outputs
-// in the order of the models, and the highest exit status.
-int run_study(const std::vector<std::string>& args, const BatchOptions& o) {
-  // The arguments common to every model: all but the model files and --jobs.
+// The arguments common to every model: all but the model files and --jobs,
+// ending the options so that what follows is the model file.
+std::vector<std::string> study_common_args(const std::vector<std::string>& args, const BatchOptions& o) {
   std::vector<std::string> common;
   bool has_end = false;
   for (size_t k = 0; k < args.size(); ++k) {
@@ -251,7 +250,12 @@ int run_study(const std::vector<std::string>& args, const BatchOptions& o) {
     common.push_back(args[k]);
   }
   if (!has_end) common.push_back("--");
+  return common;
+}
 
+// A run per model: the common arguments with {name} as the model's, then
+// the model file.
+std::vector<ModelRun> study_runs(const std::vector<std::string>& common, const BatchOptions& o) {
   std::vector<ModelRun> runs(o.model_paths.size());
   for (size_t i = 0; i < runs.size(); ++i) {
     runs[i].model = o.model_paths[i];
@@ -259,9 +263,39 @@ int run_study(const std::vector<std::string>& args, const BatchOptions& o) {
     for (const std::string& a : common) runs[i].args.push_back(with_model_name(a, name));
     runs[i].args.push_back(runs[i].model);
   }
-  const std::string program = "/proc/self/exe";
-  const size_t jobs = o.jobs > 0 ? static_cast<size_t>(o.jobs) : usable_processors();
+  return runs;
+}
 
+// The run's process has ended with `wstatus`: its status and its output.
+void finish_run(ModelRun& r, int wstatus, const BatchOptions& o) {
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : kExitFailure;
+  if (WIFSIGNALED(wstatus))
+    r.err += std::string("qz1-batch: error: the run ended on signal ") + std::to_string(WTERMSIG(wstatus)) + "\n";
+  r.out = read_and_remove(r.out_file);
+  r.err = read_and_remove(r.err_file) + r.err;
+  r.pid = -1;
+  r.finished = true;
+  add_failed_row(r, o);
+}
+
+// Waits for one of the running processes to end and finishes its run; false
+// when there is none left to wait for.
+bool wait_for_run(std::vector<ModelRun>& runs, size_t& running, const BatchOptions& o) {
+  int wstatus = 0;
+  const pid_t pid = waitpid(-1, &wstatus, 0);
+  if (pid < 0) return errno == EINTR;
+  for (ModelRun& r : runs) {
+    if (r.pid != pid) continue;
+    finish_run(r, wstatus, o);
+    --running;
+  }
+  return true;
+}
+
+// Runs every model, at most `jobs` processes at a time, until each has
+// ended or could not start.
+void run_all(std::vector<ModelRun>& runs, size_t jobs, const BatchOptions& o) {
+  const std::string program = "/proc/self/exe";
   size_t next = 0, running = 0;
   while (next < runs.size() || running > 0) {
     while (next < runs.size() && running < jobs) {
@@ -269,29 +303,26 @@ int run_study(const std::vector<std::string>& args, const BatchOptions& o) {
       if (start_model_run(r, program)) ++running;
     }
     if (running == 0) continue;
-    int wstatus = 0;
-    const pid_t pid = waitpid(-1, &wstatus, 0);
-    if (pid < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (ModelRun& r : runs) {
-      if (r.pid != pid) continue;
-      r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : kExitFailure;
-      if (WIFSIGNALED(wstatus))
-        r.err += std::string("qz1-batch: error: the run ended on signal ") + std::to_string(WTERMSIG(wstatus)) + "\n";
-      r.out = read_and_remove(r.out_file);
-      r.err = read_and_remove(r.err_file) + r.err;
-      r.pid = -1;
-      r.finished = true;
-      --running;
-      add_failed_row(r, o);
-    }
+    if (!wait_for_run(runs, running, o)) break;
   }
   for (ModelRun& r : runs)
     if (!r.finished) add_failed_row(r, o);  // never started
+}
 
-  int status = kExitOk;
+// The run's messages on stderr, each line beginning with its model.
+void print_run_messages(const ModelRun& r) {
+  size_t pos = 0;
+  while (pos < r.err.size()) {
+    size_t end = r.err.find('\n', pos);
+    if (end == std::string::npos) end = r.err.size();
+    std::fprintf(stderr, "%s: %s\n", r.model.c_str(), r.err.substr(pos, end - pos).c_str());
+    pos = end + 1;
+  }
+}
+
+// The study's standard output: each model's output in the order of the
+// models, under its name in the text results.
+std::string study_output(const std::vector<ModelRun>& runs, const BatchOptions& o) {
   std::string out;
   for (const ModelRun& r : runs) {
     if (!o.json) out += "== " + r.model + " ==\n";
@@ -299,17 +330,23 @@ int run_study(const std::vector<std::string>& args, const BatchOptions& o) {
     // A failed model keeps its line among the documents.
     if (o.json_lines && r.out.empty() && r.status != kExitOk)
       out += failed_run_json(r.model, r.status, run_failure(r.err));
-    // Each message line names its model.
-    size_t pos = 0;
-    while (pos < r.err.size()) {
-      size_t end = r.err.find('\n', pos);
-      if (end == std::string::npos) end = r.err.size();
-      std::fprintf(stderr, "%s: %s\n", r.model.c_str(), r.err.substr(pos, end - pos).c_str());
-      pos = end + 1;
-    }
+  }
+  return out;
+}
+
+// Every model in a process of its own, `jobs` at a time; then their outputs
+// in the order of the models, and the highest exit status.
+int run_study(const std::vector<std::string>& args, const BatchOptions& o) {
+  std::vector<ModelRun> runs = study_runs(study_common_args(args, o), o);
+  const size_t jobs = o.jobs > 0 ? static_cast<size_t>(o.jobs) : usable_processors();
+  run_all(runs, jobs, o);
+
+  int status = kExitOk;
+  for (const ModelRun& r : runs) {
+    print_run_messages(r);
     status = std::max(status, r.status);
   }
-  if (int err = write_stdout(out)) {
+  if (int err = write_stdout(study_output(runs, o))) {
     print_error("writing the results",
                 std::string("the results could not be written to standard output (") + std::strerror(err) + ")");
     return std::max(status, kExitFailure);

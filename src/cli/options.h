@@ -110,7 +110,8 @@ struct BatchOptions {
   std::string save_model_path;  // empty: the model is not saved
 };
 
-// Parses argv[1..argc-1].
+// Parses argv[1..argc-1]; the options and their checks are the rows of
+// batch_option_table().
 // --rh must lie in (0, 100] %, --rsi-check in (0, 10] m²K/W. --refine takes
 // an integer of at least 1, "auto" or "auto:TOL" with 0 < TOL < 1. Options take their value either as the next
 // argument or after '=' (--t-in=20). Throws UsageError for an unknown option,
@@ -130,7 +131,8 @@ BatchOptions parse_options(const std::vector<std::string>& args);
 // True when path ends in ext (".out", ".png", ...), ignoring ASCII case.
 bool has_extension(const std::string& path, const char* ext);
 
-// The --help text.
+// The --help text: the rows of batch_option_table() (cli/option_table.h)
+// under their headings, between the usage and the closing paragraphs.
 std::string help_text();
 // A model's name for the {name} of --report, --page, --field and --csv: its
 // file name without folder and extension ("stdin" for "-"), made safe as a

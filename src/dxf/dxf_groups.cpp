@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "dxf/dxf_read.h"
+#include "dxf/dxf_messages.h"
 #include "text/convert.h"
 #include "text/sjis.h"
 
@@ -292,6 +292,79 @@ struct FrameState {
   }
 };
 
+// The groups of the frame check: in line pairs, each line trimmed, until a
+// code line is no integer (groups run together on one line); from there on
+// in blank-separated tokens, as the entity scan reads them.
+class FrameGroups {
+ public:
+  explicit FrameGroups(std::string_view text) : text_(text) {}
+
+  // The next group, with the position of its value; false at the end.
+  bool next(int& code, std::string& value, size_t& value_at) {
+    if (!tokens_ && next_pair(code, value, value_at)) return true;
+    return tokens_ && next_tokens(code, value, value_at);
+  }
+
+ private:
+  bool read_line(std::string& out) {
+    if (pos_ >= text_.size()) return false;
+    size_t end = text_.find('\n', pos_);
+    if (end == std::string_view::npos) end = text_.size();
+    out = trim(text_.substr(pos_, end - pos_));
+    pos_ = end < text_.size() ? end + 1 : end;
+    return true;
+  }
+
+  // False at the end, or with tokens_ set and pos_ back at the code line
+  // when that line is no group code.
+  bool next_pair(int& code, std::string& value, size_t& value_at) {
+    const size_t start = pos_;
+    std::string code_line;
+    if (!read_line(code_line)) return false;
+    if (!parse_group_code(code_line, code)) {
+      tokens_ = true;
+      pos_ = start;
+      return false;
+    }
+    value_at = pos_;
+    return read_line(value);
+  }
+
+  bool next_tokens(int& code, std::string& value, size_t& value_at) {
+    std::string tok;
+    while (scan_token(text_, pos_, tok)) {
+      if (!parse_group_code(tok, code)) continue;  // tail of a value with blanks
+      if (!scan_token(text_, pos_, value)) return false;
+      value_at = pos_ - value.size();
+      if (code == 8 || code == 2) name_to_line_end(text_, pos_, value);
+      return true;
+    }
+    return false;
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  bool tokens_ = false;
+};
+
+// Longest piece one line read takes in the search of the ENTITIES section: a
+// longer line is read in several pieces, the way a 100-byte line buffer
+// reads it.
+constexpr size_t kLinePiece = 98;
+
+// Reads the next line, or the next kLinePiece bytes of a longer one, into
+// piece; the line end stays in the piece. False at the end of the text.
+bool read_piece(std::string_view text, size_t& pos, std::string& piece) {
+  if (pos >= text.size()) return false;
+  size_t end = pos;
+  while (end < text.size() && end - pos < kLinePiece) {
+    if (text[end++] == '\n') break;
+  }
+  piece.assign(text.substr(pos, end - pos));
+  pos = end;
+  return true;
+}
+
 }  // namespace
 
 bool names_in_sjis(const FileFrame& f) {
@@ -327,42 +400,12 @@ std::string decode_name(std::string_view raw, bool sjis) {
 
 std::string check_file_frame(std::string_view text) {
   FrameState fs;
+  FrameGroups groups(text);
   LineCounter lines{text};
-  size_t pos = 0;
-  bool tokens = false;  // groups run together: read as tokens from here on
-  auto read_line = [&](std::string& out) {
-    if (pos >= text.size()) return false;
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    out = trim(text.substr(pos, end - pos));
-    pos = end < text.size() ? end + 1 : end;
-    return true;
-  };
-  while (!fs.done) {
-    int code = 0;
-    std::string value;
-    size_t value_at = 0;
-    if (!tokens) {
-      const size_t start = pos;
-      std::string code_line;
-      if (!read_line(code_line)) break;
-      if (!parse_group_code(code_line, code)) {
-        tokens = true;
-        pos = start;
-        continue;
-      }
-      value_at = pos;
-      if (!read_line(value)) break;
-    } else {
-      std::string tok;
-      if (!scan_token(text, pos, tok)) break;
-      if (!parse_group_code(tok, code)) continue;  // tail of a value with blanks
-      if (!scan_token(text, pos, value)) break;
-      value_at = pos - value.size();
-      if (code == 8 || code == 2) name_to_line_end(text, pos, value);
-    }
-    fs.group(code, value, lines.line_of(value_at));
-  }
+  int code = 0;
+  std::string value;
+  size_t value_at = 0;
+  while (!fs.done && groups.next(code, value, value_at)) fs.group(code, value, lines.line_of(value_at));
   if (fs.done) return fs.error;
   // The last line: the one the text ends in (a last line end starts none).
   int last = lines.line_of(text.size());
@@ -371,6 +414,14 @@ std::string check_file_frame(std::string_view text) {
     return std::string(kDxfInvalidMessage) + fs.section() + std::to_string(last) + " 行目でファイルが終わっています。";
   return std::string(kDxfInvalidMessage) + "ファイルが " + std::to_string(last) +
          " 行目で終わっていて、最後の「0」「EOF」がありません。ファイルが途中で切れていないか確かめてください。";
+}
+
+bool find_entities_section(std::string_view text, size_t& pos) {
+  std::string buf = " ";
+  while (buf.compare(0, 8, "ENTITIES") != 0) {
+    if (!read_piece(text, pos, buf) || !read_piece(text, pos, buf)) return false;
+  }
+  return true;
 }
 
 bool read_entity(TokenGroups& src, const std::string& type, EntityRecord& rec) {

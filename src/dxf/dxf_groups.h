@@ -120,6 +120,13 @@ std::string decode_name(std::string_view raw, bool sjis);
 // (from 1). What follows the EOF group is not read.
 std::string check_file_frame(std::string_view text);
 
+// The search of the ENTITIES section: group code line and value line in
+// pairs, from the first line of the file on, until a value line that begins
+// with "ENTITIES" (a line longer than 98 bytes is read in pieces of 98, each
+// counting as a line). pos then stands after that value line; false when the
+// text ends first.
+bool find_entities_section(std::string_view text, size_t& pos);
+
 // Reads the HEADER and BLOCKS sections wherever they stand, in line pairs.
 // Never fails: where the structure breaks, what was found up to there is
 // kept (a block cut off is kept with complete = false).

@@ -197,8 +197,11 @@ TForm_output::TForm_output(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_
 
   // A value typed into another window changes the inputs without a command:
   // when the focus moves on, the marks are drawn afresh.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { refresh_marks(); });
+  focus_connection_ =
+      connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { refresh_marks(); });
 }
+
+TForm_output::~TForm_output() { disconnect(focus_connection_); }
 
 ResultsSettings TForm_output::settings() const {
   ResultsSettings s;

@@ -37,6 +37,7 @@ class TForm_output : public QWidget {
   Q_OBJECT
  public:
   explicit TForm_output(AppContext& ctx);
+  ~TForm_output() override;
 
   // ---- fields ----
   int32_t contour_pen_width = 1;  // pen width of the contour lines
@@ -157,6 +158,10 @@ class TForm_output : public QWidget {
   std::vector<ProbeMark> probes_;
   HeatField field_;
   uint64_t field_key_ = 0;
+  // The application's focus changes redraw the stale marks; the connection
+  // goes before the window does (QWidget's own destructor still moves the
+  // focus, when this object is no longer a TForm_output).
+  QMetaObject::Connection focus_connection_;
   bool field_known_ = false;
   int page_th_ = 0;  // the text height the page was last laid out with
 };
