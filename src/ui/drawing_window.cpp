@@ -14,18 +14,18 @@
 #include <vector>
 
 #include "dxf/layer_map.h"
-#include "text/sjis.h"
+#include "text/text_file.h"
 #include "ui/zoom_window.h"
 #include "model/symbols.h"
 #include "ui/app_context.h"
 #include "ui/colour_swatch.h"
 #include "ui/dialogs.h"
-#include "ui/fonts.h"
+#include "render/fonts.h"
 #include "ui/layer_map_dialog.h"
 #include "ui/material_window.h"
 #include "ui/memo_windows.h"
 #include "ui/psi_window.h"
-#include "ui/results/canvas.h"
+#include "render/canvas.h"
 
 namespace qz1::ui {
 

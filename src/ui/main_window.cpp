@@ -39,7 +39,7 @@
 #include "ui/settings_window.h"
 #include "ui/app_context.h"
 #include "ui/drawing_window.h"
-#include "ui/fonts.h"
+#include "render/fonts.h"
 #include "ui/material_window.h"
 #include "ui/progress_window.h"
 #include "ui/psi_window.h"

@@ -14,7 +14,7 @@
 #include "ui/app_context.h"
 #include "ui/drawing_window.h"
 #include "ui/colour_swatch.h"
-#include "ui/fonts.h"
+#include "render/fonts.h"
 
 namespace qz1::ui {
 

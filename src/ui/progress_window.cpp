@@ -13,7 +13,7 @@
 
 #include "ui/main_window.h"
 #include "ui/app_context.h"
-#include "ui/fonts.h"
+#include "render/fonts.h"
 
 namespace qz1::ui {
 

@@ -23,9 +23,9 @@
 #include "text/format.h"
 #include "ui/main_window.h"
 #include "ui/app_context.h"
-#include "ui/fonts.h"
-#include "ui/results/canvas.h"
-#include "ui/results/model_figure.h"
+#include "render/fonts.h"
+#include "render/canvas.h"
+#include "render/model_figure.h"
 #include "ui/results/results_window.h"
 #include "ui/results/stale_results.h"
 

@@ -10,10 +10,10 @@
 
 #include "model/errors.h"
 #include "model/temperature_limits.h"
+#include "render/fonts.h"
 #include "text/convert.h"
 #include "text/format.h"
 #include "ui/app_context.h"
-#include "ui/fonts.h"
 #include "ui/results/results_window.h"
 
 namespace qz1::ui {

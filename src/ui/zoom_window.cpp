@@ -13,8 +13,8 @@
 #include "ui/main_window.h"
 #include "ui/app_context.h"
 #include "ui/drawing_window.h"
-#include "ui/fonts.h"
-#include "ui/results/canvas.h"
+#include "render/fonts.h"
+#include "render/canvas.h"
 
 namespace qz1::ui {
 

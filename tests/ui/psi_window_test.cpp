@@ -24,7 +24,7 @@
 #include "ui/main_window.h"
 #include "ui/settings_window.h"
 #include "ui/psi_window.h"
-#include "ui/results/model_figure.h"
+#include "render/model_figure.h"
 #include "ui/results/results_window.h"
 #include "ui/ui_fixture.h"
 

@@ -9,10 +9,10 @@
 #include <map>
 #include <set>
 
+#include "render/contours.h"
 #include "results_fixtures.h"
 #include "solver/min_surface.h"
 #include "text/format.h"
-#include "ui/results/contours.h"
 
 namespace qz1::ui::test {
 namespace {

@@ -25,7 +25,7 @@
 #include "ui/psi_window.h"
 #include "ui/results/display_modes.h"
 #include "ui/results/results_window.h"
-#include "ui/results/results_page.h"
+#include "render/results_page.h"
 #include "ui/results/stale_results.h"
 #include "ui/text_grid_view.h"
 #include "ui/ui_fixture.h"

@@ -25,16 +25,16 @@
 
 #include "indicators/field_export.h"
 #include "model/errors.h"
+#include "render/canvas.h"
+#include "render/colour_map.h"
+#include "render/fonts.h"
+#include "render/results_page.h"
 #include "solver/refinement_study.h"
 #include "text/format.h"
 #include "ui/app_context.h"
 #include "ui/dialogs.h"
-#include "ui/fonts.h"
 #include "ui/psi_window.h"
-#include "ui/results/canvas.h"
-#include "ui/results/colour_map.h"
 #include "ui/results/display_modes.h"
-#include "ui/results/results_page.h"
 #include "ui/results/stale_results.h"
 
 namespace qz1::ui {

@@ -1,4 +1,4 @@
-#include "ui/results/panels.h"
+#include "render/panels.h"
 
 #include <algorithm>
 #include <array>
