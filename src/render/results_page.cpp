@@ -199,7 +199,7 @@ PageLayout results_page_layout(PageForm form, int w, int h, int th) {
   return p;
 }
 
-PageForm print_form(const ModelState& st, int pw, int ph) {
+PageForm print_form(const ModelState& st, int pw, int /*ph*/) {
   return fitScale(st, static_cast<float>(pw), static_cast<float>(pw)) > 0 ? PageForm::PrintWide : PageForm::PrintTall;
 }
 

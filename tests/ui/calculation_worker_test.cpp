@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, QuitWhileCalculating,
     ::testing::Values(QuitCase{"CloseButton", [](TForm_QZ1& w) { w.close(); }},
                       QuitCase{"ExitMenu", [](TForm_QZ1& w) { w.Exit1->trigger(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CalculationWorker, QuittingWithoutACalculationAsksNothing) {
   main_window().close();
