@@ -22,11 +22,11 @@
 
 #include "bench_models.h"
 #include "model/matrix_qz1.h"
+#include "render/canvas.h"
+#include "render/colour_map.h"
+#include "render/contours.h"
+#include "render/results_page.h"
 #include "solver/mesh.h"
-#include "ui/results/canvas.h"
-#include "ui/results/colour_map.h"
-#include "ui/results/contours.h"
-#include "ui/results/results_page.h"
 
 namespace {
 

@@ -297,7 +297,7 @@ Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta,
 // its surface flows, taken from the cells' surface coefficients, those of the
 // heat balance, taken from the node system's surface conductances, and its
 // files whole.
-void check_field(const qz1::ModelState& st, double indoor_conductance) {
+void check_field(const qz1::ModelState& st, double /*indoor_conductance*/) {
   const qz1::HeatField f = qz1::compute_heat_field(st);
   QZ1_FUZZ_CHECK(!f.empty(), "no field after a converged calculation of %d nodes", st.mesh.nnode);
   int nodes = 0;

@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh build test
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ1_BUILD_TESTS=ON
+# The ci preset: build/, RelWithDebInfo, tests on, warnings as errors.
+cmake --preset ci
 cmake --build build -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)"

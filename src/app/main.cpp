@@ -3,6 +3,8 @@
 // shows the main window, opens the model file named and runs the event loop.
 #include <QApplication>
 #include <QLocale>
+#include <QMetaObject>
+#include <QThread>
 #include <clocale>
 #include <cstdio>
 #include <exception>
@@ -112,7 +114,15 @@ int main(int argc, char** argv) {
     qWarning("qtbase_ja.qm was not found in Qt's translations folder: Qt's dialogs stay in English");
 
   // Out of memory: the message box, then the core ends the process with -1.
-  qz1::set_out_of_memory_handler([&dialogs](const std::string& message) { dialogs.message(nullptr, message); });
+  // A calculation runs on a thread of its own: its message box is shown by
+  // the GUI thread, and the worker waits for it.
+  qz1::set_out_of_memory_handler([&dialogs, &app](const std::string& message) {
+    if (QThread::currentThread() == app.thread())
+      dialogs.message(nullptr, message);
+    else
+      QMetaObject::invokeMethod(&app, [&dialogs, &message] { dialogs.message(nullptr, message); },
+                                Qt::BlockingQueuedConnection);
+  });
 
   qz1::ui::AppContext ctx(dialogs);
   qz1::ui::WindowSet windows(ctx);

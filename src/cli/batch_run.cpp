@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "cli/coldest_point.h"
 #include "cli/page_output.h"
 #include "dxf/drawing_convert.h"
 #include "dxf/layer_map.h"
 #include "indicators/average_transmittance.h"
+#include "indicators/coldest_point.h"
 #include "indicators/field_export.h"
 #include "indicators/heat_field.h"
 #include "indicators/results_report.h"
@@ -16,7 +16,7 @@
 #include "model/errors.h"
 #include "model/model_file.h"
 #include "solver/calc_driver.h"
-#include "text/sjis.h"
+#include "text/text_file.h"
 
 namespace qz1::cli {
 

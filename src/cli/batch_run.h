@@ -10,6 +10,7 @@
 #include "cli/options.h"
 #include "cli/probe.h"
 #include "dxf/dxf_read.h"
+#include "indicators/coldest_point.h"
 #include "indicators/condensation.h"
 #include "indicators/mesh_converged.h"
 #include "indicators/psi.h"
@@ -18,15 +19,6 @@
 #include "solver/refinement_study.h"
 
 namespace qz1::cli {
-
-// The coldest node of the indoor surface, in the command's coordinates.
-struct ColdestPoint {
-  double x = 0;            // metres from the model's left edge
-  double y = 0;            // metres from the model's bottom edge
-  double temperature = 0;  // deg C
-  // Temperature factor fRsi = (θmin − θout) / (θin − θout).
-  double f_rsi = 0;
-};
 
 struct BatchRun {
   ModelState st;

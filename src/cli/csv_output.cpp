@@ -13,7 +13,7 @@
 
 #include "cli/json_writer.h"
 #include "text/format.h"
-#include "text/sjis.h"
+#include "text/text_file.h"
 
 namespace qz1::cli {
 

@@ -32,6 +32,7 @@
 #include "model/matrix_qz1.h"
 #include "text/convert.h"
 #include "text/sjis.h"
+#include "text/text_file.h"
 
 extern char** environ;
 

@@ -5,14 +5,14 @@
 #include <string_view>
 
 #if QZ1_BATCH_PAGES
-#include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/fonts.h"
-#include "ui/results/results_page.h"
+#include "render/fonts.h"
+#include "render/results_page.h"
 #endif
 
 namespace qz1::cli {
@@ -50,7 +50,7 @@ void ensure_application() {
   });
   // Kept until the process ends: destroying it among the static destructors
   // would run after Qt's own clean-up.
-  new QApplication(argc, argv);
+  new QGuiApplication(argc, argv);
   // Numbers in files and texts keep the "C" decimal point.
   std::setlocale(LC_NUMERIC, "C");
 }

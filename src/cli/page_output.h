@@ -10,7 +10,7 @@
 
 namespace qz1::cli {
 
-// Whether this build can draw pages (it needs the desktop program's drawings).
+// Whether this build can draw pages (it needs the page drawings, qz1_render).
 bool pages_available();
 
 // The exit status when Qt cannot start to draw a page: that of any page that

@@ -13,6 +13,7 @@
 #include "model/errors.h"
 #include "model/symbols.h"
 #include "text/sjis.h"
+#include "text/text_file.h"
 
 namespace qz1 {
 

@@ -21,18 +21,7 @@ void check_model_type(int model_type) {
   if (model_type < 1) throw UserError(kModelTypeMessage, Focus{"Edit5"});
 }
 
-void check_pitch(float pitch) {
-  if (!(pitch > 0.0f)) throw UserError(kPitchNotPositiveMessage, Focus{"Edit3"});
-  check_pitch_length(pitch, float_to_str(pitch));
-}
-
 }  // namespace
-
-void check_pitch_length(float pitch, const std::string& shown) {
-  if (pitch > kMaxModelSize)
-    throw UserError(length_limit_message(std::string(kPitchField) + "「" + shown + "」", kMaxModelSize),
-                    Focus{"Edit3"});
-}
 
 std::string unit_mistake_warning(const ModelState& st, const std::string& pitch_text) {
   float pitch = 0;
@@ -186,28 +175,6 @@ void average_transmittance_step(ModelState& st, MainFormState& form) {
   form.BitBtn3_visible = false;
   form.BitBtn5_visible = true;
   form.SB_cal_tbc_enabled = true;
-}
-
-void derive_bridge_coefficients(ModelState& st, double total_gain) {
-  // ΔT as a magnitude: the total gain is the heat that enters the wall, from
-  // whichever side is warmer, so a colder indoor side (summer conditions) gives
-  // the same positive conductances as a warmer one. The difference of the two
-  // stored temperatures is the one the solution was scaled with, so G / ΔT is
-  // the conductance of the solution whatever the temperatures' size.
-  const double dt = std::fabs(static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out));  // |ΔT|
-  if (dt == 0.0) throw UserError(kEqualTemperaturesMessage);
-  check_pitch(st.input.pitch);
-  const double n = st.input.model_type;
-  const double conductance = total_gain / dt * n;  // G / ΔT · N
-  // K = (G / ΔT · N + U_rep · rest_len) / pitch
-  st.indicators.k_eff64 = (conductance + static_cast<double>(st.checked.u_rep) * st.checked.rest_len) / st.input.pitch;
-  st.indicators.k_eff = static_cast<float>(st.indicators.k_eff64);
-  if (st.checked.ka == 0.0f) return;  // βl and β keep their values
-  st.indicators.beta_l64 = st.indicators.k_eff64 / st.checked.ka;
-  st.indicators.beta_l = static_cast<float>(st.indicators.beta_l64);
-  // β = (G / ΔT · N + U_rep · rest_1m) / UA_1m, -1 when the model is longer than 1 m
-  st.indicators.beta64 = st.checked.ua_1m != 0.0f ? (conductance + static_cast<double>(st.checked.u_rep) * st.checked.rest_1m) / st.checked.ua_1m : -1.0;
-  st.indicators.beta = static_cast<float>(st.indicators.beta64);
 }
 
 }  // namespace qz1

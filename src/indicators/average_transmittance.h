@@ -1,6 +1,6 @@
 // Average transmittance: reads pitch, model type and representative section,
-// checks them, and computes KA and the 1 m reference; and the derivation of
-// K, βl and β from a total heat gain.
+// checks them, and computes KA and the 1 m reference. K, βl and β from the
+// total heat gain are derived with the heat balance (solver/heat_balance.h).
 #pragma once
 
 #include <string>
@@ -8,28 +8,21 @@
 #include "model/main_form_state.h"
 #include "model/model_check.h"
 #include "model/model_state.h"
+#include "model/pitch.h"
 
 namespace qz1 {
 
 inline constexpr const char* kPitchShorterMessage = "熱橋ピッチがモデルよりも短い値になっています。";
 inline constexpr const char* kRepSectionMessage = "代表断面の断面番号を正しく入力してください。";
 // Values the formulas cannot use.
-inline constexpr const char* kPitchNotPositiveMessage = "熱橋ピッチには0より大きい値を入力してください。";
 inline constexpr const char* kModelTypeMessage = "モデルのタイプには1以上の整数を入力してください。";
 inline constexpr const char* kRepSectionNoUMessage =
     "代表断面の断面番号に該当する断面がありません。熱貫流率を計算した断面の番号を入力してください。";
 inline constexpr const char* kZeroPartLengthMessage =
     "壁の一般部の長さが0のため平均熱貫流率を計算できません。モデルを確認してください。";
 // The fields as the main window labels them, for the messages.
-inline constexpr const char* kPitchField = "熱橋ピッチ";          // Edit3
 inline constexpr const char* kRepSectionField = "代表断面";       // Edit4
 inline constexpr const char* kModelTypeField = "モデルのタイプ";  // Edit5
-inline constexpr const char* kEqualTemperaturesMessage =
-    "室内温度と外気温度が同じため熱橋係数を計算できません。温度条件を確認してください。";
-
-// A pitch above kMaxModelSize: refused with length_limit_message, the value
-// shown as `shown`, focus Edit3.
-void check_pitch_length(float pitch, const std::string& shown);
 
 // Lengths of the checked model and the pitch typed in Edit3 that were most
 // likely typed in millimetres: a pitch above kPlausibleModelSize (up to
@@ -83,11 +76,5 @@ IndicatorValues average_values(const ModelState& st, const SectionValues& sv);
 // stand: section values, then wall_len, rest_len, rest_1m, ka, ua_1m, u_rep.
 // Nothing is changed when it fails.
 void indicator_computation(ModelState& st);
-
-// k_eff, beta_l and beta from the total heat gain G [W] (called by the
-// calculation driver after a successful solve), in 64 bits (k_eff64, beta_l64,
-// beta64) and rounded to the floats. Equal indoor and outdoor temperatures,
-// or a pitch of 0, throw UserError and change nothing.
-void derive_bridge_coefficients(ModelState& st, double total_gain);
 
 }  // namespace qz1

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "text/sjis.h"
+#include "text/text_file.h"
 
 namespace qz1 {
 

@@ -12,7 +12,6 @@
 #include "materials/material_table.h"
 #include "model/errors.h"
 #include "model/model_check.h"
-#include "indicators/average_transmittance.h"  // derive_bridge_coefficients, until it moves below
 #include "solver/heat_balance.h"
 #include "solver/hypre_solver.h"
 #include "solver/iccg.h"

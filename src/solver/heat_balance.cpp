@@ -1,6 +1,9 @@
 #include "solver/heat_balance.h"
 
-#include "indicators/average_transmittance.h"
+#include <cmath>
+
+#include "model/errors.h"
+#include "model/pitch.h"
 
 namespace qz1 {
 
@@ -46,6 +49,28 @@ void convert_and_balance(ModelState& st, const Array2D<float>& ft, const Array1D
   // Dimensionless values to deg C: T = t_out + (t_in − t_out)·θ.
   for (int n = 0; n < st.mesh.nnode; ++n)
     st.solution.tem[n] = static_cast<float>(static_cast<double>(st.input.t_out) + dt * static_cast<double>(st.solution.tem[n]));
+}
+
+void derive_bridge_coefficients(ModelState& st, double total_gain) {
+  // ΔT as a magnitude: the total gain is the heat that enters the wall, from
+  // whichever side is warmer, so a colder indoor side (summer conditions) gives
+  // the same positive conductances as a warmer one. The difference of the two
+  // stored temperatures is the one the solution was scaled with, so G / ΔT is
+  // the conductance of the solution whatever the temperatures' size.
+  const double dt = std::fabs(static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out));  // |ΔT|
+  if (dt == 0.0) throw UserError(kEqualTemperaturesMessage);
+  check_pitch(st.input.pitch);
+  const double n = st.input.model_type;
+  const double conductance = total_gain / dt * n;  // G / ΔT · N
+  // K = (G / ΔT · N + U_rep · rest_len) / pitch
+  st.indicators.k_eff64 = (conductance + static_cast<double>(st.checked.u_rep) * st.checked.rest_len) / st.input.pitch;
+  st.indicators.k_eff = static_cast<float>(st.indicators.k_eff64);
+  if (st.checked.ka == 0.0f) return;  // βl and β keep their values
+  st.indicators.beta_l64 = st.indicators.k_eff64 / st.checked.ka;
+  st.indicators.beta_l = static_cast<float>(st.indicators.beta_l64);
+  // β = (G / ΔT · N + U_rep · rest_1m) / UA_1m, -1 when the model is longer than 1 m
+  st.indicators.beta64 = st.checked.ua_1m != 0.0f ? (conductance + static_cast<double>(st.checked.u_rep) * st.checked.rest_1m) / st.checked.ua_1m : -1.0;
+  st.indicators.beta = static_cast<float>(st.indicators.beta64);
 }
 
 void heat_balance(ModelState& st, const Array2D<float>& ft, const Array1D<float>& qs) {

@@ -1,5 +1,5 @@
 // Saving a file so that it respects what stands at its path: the parts of
-// write_file_atomic (declared in text/sjis.h) that the tests reach directly.
+// write_file_atomic (declared in text/text_file.h) that the tests reach directly.
 //
 // - A regular file, or no file, is replaced by a temporary file beside it,
 //   written, synced and renamed over it; the folder is synced after. The old
@@ -25,7 +25,7 @@
 
 #include <string>
 
-#include "text/sjis.h"
+#include "text/text_file.h"
 
 namespace qz1 {
 

@@ -6,8 +6,6 @@
 
 #include "model/errors.h"
 #include "ui/main_window.h"
-#include "ui/drawing_window.h"
-#include "ui/material_window.h"
 #include "ui/progress_window.h"
 #include "ui/text_grid_view.h"
 
@@ -35,26 +33,24 @@ void apply_focus(QWidget* window, const Focus& focus) {
   if (auto* edit = qobject_cast<QLineEdit*>(target)) edit->selectAll();
 }
 
-void refresh_windows() {
-  if (Form_QZ1) Form_QZ1->refresh();
-  if (Form_mat) Form_mat->refresh();
-  if (Form_cal2d) Form_cal2d->show_paint_material();
+void refresh_windows(AppContext& ctx) {
+  ctx.doc.notify_model_changed();
 }
 
 void run_handler(AppContext& ctx, QWidget* window, const std::function<void()>& handler) {
   try {
     handler();
   } catch (const UserError& e) {
-    refresh_windows();
+    refresh_windows(ctx);
     ctx.dialogs.message(window, e.what());
     apply_focus(window, e.focus());
     return;
   } catch (const std::exception& e) {
-    refresh_windows();
+    refresh_windows(ctx);
     ctx.dialogs.message(window, e.what());
     return;
   }
-  refresh_windows();
+  refresh_windows(ctx);
 }
 
 }  // namespace qz1::ui

@@ -11,8 +11,9 @@
 #include "model/model_state.h"
 #include "indicators/mesh_converged.h"
 #include "solver/refinement_study.h"
-#include "ui/error_bar_job.h"
 #include "ui/dialogs.h"
+#include "ui/document.h"
+#include "ui/error_bar_job.h"
 
 class QWidget;
 
@@ -28,6 +29,9 @@ struct AppContext {
   ModelState st;
   MainFormState form;
   DialogService& dialogs;
+  // The document of st: what the windows listen to, and the calculations
+  // that run off the GUI thread.
+  Document doc{st};
 
   // Ends the program with an exit code (the Exit command, closing the main
   // window). The desktop program leaves the event loop with it.
@@ -70,15 +74,16 @@ struct AppContext {
 // Runs one event handler of `window`. A UserError is shown with its exact text
 // and then the control it names gets the focus (a grid also selects the named
 // cell); any other error is shown with its text. The program goes on with the
-// state the handler reached. The windows are refreshed from the data in every
-// case.
+// state the handler reached. The windows hear that the document may have
+// changed in every case (Document::modelChanged) and refresh themselves.
 void run_handler(AppContext& ctx, QWidget* window, const std::function<void()>& handler);
 
 // Gives the focus to the child of `window` that the focus target names.
 void apply_focus(QWidget* window, const Focus& focus);
 
-// Refreshes every window that mirrors the shared data (main window, material
-// window, the paint material of the drawing-to-model window).
-void refresh_windows();
+// Tells every window that mirrors the shared data to refresh itself (main
+// window, material window, the paint material of the drawing-to-model
+// window, the ψ window and the marks of the results window).
+void refresh_windows(AppContext& ctx);
 
 }  // namespace qz1::ui

@@ -14,18 +14,18 @@
 #include <vector>
 
 #include "dxf/layer_map.h"
-#include "text/sjis.h"
+#include "text/text_file.h"
 #include "ui/zoom_window.h"
 #include "model/symbols.h"
 #include "ui/app_context.h"
 #include "ui/colour_swatch.h"
 #include "ui/dialogs.h"
-#include "ui/fonts.h"
+#include "render/fonts.h"
 #include "ui/layer_map_dialog.h"
 #include "ui/material_window.h"
 #include "ui/memo_windows.h"
 #include "ui/psi_window.h"
-#include "ui/results/canvas.h"
+#include "render/canvas.h"
 
 namespace qz1::ui {
 
@@ -200,6 +200,10 @@ bool paint_colour_ready(AppContext& ctx, QWidget* window) {
 TForm_cal2d::TForm_cal2d(AppContext& ctx) : QMainWindow(nullptr), ctx_(ctx) {
   ctx_.creation_log.push_back("Form_cal2d");
   setObjectName("Form_cal2d");
+  // The paint material follows the document; making a model waits while a
+  // calculation runs.
+  connect(&ctx_.doc, &Document::modelChanged, this, &TForm_cal2d::show_paint_material);
+  disable_while_calculating(this, ctx_.doc);
   setWindowTitle("モデルの作成");
   setFont(ui_font(12));
 

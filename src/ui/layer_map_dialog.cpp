@@ -15,10 +15,11 @@
 #include "dxf/dxf_read.h"
 #include "model/errors.h"
 #include "model/symbols.h"
+#include "render/fonts.h"
 #include "text/sjis.h"
+#include "text/text_file.h"
 #include "ui/app_context.h"
 #include "ui/dialogs.h"
-#include "ui/fonts.h"
 
 namespace qz1::ui {
 

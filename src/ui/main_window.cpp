@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,11 +34,12 @@
 #include "model/model_file.h"
 #include "model/workflow.h"
 #include "solver/calc_driver.h"
+#include "solver/calculate.h"
 #include "solver/refinement_study.h"
 #include "ui/settings_window.h"
 #include "ui/app_context.h"
 #include "ui/drawing_window.h"
-#include "ui/fonts.h"
+#include "render/fonts.h"
 #include "ui/material_window.h"
 #include "ui/progress_window.h"
 #include "ui/psi_window.h"
@@ -166,6 +168,13 @@ TForm_QZ1::TForm_QZ1(AppContext& ctx) : ctx_(ctx) {
   // The debug build logs every array and dump to "debug.out" in the working
   // directory from the start; without it the program runs on with no log.
   if (debug_on && !open_debug_file()) ctx_.dialogs.message(this, kDebugFileMessage);
+
+  // The window mirrors the document: it refreshes itself when the document
+  // changes, and while a calculation runs its commands that would change the
+  // model or calculate are off.
+  connect(&ctx_.doc, &Document::modelChanged, this, &TForm_QZ1::refresh);
+  connect(&ctx_.doc, &Document::calculationStarted, this, &TForm_QZ1::refresh);
+  connect(&ctx_.doc, &Document::calculationFinished, this, &TForm_QZ1::refresh);
 
   // Creating the window starts with an empty model.
   handle([this] { New_model(); });
@@ -336,15 +345,19 @@ void TForm_QZ1::handle(const std::function<void()>& command) {
 
 void TForm_QZ1::refresh() {
   const MainFormState& f = ctx_.form;
+  // While a calculation runs, nothing that changes the model or calculates
+  // can be used; showing, saving and printing the results before can.
+  const bool idle = !ctx_.doc.calculating();
   set_text_if_changed(Edit1, f.Edit1);
   set_text_if_changed(Edit2, f.Edit2);
   set_text_if_changed(Edit3, f.Edit3);
   set_text_if_changed(Edit4, f.Edit4);
   set_text_if_changed(Edit5, f.Edit5);
   for (QLineEdit* e : {Edit1, Edit2}) {
-    e->setReadOnly(f.counts_read_only);
+    e->setReadOnly(f.counts_read_only || !idle);
     e->setToolTip(f.counts_read_only ? QString::fromUtf8(kCountsHint) : QString());
   }
+  for (QLineEdit* e : {Edit3, Edit4, Edit5}) e->setReadOnly(!idle);
   Label3->setVisible(f.pitch_visible);
   Edit3->setVisible(f.pitch_visible);
   Label4->setVisible(f.section_visible);
@@ -358,11 +371,15 @@ void TForm_QZ1::refresh() {
   BitBtn4->setVisible(f.BitBtn4_visible);
   BitBtn5->setVisible(f.BitBtn5_visible);
 
+  for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn5}) b->setEnabled(idle);
+  for (QToolButton* b : {SB_new, SB_open, SB_open_dxf}) b->setEnabled(idle);
+  for (QAction* a : {N2, N1, DXF1}) a->setEnabled(idle);
+
   SB_save->setEnabled(f.SB_save_enabled);
   SB_disp->setEnabled(f.SB_disp_enabled);
-  SB_modify->setEnabled(f.SB_modify_enabled);
-  SB_cal_AU->setEnabled(f.SB_cal_AU_enabled);
-  SB_cal_tbc->setEnabled(f.SB_cal_tbc_enabled);
+  SB_modify->setEnabled(f.SB_modify_enabled && idle);
+  SB_cal_AU->setEnabled(f.SB_cal_AU_enabled && idle);
+  SB_cal_tbc->setEnabled(f.SB_cal_tbc_enabled && idle);
   SB_help->setVisible(false);
   // Saving needs a model; the menu item follows whether one exists.
   Save1->setEnabled(ctx_.st.model_alloc);
@@ -378,14 +395,13 @@ void TForm_QZ1::refresh() {
   for (TextGridView* g : {StringGrid1, StringGrid2, StringGrid3}) {
     g->sync();
     g->setVisible(f.grids_visible);
-    g->set_editing(f.grids_editable);
+    g->set_editing(f.grids_editable && idle);
   }
   StringGrid1->setToolTip(f.grid_hints_shown ? QString::fromUtf8(kDimensionHint) : QString());
   StringGrid2->setToolTip(f.grid_hints_shown ? QString::fromUtf8(kDimensionHint) : QString());
   StringGrid3->setToolTip(f.grid_hints_shown ? QString::fromUtf8(kModelHint) : QString());
   lay_out_grids(rebuilt);
   if (rebuilt) StringGrid2->select_cell(f.grid2_col, f.grid2_row);
-  refresh_psi_window();
 }
 
 void TForm_QZ1::lay_out_grids(bool rebuilt) {
@@ -465,13 +481,26 @@ void TForm_QZ1::showEvent(QShowEvent* event) {
 }
 
 void TForm_QZ1::closeEvent(QCloseEvent* event) {
+  if (!may_quit()) {
+    event->ignore();
+    return;
+  }
   event->accept();
   ctx_.exit_program(0);
+}
+
+bool TForm_QZ1::may_quit() {
+  if (!ctx_.doc.calculating()) return true;
+  if (ctx_.dialogs.question(this, kQuitWhileCalculatingQuestion) != Reply::Yes) return false;
+  // The calculation may have ended while the question was open.
+  ctx_.doc.cancel_and_wait();
+  return true;
 }
 
 // ---- commands -------------------------------------------------------------------
 
 bool TForm_QZ1::may_replace_model() {
+  if (ctx_.doc.refuse_while_calculating(ctx_.dialogs, this)) return false;
   if (!model_changed(ctx_.st, ctx_.form)) return true;
   switch (ctx_.dialogs.question(this, kSaveChangesQuestion)) {
     case Reply::Yes:
@@ -609,6 +638,7 @@ void TForm_QZ1::show_documentation() {
 
 void TForm_QZ1::open_model_path(const std::string& path) {
   handle([this, &path] {
+    if (ctx_.doc.refuse_while_calculating(ctx_.dialogs, this)) return;
     open_model_file(ctx_.st, ctx_.form, path);
     mark_entries_saved(ctx_.st, ctx_.form);
     psi_model_changed();
@@ -647,10 +677,12 @@ void TForm_QZ1::Save_model() {
 }
 
 void TForm_QZ1::BitBtn1Click() {
+  if (ctx_.doc.refuse_while_calculating(ctx_.dialogs, this)) return;
   model_input(ctx_.st, ctx_.form);
 }
 
 void TForm_QZ1::BitBtn2Click() {
+  if (ctx_.doc.refuse_while_calculating(ctx_.dialogs, this)) return;
   model_check(ctx_.st, ctx_.form);
   psi_model_changed();
 }
@@ -664,7 +696,12 @@ void TForm_QZ1::show_results_window() {
 }
 
 void TForm_QZ1::BitBtnClick(QObject* sender) {
-  if (Form_output) Form_output->disp_mode = 7;
+  const bool calculation = sender == BitBtn5 || sender == SB_cal_tbc;
+  if ((calculation || sender == BitBtn3 || sender == SB_cal_AU) && ctx_.doc.refuse_while_calculating(ctx_.dialogs, this))
+    return;
+  // A calculation switches the results window to the model view when its
+  // outcome comes: until then the results it shows stay in sight.
+  if (Form_output && !calculation) Form_output->disp_mode = 7;
 
   if (sender == BitBtn3 || sender == SB_cal_AU) {
     // Lengths that look typed in millimetres: go on only when the user says so.
@@ -676,49 +713,7 @@ void TForm_QZ1::BitBtnClick(QObject* sender) {
 
   if (sender == BitBtn4 || sender == SB_disp || sender == result_disp) show_results_window();
 
-  if (sender == BitBtn5 || sender == SB_cal_tbc) {
-    indicator_computation(ctx_.st);
-    if (Form_cg) Form_cg->show_for_calculation();
-    // The status of the results shown so far goes with them.
-    ctx_.has_study = false;
-    ctx_.last_study = RefinementStudy{};
-    // The error bars of the results shown so far go with them; a study still
-    // running is ended before its solver is needed here.
-    ctx_.error_bar_job.cancel();
-    ctx_.error_bars = MeshConverged{};
-    ctx_.error_bars_running = false;
-    if (Form_output) Form_output->set_calculation_status({});
-    try {
-      if (ctx_.refine_auto) {
-        run_refinement_steps();
-      } else {
-        runQZ2D(ctx_.st);
-      }
-    } catch (...) {
-      psi_results_changed(ctx_);
-      throw;
-    }
-    psi_results_changed(ctx_);
-    if (!ctx_.st.solution.converged) {
-      ctx_.has_study = false;
-      // A calculation that did not converge leaves no results worth showing
-      // or saving; its log in the progress window says so.
-      ctx_.form.result_disp_enabled = false;
-      ctx_.form.result_save_enabled = false;
-      if (!ctx_.st.solution.failure_reason.empty())
-        throw UserError("計算結果が検証を通らなかったため、結果を表示できません。\n" + ctx_.st.solution.failure_reason);
-      throw UserError("計算が収束しなかったため、結果を表示できません。");
-    }
-    start_error_bars();
-    if (Form_output) {
-      Form_output->disp_mode = 6;
-      show_calculation_status();
-      show_results_window();
-      Form_output->copyModelFigureToClipboard(320, 240, 0x000000);
-    }
-    ctx_.form.result_disp_enabled = true;
-    ctx_.form.result_save_enabled = true;
-  }
+  if (calculation) start_calculation();
 
   if (sender == result_disp && Form_output) {
     Form_output->disp_mode = 6;
@@ -726,14 +721,212 @@ void TForm_QZ1::BitBtnClick(QObject* sender) {
   }
 }
 
+// ---- the calculation -----------------------------------------------------------
+//
+// The thermal-bridge calculation runs off the GUI thread on values copied at
+// its start: the indicator computation before it works on a copy of the model
+// (`prepared`), and only the outcome, back on the GUI thread, changes the
+// document: first what the indicator computation gave, then the results. A
+// cancelled calculation therefore leaves the model and the results as they
+// were.
+
+struct TForm_QZ1::Outcome {
+  ModelState prepared;  // the model after the indicator computation
+  bool automatic = false;
+  // The single calculation's result, or the refinement study with the
+  // result it ended with.
+  std::optional<CalcResult> result;
+  std::optional<RefinementRun> run;
+  std::exception_ptr error;  // what the calculation threw (a refusal)
+};
+
+void TForm_QZ1::start_calculation() {
+  auto outcome = std::make_shared<Outcome>();
+  outcome->prepared = working_copy(ctx_.st);
+  outcome->automatic = ctx_.refine_auto;
+  try {
+    indicator_computation(outcome->prepared);
+  } catch (...) {
+    if (Form_output) Form_output->disp_mode = 7;
+    throw;
+  }
+  if (Form_cg) Form_cg->show_for_calculation();
+  // The input, read here: material texts that are no numbers and a model
+  // that cannot be calculated are refused before any thread starts.
+  CalcInput input;
+  try {
+    input = calc_input_of(outcome->prepared);
+  } catch (...) {
+    outcome->error = std::current_exception();
+    begin_outcome(*outcome);
+    // The study starts from r = 1 whatever refuses it.
+    if (outcome->automatic) {
+      ctx_.st.refine = 1;
+      if (Form_cg) Form_cg->end_refinement_steps();
+    }
+    finish_calculation(*outcome);
+    return;
+  }
+  // Error bars still running are stopped: the calculation needs the solver
+  // library, which serves one thread at a time. A cancelled calculation
+  // starts them again.
+  const bool bars_were_running = ctx_.error_bars_running;
+  ctx_.error_bar_job.cancel();
+
+  const CoreCallbacks base = ctx_.st.cb;
+  BackgroundJob::Work work;
+  if (!outcome->automatic) {
+    CalcSettings settings;
+    settings.refine = ctx_.st.refine;
+    settings.solver = ctx_.st.solver;
+    work = [this, outcome, input = std::move(input), settings, base](const std::atomic<bool>& cancel,
+                                                                      ProgressRelay& relay) {
+      CalcSettings s = settings;
+      s.cb = relay.callbacks(base);
+      s.cancel = &cancel;
+      try {
+        outcome->result.emplace(calculate(input, s));
+      } catch (const CalcCancelled&) {
+        throw;
+      } catch (const UserError&) {
+        outcome->error = std::current_exception();
+      }
+      return [this, outcome] { handle([this, outcome] { delivered(*outcome); }); };
+    };
+  } else {
+    RefinementOptions options;
+    options.tolerance = ctx_.refine_tolerance;
+    CalcSettings settings;
+    settings.solver = ctx_.st.solver;
+    work = [this, outcome, input = std::move(input), settings, options, base](const std::atomic<bool>& cancel,
+                                                                               ProgressRelay& relay) {
+      CalcSettings s = settings;
+      s.cb = relay.callbacks(base);
+      s.cancel = &cancel;
+      try {
+        outcome->run.emplace(
+            run_refinement_study(input, s, options, [&relay](int refine, int index) { relay.step(refine, index); }));
+      } catch (const CalcCancelled&) {
+        throw;
+      } catch (const UserError&) {
+        outcome->error = std::current_exception();
+      }
+      return [this, outcome] { handle([this, outcome] { delivered(*outcome); }); };
+    };
+  }
+
+  ProgressRelay::Sinks sinks;
+  sinks.log = [this](const std::string& line) {
+    if (ctx_.st.cb.log) ctx_.st.cb.log(line);
+  };
+  sinks.progress = [this](int position) {
+    if (ctx_.st.cb.progress) ctx_.st.cb.progress(position);
+  };
+  sinks.step = [](int refine, int) {
+    if (Form_cg) Form_cg->show_refinement_step(refine);
+  };
+  sinks.message = [this](const std::string& text) { ctx_.st.cb.show(text); };
+  ctx_.doc.start_calculation(
+      std::move(work), std::move(sinks),
+      [this, outcome](std::exception_ptr e) {
+        // Anything but a refusal (memory, for instance): its text is shown,
+        // after the document has taken what the calculation got to.
+        handle([this, outcome, e] {
+          outcome->error = e;
+          delivered(*outcome);
+        });
+      },
+      [this, automatic = outcome->automatic, bars_were_running] {
+        if (Form_cg) {
+          Form_cg->append_log(kCancelledLogLine);
+          if (automatic) Form_cg->end_refinement_steps();
+        }
+        if (bars_were_running) start_error_bars();
+      });
+}
+
+void TForm_QZ1::begin_outcome(const Outcome& o) {
+  if (Form_output) Form_output->disp_mode = 7;
+  // What the indicator computation gave: the section values and the material
+  // values of the material window's texts.
+  ctx_.st.checked = o.prepared.checked;
+  for (size_t i = 0; i < ctx_.st.input.mat_table.size(); ++i) {
+    ctx_.st.input.mat_table[i].name = o.prepared.input.mat_table[i].name;
+    ctx_.st.input.mat_table[i].value = o.prepared.input.mat_table[i].value;
+  }
+  // The status and the error bars of the results shown so far go with them.
+  ctx_.has_study = false;
+  ctx_.last_study = RefinementStudy{};
+  ctx_.error_bar_job.cancel();
+  ctx_.error_bars = MeshConverged{};
+  ctx_.error_bars_running = false;
+  ctx_.doc.set_calculation_status({});
+}
+
+void TForm_QZ1::delivered(Outcome& o) {
+  begin_outcome(o);
+  if (!o.automatic) {
+    if (o.result) {
+      std::exception_ptr refusal = o.result->refusal;
+      install_result(ctx_.st, std::move(*o.result));
+      o.result.reset();
+      if (refusal && !o.error) o.error = refusal;
+    }
+  } else {
+    // The document takes the factor the study ended at and its result; the
+    // study is kept unless its first step was refused.
+    ctx_.st.refine = 1;
+    if (o.run) {
+      ctx_.st.refine = o.run->result.refine;
+      std::exception_ptr refusal = o.run->result.refusal;
+      install_result(ctx_.st, std::move(o.run->result));
+      if (refusal && !o.error) o.error = refusal;
+      if (!o.error) {
+        ctx_.last_study = std::move(o.run->study);
+        ctx_.has_study = true;
+      }
+      o.run.reset();
+    }
+    if (Form_cg) Form_cg->end_refinement_steps();
+  }
+  finish_calculation(o);
+}
+
+void TForm_QZ1::finish_calculation(Outcome& o) {
+  // The results are stamped with their inputs (or forgotten), and the windows
+  // that show them hear of them.
+  stamp_results(ctx_);
+  ctx_.doc.notify_results_changed();
+  if (o.error) std::rethrow_exception(o.error);
+  if (!ctx_.st.solution.converged) {
+    ctx_.has_study = false;
+    // A calculation that did not converge leaves no results worth showing
+    // or saving; its log in the progress window says so.
+    ctx_.form.result_disp_enabled = false;
+    ctx_.form.result_save_enabled = false;
+    if (!ctx_.st.solution.failure_reason.empty())
+      throw UserError("計算結果が検証を通らなかったため、結果を表示できません。\n" + ctx_.st.solution.failure_reason);
+    throw UserError("計算が収束しなかったため、結果を表示できません。");
+  }
+  start_error_bars();
+  show_calculation_status();
+  if (Form_output) {
+    Form_output->disp_mode = 6;
+    show_results_window();
+    Form_output->copyModelFigureToClipboard(320, 240, 0x000000);
+  }
+  ctx_.form.result_disp_enabled = true;
+  ctx_.form.result_save_enabled = true;
+}
+
 void TForm_QZ1::show_calculation_status() {
-  if (!Form_output || !ctx_.st.solution.converged) return;
+  if (!ctx_.st.solution.converged) return;
   std::string text =
       calculation_status_text(ctx_.st, ctx_.has_study ? &ctx_.last_study : nullptr, ctx_.refine_tolerance);
   const std::string bars =
       error_bar_status_text(ErrorBarStatus{ctx_.error_bars_running, ctx_.error_bars_step, &ctx_.error_bars});
   if (!bars.empty()) text += "\n" + bars;
-  Form_output->set_calculation_status(text);
+  ctx_.doc.set_calculation_status(text);
 }
 
 void TForm_QZ1::start_error_bars() {
@@ -748,28 +941,12 @@ void TForm_QZ1::start_error_bars() {
         ctx_.error_bars = m;
         ctx_.error_bars_running = false;
         show_calculation_status();
-        refresh_psi_window();
+        ctx_.doc.notify_error_bars_changed();
       },
       [this](int r) {
         ctx_.error_bars_step = r;
         show_calculation_status();
       });
-}
-
-void TForm_QZ1::run_refinement_steps() {
-  RefinementOptions options;
-  options.tolerance = ctx_.refine_tolerance;
-  // The progress window names every step and gets its label back however
-  // the study ends.
-  struct LabelBack {
-    ~LabelBack() {
-      if (Form_cg) Form_cg->end_refinement_steps();
-    }
-  } label_back;
-  ctx_.last_study = run_refinement_study(ctx_.st, options, [](int refine, int) {
-    if (Form_cg) Form_cg->show_refinement_step(refine);
-  });
-  ctx_.has_study = true;
 }
 
 void TForm_QZ1::result_saveClick() {
@@ -787,6 +964,7 @@ void TForm_QZ1::result_saveClick() {
 
 void TForm_QZ1::SpeedButtonClick() {
   if (!ctx_.st.model_alloc) return;
+  if (ctx_.doc.refuse_while_calculating(ctx_.dialogs, this)) return;
   modify_model(ctx_.form);
 }
 
@@ -803,6 +981,7 @@ void TForm_QZ1::Menu_Click(QObject* sender) {
 }
 
 void TForm_QZ1::Exit1Click() {
+  if (!may_quit()) return;
   ctx_.exit_program(0);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+
+namespace qz1 {
+struct ModelState;
+}
 
 namespace qz1::ui {
 
@@ -135,15 +140,29 @@ class TForm_QZ1 : public QMainWindow {
   // Panel1 on top, Panel2 below it, Panel3 filling the rest.
   void lay_out_panels();
   void show_results_window();
-  // The thermal-bridge calculation in the automatic refinement mode: a
-  // refinement study kept in the context, its steps shown in the progress
-  // window.
-  void run_refinement_steps();
+  // ---- the thermal-bridge calculation (BitBtn5, SB_cal_tbc, F9) ----
+  struct Outcome;
+  // Runs the indicator computation on a copy of the model, shows the
+  // progress window and starts the calculation off the GUI thread: the
+  // single calculation, or in the automatic refinement mode a refinement
+  // study whose steps the progress window names.
+  void start_calculation();
+  // On the GUI thread, with what the calculation gave: the document takes
+  // the indicator computation's values and forgets the status and the error
+  // bars of the results before (begin_outcome), then the results, then
+  // finish_calculation shows them, or the message of why there are none.
+  void begin_outcome(const Outcome& o);
+  void delivered(Outcome& o);
+  void finish_calculation(Outcome& o);
   // The results window's status line: the calculation's criteria and the
-  // error bars as far as they are known.
+  // error bars as far as they are known (through the document).
   void show_calculation_status();
   // Starts the error bars of the calculation just made (AppContext).
   void start_error_bars();
+  // Before the program ends: true when no calculation runs, or when the user
+  // answers はい to kQuitWhileCalculatingQuestion (the calculation is then
+  // stopped and its thread joined).
+  bool may_quit();
 
   AppContext& ctx_;
   bool mat_window_placed_ = false;

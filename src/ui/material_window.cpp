@@ -14,7 +14,7 @@
 #include "ui/app_context.h"
 #include "ui/drawing_window.h"
 #include "ui/colour_swatch.h"
-#include "ui/fonts.h"
+#include "render/fonts.h"
 
 namespace qz1::ui {
 
@@ -55,6 +55,10 @@ QLabel* header_label(QWidget* parent, const char* name, QRect geometry, const QS
 TForm_mat::TForm_mat(AppContext& ctx) : ctx_(ctx), image1_(25, 33, QImage::Format_RGB32) {
   ctx_.creation_log.push_back("Form_mat");
   setObjectName("Form_mat");
+  // The table follows the document; its values wait while a calculation
+  // runs (the calculation took them when it started).
+  connect(&ctx_.doc, &Document::modelChanged, this, &TForm_mat::refresh);
+  disable_while_calculating(this, ctx_.doc);
   setWindowTitle("Material Table");
   setFont(ui_font(12));
   image1_.fill(Qt::white);

@@ -3,8 +3,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "render/fonts.h"
 #include "ui/app_context.h"
-#include "ui/fonts.h"
 
 namespace qz1::ui {
 

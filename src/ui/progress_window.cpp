@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QWindow>
 #include <algorithm>
@@ -12,7 +13,7 @@
 
 #include "ui/main_window.h"
 #include "ui/app_context.h"
-#include "ui/fonts.h"
+#include "render/fonts.h"
 
 namespace qz1::ui {
 
@@ -26,7 +27,7 @@ constexpr int kLabelBarGap = 6;
 
 }  // namespace
 
-TForm_cg::TForm_cg(AppContext& ctx) : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+TForm_cg::TForm_cg(AppContext& ctx) : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), ctx_(ctx) {
   ctx.creation_log.push_back("Form_cg");
   setObjectName("Form_cg");
   setWindowTitle("QZ1\u3000計算状況");
@@ -52,6 +53,26 @@ TForm_cg::TForm_cg(AppContext& ctx) : QDialog(nullptr, Qt::Dialog | Qt::MSWindow
   Memo1->setGeometry(0, 58, 399, 199);
   Memo1->setReadOnly(true);
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+  // Under the bar's right end, above the log.
+  CancelButton = new QPushButton("中止", this);
+  CancelButton->setObjectName("CancelButton");
+  CancelButton->setGeometry(kBarGeometry.right() + 1 - 72, 37, 72, 20);
+  CancelButton->setToolTip("計算を中止します (Esc)");
+  CancelButton->setAutoDefault(false);
+  CancelButton->setEnabled(false);
+  connect(CancelButton, &QPushButton::clicked, this, [this] { ctx_.doc.cancel_calculation(); });
+  connect(&ctx_.doc, &Document::calculationStarted, this, [this] { CancelButton->setEnabled(true); });
+  connect(&ctx_.doc, &Document::calculationFinished, this, [this](bool) { CancelButton->setEnabled(false); });
+}
+
+void TForm_cg::reject() {
+  // Esc stops the calculation; the window stays, with its log.
+  if (ctx_.doc.calculating()) {
+    ctx_.doc.cancel_calculation();
+    return;
+  }
+  QDialog::reject();
 }
 
 void TForm_cg::show_for_calculation() {
@@ -65,11 +86,9 @@ void TForm_cg::show_for_calculation() {
   show();
   raise();
   activateWindow();
-  // Let the window appear; input stays queued until the calculation ends.
+  // Let the window appear before the calculation reports.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  // The calculation runs without the event loop: whatever the window system
-  // asks to be painted from now on is painted by the updates themselves, the
-  // first of them paints the whole window.
+  // The first update paints the whole window, as it is on screen by then.
   painted_ = false;
   paint_now();
 }
@@ -91,8 +110,9 @@ void TForm_cg::set_progress(int position) {
   ProgressBar1->setValue(position);
   if (!isVisible()) return;
   paint_now(ProgressBar1);
-  // The label beside the bar is painted with it, as nothing else paints it
-  // while the calculation holds the event loop.
+  // The label beside the bar is painted with it: the reports come in
+  // batches a few dozen times a second at most, and bar and label are seen
+  // together.
   Label1->repaint();
 }
 

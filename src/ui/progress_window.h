@@ -1,5 +1,6 @@
-// The calculation status window: a progress bar that the solver moves and the
-// calculation log, which keeps the logs of every calculation since start.
+// The calculation status window: a progress bar that the solver moves, the
+// calculation log, which keeps the logs of every calculation since start, and
+// the 中止 button (and Esc) that stops the calculation running.
 #pragma once
 
 #include <QDialog>
@@ -8,6 +9,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QPushButton;
 
 namespace qz1::ui {
 
@@ -18,8 +20,8 @@ class TForm_cg : public QDialog {
  public:
   explicit TForm_cg(AppContext& ctx);
 
-  // Shows the window before a calculation and lets it appear on screen; the
-  // calculation then runs without returning to the event loop.
+  // Shows the window before a calculation, above the main window, and lets
+  // it appear on screen.
   void show_for_calculation();
 
   // Moves the bar (0..100) and paints it at once.
@@ -39,8 +41,15 @@ class TForm_cg : public QDialog {
   QLabel* Label1;
   QProgressBar* ProgressBar1;
   QPlainTextEdit* Memo1;
+  // 中止: enabled while a calculation runs; stops it (Esc does too; without
+  // a calculation Esc closes the window).
+  QPushButton* CancelButton;
+
+ protected:
+  void reject() override;
 
  private:
+  AppContext& ctx_;
   // Paints `part` at once, or the whole window while it has not yet been
   // painted whole since it was shown on screen.
   void paint_now(QWidget* part = nullptr);

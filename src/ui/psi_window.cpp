@@ -11,19 +11,21 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 #include "model/errors.h"
+#include "solver/calculate.h"
 #include "text/convert.h"
 #include "text/format.h"
 #include "ui/main_window.h"
 #include "ui/app_context.h"
-#include "ui/fonts.h"
-#include "ui/results/canvas.h"
-#include "ui/results/model_figure.h"
+#include "render/fonts.h"
+#include "render/canvas.h"
+#include "render/model_figure.h"
 #include "ui/results/results_window.h"
 #include "ui/results/stale_results.h"
 
@@ -94,15 +96,10 @@ double field_number(const QString& text, const char* focus) {
   }
 }
 
-// The wait cursor for the duration of the check's calculation, also when it
-// throws.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
+// The check button's caption, and its caption while the check runs (it
+// stops the check then).
+const char* const kCheckText = "結露判定";
+const char* const kStopCheckText = "中止";
 
 // Why the results in the state no longer belong to the inputs they were
 // computed from (the stamp of the last calculation), or nullptr.
@@ -269,16 +266,29 @@ PsiWindow::PsiWindow(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Too
   rsi_combo->addItems({"0.25", "0.13"});
   rsi_combo->setCurrentIndex(0);
   rsi_combo->lineEdit()->setObjectName("rsi");
+  // A resistance is taken as typed: completing "0" to "0.25" from the list
+  // would turn a typed 0 into a valid value behind the user's back.
+  rsi_combo->setCompleter(nullptr);
   rsi_combo->setFixedWidth(80);
   rsi_label->setBuddy(rsi_combo);
 
-  check_button = new QPushButton("結露判定", this);
+  check_button = new QPushButton(kCheckText, this);
   check_button->setObjectName("check_button");
   check_button->setMinimumSize(96, 30);
-  connect(check_button, &QPushButton::clicked, this, [this] { CheckClick(); });
+  // While the check runs the button stops it.
+  connect(check_button, &QPushButton::clicked, this, [this] {
+    if (check_running_)
+      ctx_.doc.cancel_calculation();
+    else
+      CheckClick();
+  });
   // Return in a field runs the check, as the button does.
   connect(rh_edit, &QLineEdit::returnPressed, this, [this] { CheckClick(); });
   connect(rsi_combo->lineEdit(), &QLineEdit::returnPressed, this, [this] { CheckClick(); });
+  auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(stop, &QShortcut::activated, this, [this] {
+    if (check_running_) ctx_.doc.cancel_calculation();
+  });
 
   dew_label = label("dew_label");
   mould_label = label("mould_label");
@@ -325,6 +335,25 @@ PsiWindow::PsiWindow(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Too
   main->addLayout(lower, 1);
 
   resize(980, 640);
+
+  // The window follows the document: a hidden window is refreshed when it is
+  // shown again; new results drop the check, which belonged to the ones
+  // before.
+  connect(&ctx_.doc, &Document::modelChanged, this, [this] {
+    if (isVisible()) refresh();
+  });
+  connect(&ctx_.doc, &Document::errorBarsChanged, this, [this] {
+    if (isVisible()) refresh();
+  });
+  connect(&ctx_.doc, &Document::resultsChanged, this, [this] {
+    clear_check();
+    refresh();
+  });
+  connect(&ctx_.doc, &Document::calculationStarted, this, [this] { refresh(); });
+  connect(&ctx_.doc, &Document::calculationFinished, this, [this](bool) {
+    check_running_ = false;
+    refresh();
+  });
   refresh();
 }
 
@@ -358,7 +387,10 @@ void PsiWindow::refresh() {
 
   cond_ = results && !stale ? evaluate_condensation(st, rh_, has_check_ ? check_ : SurfaceCheck{})
                             : CondensationResult{};
-  check_button->setEnabled(results && !stale);
+  // While a calculation runs, the check cannot start; while the check runs,
+  // its button stops it.
+  check_button->setText(check_running_ ? kStopCheckText : kCheckText);
+  check_button->setEnabled(check_running_ || (results && !stale && !ctx_.doc.calculating()));
   show_condensation();
 }
 
@@ -493,43 +525,70 @@ void PsiWindow::show_condensation() {
 
 void PsiWindow::CheckClick() {
   run_handler(ctx_, this, [this] {
+    if (ctx_.doc.refuse_while_calculating(ctx_.dialogs, this)) return;
     // Every input is read and tested before anything is solved or replaced,
     // so a refused input leaves the shown check as it was.
     const double rh = field_number(rh_edit->text(), "rh");
     const double rsi = field_number(rsi_combo->currentText(), "rsi");
     check_condensation_input(rh, rsi);
     if (!psi_results_available(ctx_)) throw UserError(kCheckNoResultsMessage);
-    SurfaceCheck check;
-    {
-      WaitCursor wait;
-      check = run_surface_check(ctx_.st, rsi);
-    }
-    check_bar_job_.cancel();
-    check_ = check;
-    rh_ = rh;
-    check_t_in_ = ctx_.st.input.t_in;
-    check_t_out_ = ctx_.st.input.t_out;
-    has_check_ = true;
-    check_bars_running_ = false;
-    if (ctx_.error_bars_enabled && check.converged) {
-      // The check's θsi,min and fRsi on refined meshes, behind the window.
-      ErrorBarOptions options;
-      options.budget_nodes = ctx_.error_bars_budget;
-      check_bars_running_ = true;
-      check_bar_job_.start(
-          ctx_.st, options,
-          [this](const MeshConverged& m) {
-            check_bars_running_ = false;
-            check_.bars = m;
-            refresh();
-          },
-          {},
-          [rsi](const ModelState& s, const ErrorBarOptions& o, const std::function<void(int, int)>& on_step) {
-            return run_surface_check(s, rsi, &o, on_step).bars;
-          });
-    }
-    refresh();
+    // The check solves a copy of the calculated model on a thread of its
+    // own; the document is not touched until it comes back.
+    auto copy = std::make_shared<ModelState>(working_copy(ctx_.st));
+    copy->calc_alloc = true;  // a calculated state, as run_surface_check wants it (it reads no arrays)
+    const CoreCallbacks base = ctx_.st.cb;
+    auto check = std::make_shared<SurfaceCheck>();
+    BackgroundJob::Work work = [this, copy, rsi, rh, base, check](const std::atomic<bool>& cancel,
+                                                                 ProgressRelay& relay) -> BackgroundJob::Delivery {
+      copy->cb = relay.callbacks(base);
+      // The solver looks at the flag once an iteration, through its progress.
+      copy->cb.progress = [&cancel, &relay](int position) {
+        if (cancel.load(std::memory_order_relaxed)) throw CalcCancelled{};
+        relay.progress(position);
+      };
+      *check = run_surface_check(*copy, rsi);
+      copy->cb = CoreCallbacks{};
+      return [this, check, rh] { run_handler(ctx_, this, [this, check, rh] { take_check(*check, rh); }); };
+    };
+    ProgressRelay::Sinks sinks;
+    sinks.progress = [this](int position) {
+      if (ctx_.st.cb.progress) ctx_.st.cb.progress(position);
+    };
+    sinks.message = [this](const std::string& text) { ctx_.st.cb.show(text); };
+    check_running_ = true;
+    ctx_.doc.start_calculation(std::move(work), std::move(sinks), [this](std::exception_ptr e) {
+      run_handler(ctx_, this, [e] { std::rethrow_exception(e); });
+    });
   });
+}
+
+void PsiWindow::take_check(const SurfaceCheck& check, double rh) {
+  check_bar_job_.cancel();
+  check_ = check;
+  rh_ = rh;
+  check_t_in_ = ctx_.st.input.t_in;
+  check_t_out_ = ctx_.st.input.t_out;
+  has_check_ = true;
+  check_bars_running_ = false;
+  if (ctx_.error_bars_enabled && check.converged) {
+    // The check's θsi,min and fRsi on refined meshes, behind the window.
+    ErrorBarOptions options;
+    options.budget_nodes = ctx_.error_bars_budget;
+    check_bars_running_ = true;
+    const double rsi = check.rsi;
+    check_bar_job_.start(
+        ctx_.st, options,
+        [this](const MeshConverged& m) {
+          check_bars_running_ = false;
+          check_.bars = m;
+          refresh();
+        },
+        {},
+        [rsi](const ModelState& s, const ErrorBarOptions& o, const std::function<void(int, int)>& on_step) {
+          return run_surface_check(s, rsi, &o, on_step).bars;
+        });
+  }
+  refresh();
 }
 
 // ---- access ---------------------------------------------------------------------
@@ -558,14 +617,6 @@ PsiWindow* psi_window() {
   return g_window.data();
 }
 
-void psi_results_changed(AppContext& ctx) {
-  stamp_results(ctx);
-  if (g_window) {
-    g_window->clear_check();
-    g_window->refresh();
-  }
-}
-
 void psi_model_changed() {
   if (g_window) {
     g_window->clear_check();
@@ -573,10 +624,5 @@ void psi_model_changed() {
   }
 }
 
-void refresh_psi_window() {
-  // A hidden window is refreshed when it is shown again.
-  if (g_window && g_window->isVisible()) g_window->refresh();
-  if (Form_output) Form_output->refresh_marks();
-}
 
 }  // namespace qz1::ui

@@ -65,10 +65,12 @@ class PsiWindow : public QWidget {
   // Forgets the check: a new calculation or another model has come.
   void clear_check();
 
-  // 結露判定: reads the humidity and the check resistance, solves the model
-  // with that resistance and shows the verdict. A refused input changes
-  // nothing that is shown.
+  // 結露判定: reads the humidity and the check resistance and starts the
+  // model's calculation with that resistance off the GUI thread; the verdict
+  // is shown when it comes back. A refused input changes nothing that is
+  // shown. While the check runs, the button (中止) and Esc stop it.
   void CheckClick();
+  bool check_running() const { return check_running_; }
 
   // What is shown: the figures of the calculation and the check, if any.
   const PsiResult& psi() const { return psi_; }
@@ -101,6 +103,9 @@ class PsiWindow : public QWidget {
   std::string declared_psi_text(int convention) const;
   void fit_table_height();
   void show_condensation();
+  // The check that came back from the worker, with the humidity it was
+  // asked with.
+  void take_check(const SurfaceCheck& check, double rh);
 
   AppContext& ctx_;
   PsiResult psi_;
@@ -111,6 +116,7 @@ class PsiWindow : public QWidget {
   // The error bars of the check's surface figures, computed off the GUI
   // thread after the check (last, so that it ends before the check goes).
   bool check_bars_running_ = false;
+  bool check_running_ = false;  // the check's calculation runs
   double rh_ = kDefaultRelativeHumidity;
   float check_t_in_ = 0, check_t_out_ = 0;
   ErrorBarJob check_bar_job_;
@@ -128,21 +134,11 @@ void show_psi_window(AppContext& ctx);
 // The window when it has been made, else nullptr.
 PsiWindow* psi_window();
 
-// The main window calls this after a calculation: the inputs of its results
-// are stamped (stamp_results), and the last check no longer belongs to the
-// results. Until the next calculation the window shows no ψ and runs no check
-// once the inputs differ from the stamp: a changed model, material value,
-// pitch, section, model type, mesh or solver setting, or temperatures.
-void psi_results_changed(AppContext& ctx);
-
 // The main window calls this when the model is replaced (New, Open), checked
 // again, or its average transmittance recomputed: the check made so far is
 // dropped, and the window shows ψ only while the inputs still match the
 // stamp of the results.
 void psi_model_changed();
 
-// Re-reads the shown figures if the window exists, and repaints the results
-// window so that its marks follow the inputs (after every command).
-void refresh_psi_window();
 
 }  // namespace qz1::ui

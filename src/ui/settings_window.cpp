@@ -10,10 +10,10 @@
 
 #include "model/errors.h"
 #include "model/temperature_limits.h"
+#include "render/fonts.h"
 #include "text/convert.h"
 #include "text/format.h"
 #include "ui/app_context.h"
-#include "ui/fonts.h"
 #include "ui/results/results_window.h"
 
 namespace qz1::ui {
@@ -41,6 +41,8 @@ constexpr int kSolverGroupTop = kGroupTop + kGroupHeight + kGroupGap;
 TForm_set_tem::TForm_set_tem(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_(ctx) {
   ctx_.creation_log.push_back("Form_set_tem");
   setObjectName("Form_set_tem");
+  // The temperatures and the mesh settings wait while a calculation runs.
+  disable_while_calculating(this, ctx_.doc);
   setWindowTitle("温度とコンターの設定");
   setFont(ui_font(15));
 

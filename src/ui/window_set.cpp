@@ -7,7 +7,7 @@
 #include "ui/zoom_window.h"
 #include "ui/app_context.h"
 #include "ui/drawing_window.h"
-#include "ui/fonts.h"
+#include "render/fonts.h"
 #include "ui/material_window.h"
 #include "ui/memo_windows.h"
 #include "ui/progress_window.h"
@@ -15,7 +15,7 @@
 
 namespace qz1::ui {
 
-WindowSet::WindowSet(AppContext& ctx) {
+WindowSet::WindowSet(AppContext& ctx) : ctx_(ctx) {
   // Dialogs and message boxes use the window font too.
   QApplication::setFont(ui_font(12));
   Form_QZ1 = new TForm_QZ1(ctx);
@@ -27,10 +27,13 @@ WindowSet::WindowSet(AppContext& ctx) {
   Form_set_tem = new TForm_set_tem(ctx);
   Form_zoom = new TForm_zoom(ctx);
   Form_mat = new TForm_mat(ctx);
-  refresh_windows();
+  refresh_windows(ctx);
 }
 
 WindowSet::~WindowSet() {
+  // A calculation still running ends before the windows its outcome would
+  // go to.
+  ctx_.doc.cancel_and_wait();
   delete Form_mat;
   Form_mat = nullptr;
   delete Form_zoom;

@@ -14,7 +14,8 @@ class WindowSet {
   // material window, created last, reads the default material file. Nothing
   // is shown yet.
   explicit WindowSet(AppContext& ctx);
-  // Destroys the windows in reverse order and clears the instance pointers.
+  // Stops a calculation that is still running, then destroys the windows in
+  // reverse order and clears the instance pointers.
   ~WindowSet();
 
   WindowSet(const WindowSet&) = delete;
@@ -22,6 +23,9 @@ class WindowSet {
 
   // Shows the main window (which brings the material window along).
   void show_main_window();
+
+ private:
+  AppContext& ctx_;
 };
 
 // The application title: the title of the program's message boxes. It is not

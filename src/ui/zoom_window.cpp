@@ -13,8 +13,8 @@
 #include "ui/main_window.h"
 #include "ui/app_context.h"
 #include "ui/drawing_window.h"
-#include "ui/fonts.h"
-#include "ui/results/canvas.h"
+#include "render/fonts.h"
+#include "render/canvas.h"
 
 namespace qz1::ui {
 
@@ -81,6 +81,8 @@ void ShiftBar::mouseReleaseEvent(QMouseEvent* event) {
 TForm_zoom::TForm_zoom(AppContext& ctx) : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), ctx_(ctx) {
   ctx_.creation_log.push_back("Form_zoom");
   setObjectName("Form_zoom");
+  // Painting the drawing waits while a calculation runs.
+  disable_while_calculating(this, ctx_.doc);
   setWindowTitle("拡大表示");
   setFont(ui_font(12));
   resize(kDesignWidth, kDesignHeight);

@@ -138,7 +138,7 @@ TEST_P(UnitGuards, RefuseLengthsInMillimetresUnlessForced) {
   const BatchOutput r = run_batch(args);
   EXPECT_EQ(r.status, c.status) << r.err;
   for (const std::string& part : c.on_stderr) EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
-  if (c.on_stderr.empty()) EXPECT_EQ(r.err, "");
+  if (c.on_stderr.empty()) { EXPECT_EQ(r.err, ""); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -45,7 +45,9 @@ TEST_P(FailedCsvOutput, FailsTheRunWithNothingOnStdout) {
     EXPECT_EQ(r.out, "") << format << ": a failed run prints no results";
     EXPECT_NE(r.err.find("(appending to the table): --csv: '" + csv + "': " + c.expected), std::string::npos)
         << r.err;
-    if (regular) EXPECT_EQ(read_bytes(csv), bytes) << "the table was left as it was";
+    if (regular) {
+      EXPECT_EQ(read_bytes(csv), bytes) << "the table was left as it was";
+    }
   }
 }
 

@@ -62,7 +62,7 @@ TEST(BatchDrawing, NamesTheMaterialFileItRead) {
 INSTANTIATE_TEST_SUITE_P(Examples, DrawingGolden,
                          ::testing::Values(GoldenDrawing{"plain_wall"}, GoldenDrawing{"t_junction"},
                                            GoldenDrawing{"corner"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BatchDrawing, SaveModelWritesAModelFileThatReadsBackToTheSameResults) {
   TempDir dir;
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "コンクリート = 1\nモルタル = 3\n石膏ボード = 9\n断熱材 = D\n室内空気 = -\n外気 = X\n断熱境界 = Z\n", 1,
                        "材料の決まらない範囲が"},
         DrawingFailure{"BadMapLine", "コンクリート 1\n", 1, "1 行目：「=」がありません"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Drawings written here, as a CAD program writes them: a frame on a layer
 // without material, concrete and insulation as closed LWPOLYLINEs, in mm.
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  rectangle("INSULATION", 10, 160, 990, 290) + rectangle("STEEL", 400, 20, 410, 150)),
                          "対応表にない画層があります：「STEEL」"},
         MalformedDrawing{"MoreLinesThanTheGridHolds", drawing(many_lines(520)), "500"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct OptionFailure {
   const char* name;
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionFailure{"SaveModelExtension",
                       {"--dxf", "a.dxf", "--layers", "m.txt", "--pitch", "1", "--save-model", "out.txt"},
                       "--save-model: 'out.txt' does not end in .qz1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace qz1::test

@@ -184,7 +184,7 @@ TEST_P(BatchOutOfMemory, EndsWithItsOwnMessageAndStatus4) {
   std::filesystem::resize_file(huge, std::uintmax_t{250} << 20);
   std::vector<std::string> args = c.huge_model ? std::vector<std::string>{huge}
                                                : std::vector<std::string>{model, "--materials", huge};
-  BatchOutput r = run_batch(args, RunSetup{"", 300000});
+  BatchOutput r = run_batch(args, RunSetup{"", 300000, ""});
   EXPECT_EQ(r.status, 4) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find(std::string("qz1-batch: error (") + c.stage + "): メモリ確保失敗\n"), std::string::npos)

@@ -285,10 +285,6 @@ struct ViewCase {
   const char* page;
 };
 
-void PrintTo(const ViewCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 // One page of each case, every case against every other.
 TEST(PageViews, ContoursStayAsTheyWereAndTheMapsDiffer) {
   REQUIRE_PAGES();

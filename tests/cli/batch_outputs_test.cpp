@@ -182,7 +182,7 @@ TEST(BatchReportName, WithoutForceAnotherExtensionIsRefusedBeforeTheCalculation)
 // stderr; a silent status 1 leaves the user guessing.
 TEST(BatchWriteFailure, HelpToAFullDeviceGivesAMessage) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  BatchOutput r = run_batch({"--help"}, RunSetup{"/dev/full"});
+  BatchOutput r = run_batch({"--help"}, RunSetup{"/dev/full", 0, ""});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("qz1-batch: error: the help could not be written to standard output"), std::string::npos)
       << r.err;
@@ -195,7 +195,7 @@ TEST(BatchWriteFailure, ResultsToAFullDeviceGiveAMessage) {
   for (bool json : {false, true}) {
     std::vector<std::string> args = {in.model};
     if (json) args.push_back("--json");
-    BatchOutput r = run_batch(args, RunSetup{"/dev/full"});
+    BatchOutput r = run_batch(args, RunSetup{"/dev/full", 0, ""});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("qz1-batch: error (writing the results): the results could not be written to standard "
                          "output"),

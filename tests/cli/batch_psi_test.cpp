@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
     Examples, BatchPsiExample,
     ::testing::Values(ExampleCase{"t_junction", "t_junction.qz1", 2.3615, 0.7455, 0.8698, 0.7455, 0.7455, 0.9},
                       ExampleCase{"corner", "corner.qz1", 1.69285, -0.1365, 0.0354, -0.3085, 0.0354, 1.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The T-junction's coldest indoor point is 12.53 °C at the model's 0.11 and
 // about 10.3 °C at 0.25; the dew point at 20 °C, 60 % is 12.0 °C and the mould
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VerdictCase{"model_resistance", {"--rsi-check", "0.11"}, "mould_risk", 60.0, 0.11},
                       VerdictCase{"dry_room", {"--rh", "40"}, "no_condensation", 40.0, 0.25},
                       VerdictCase{"humid_room_eq", {"--rh=75", "--rsi-check=0.13"}, "condensation", 75.0, 0.13}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BatchCondensationText, TextOutputHasThePsiAndCondensationBlocks) {
   BatchOutput r = run_batch({example("t_junction.qz1"), "--condensation"});
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptionCase{"rsi_missing", {"--rsi-check"}, "--rsi-check needs a value"},
                       BadOptionCase{"csv_wrong_extension", {"--csv", "/tmp/x.qz1"}, "does not end in .csv"},
                       BadOptionCase{"equal_temperatures", {"--t-in", "5", "--t-out", "5"}, "are equal"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A study of several models ends in one table: the header once, one line per
 // run, every line as many fields as the header, the values those of the JSON.

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchRefineOption,
                                            BadRefine{"tolerance_zero", "auto:0", "between 0 and 1"},
                                            BadRefine{"tolerance_one", "auto:1", "between 0 and 1"},
                                            BadRefine{"tolerance_text", "auto:x", "must be a number"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A factor whose mesh the node numbering cannot hold is refused with the
 // calculation's message and status 1, nothing half done.

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SolverRun{"auto_refined_is_hypre", "t_junction.qz1", "auto", "2", "hypre"},
                       SolverRun{"hypre_small", "plain_wall.qz1", "hypre", "1", "hypre"},
                       SolverRun{"hypre_refined", "corner.qz1", "hypre", "3", "hypre"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BatchSolver, TextOutputNamesTheSolver) {
   const BatchOutput a = run_batch({example("corner.qz1"), "--solver", "hypre"});

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidateUsage{"with_a_drawing", {"--validate", "--dxf=a.dxf"}, "not '--dxf=a.dxf'"},
         ValidateUsage{"with_a_report", {"--json", "--validate", "--report", "-"}, "not '--report'"},
         ValidateUsage{"unknown_option_still_unknown", {"--validate", "--frobnicate"}, "unknown option '--frobnicate'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A validation whose figure misses its reference fails the command, and the
 // table says which.

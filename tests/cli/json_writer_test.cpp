@@ -71,7 +71,9 @@ TEST(JsonNumbers, ReadBackAsTheSameValueOverEveryMagnitude) {
     const std::string t = text_of(v);
     ASSERT_EQ(std::strtod(t.c_str(), nullptr), v) << t;
     const float f = static_cast<float>(v);
-    if (std::isfinite(f)) ASSERT_EQ(std::strtof(text_of(f).c_str(), nullptr), f) << text_of(f);
+    if (std::isfinite(f)) {
+      ASSERT_EQ(std::strtof(text_of(f).c_str(), nullptr), f) << text_of(f);
+    }
   }
 }
 

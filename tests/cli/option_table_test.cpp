@@ -220,8 +220,9 @@ TEST(BatchOptionTable, MissingValuesAndFlagValuesAreRefused) {
   for (const OptionSpec& spec : cli::batch_option_table()) {
     for (const std::string& name : spellings(spec)) {
       if (spec.kind == ArgKind::None) {
-        if (name.rfind("--", 0) == 0)
+        if (name.rfind("--", 0) == 0) {
           EXPECT_EQ(refusal({"wall.qz1", name + "=1"}), "unknown option '" + name + "' (see --help)");
+        }
         continue;
       }
       EXPECT_EQ(refusal({"wall.qz1", name}), name + " needs a value (see --help)");

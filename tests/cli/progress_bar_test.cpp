@@ -69,7 +69,7 @@ const LineCase kLineCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(NotATerminal, ProgressLines, ::testing::ValuesIn(kLineCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // On a terminal the bar redraws one line in place and is cleared at the end.
 TEST(ProgressBarTerminal, RedrawsInPlaceAndClears) {

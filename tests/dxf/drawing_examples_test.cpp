@@ -20,7 +20,7 @@
 #include "model/model_file.h"
 #include "solver/calc_driver.h"
 #include "support/files.h"
-#include "text/sjis.h"
+#include "text/text_file.h"
 
 namespace qz1 {
 namespace {

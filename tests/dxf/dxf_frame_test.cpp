@@ -11,6 +11,7 @@
 #include "dxf_writer.h"
 #include "text/convert.h"
 #include "text/sjis.h"
+#include "text/text_file.h"
 
 #ifndef QZ1_EXAMPLES_DIR
 #error "QZ1_EXAMPLES_DIR must name the examples folder"

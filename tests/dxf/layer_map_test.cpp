@@ -16,6 +16,7 @@
 #include "model/errors.h"
 #include "model/symbols.h"
 #include "text/sjis.h"
+#include "text/text_file.h"
 
 namespace qz1 {
 namespace {
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "3 行目：室内側と室外側が同じ辺（上）です"},
                       BadMapCase{"OnlyComments", "# nothing\n\n", "対応が1行もありません"},
                       BadMapCase{"NotText", "\xFF\xFE\xFD = 1\n", "UTF-8でもシフトJISでもありません"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(LayerMapFile, MissingFileNamesThePath) {
   try {
@@ -336,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                          return s;
                        },
                        "A = 1\nB = 2\n", "画層「B」の線が閉じた輪郭になっていません"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PaintByLayers, OutlinesThatShareAnEdgeStayClosedWhenGivenUnmerged) {
   // Concrete and insulation share the line y = 100; each layer keeps its own
@@ -394,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(Maps, PaintByWholeLayerNames,
                                            LongNameMap{"column_first", kColumn + " = H\n" + kThick + " = 1\n"},
                                            LongNameMap{"shift_jis_map", utf8_to_sjis(kColumn + " = H\n" + kThick +
                                                                                      " = 1\n")}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PaintByWholeLayerNames, ListTheWholeNameOfAnUnmappedLayer) {
   const LongNames n = two_long_names();

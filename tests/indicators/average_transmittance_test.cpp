@@ -8,6 +8,7 @@
 #include "materials/material_table.h"
 #include "model/errors.h"
 #include "model/model_check.h"
+#include "solver/heat_balance.h"
 #include "support/fixtures.h"
 #include "text/convert.h"
 

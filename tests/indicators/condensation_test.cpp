@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AirFigures,
                                            AirCase{"warm_humid_25_70", 25.0, 70.0, 19.1, 22.8},
                                            AirCase{"cold_0_80", 0.0, 80.0, -2.7, 0.0},
                                            AirCase{"saturated_20_100", 20.0, 100.0, 20.0, 23.7}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(AirFigures, SaturationPressureAndItsInverse) {
   EXPECT_NEAR(saturation_pressure(20.0), 2337.0, 1.0);  // the tables' 2337 Pa
@@ -90,7 +90,7 @@ TEST_P(DewPointOverIce, MatchesTheBisectionOfTheSaturationPressure) {
   const double p = reference_psat(c.theta);
   EXPECT_NEAR(dew_point(c.theta, c.rh), reference_saturation_temperature(c.rh / 100.0 * p), 1e-9);
   EXPECT_NEAR(mould_threshold(c.theta, c.rh), reference_saturation_temperature(c.rh / 80.0 * p), 1e-9);
-  if (!std::isnan(c.published)) EXPECT_NEAR(dew_point(c.theta, c.rh), c.published, 0.005);
+  if (!std::isnan(c.published)) { EXPECT_NEAR(dew_point(c.theta, c.rh), c.published, 0.005); }
 }
 
 const double kNone = std::numeric_limits<double>::quiet_NaN();
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DewPointOverIce,
                              IceCase{"dry_room_20_10", 20.0, 10.0, kNone},
                              // The mould threshold on the ice branch too.
                              IceCase{"cool_5_50", 5.0, 50.0, kNone}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DewPointOverIce, BranchesMeetAtZeroAndSaturatedAirIsItsOwnDewPoint) {
   // Continuous and rising through 0 °C.
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CondensationInput,
                                            InputCase{"rsi_negative", 60.0, -0.1, kCheckRsiMessage, "rsi"},
                                            InputCase{"rsi_huge", 60.0, 10.5, kCheckRsiMessage, "rsi"},
                                            InputCase{"rsi_nan", 60.0, kNaN, kCheckRsiMessage, "rsi"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The T-junction example: the floor slab draws the indoor surface down to
 // 12.53 °C at the model's own indoor resistance of 0.11 and to about 10.3 °C

@@ -19,7 +19,7 @@
 #include "solver/min_surface.h"
 #include "support/files.h"
 #include "support/fixtures.h"
-#include "text/sjis.h"
+#include "text/text_file.h"
 
 namespace qz1 {
 namespace {

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Models, PsiMethod,
                                            MethodCase{"plain_wall_type_3", 0, "1.5", "3"},
                                            MethodCase{"t_junction", 1, "4.0", "1"},
                                            MethodCase{"corner", 2, "3.0", "1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // T-junction with the attached element standing in the indoor air (a floor or
 // an inner wall): the internal dimensions stop at the element, the external
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CornerCase{"external", {"ZXXXXZ", "XX111Z", "XX3VVZ", "XX3VVZ", "ZXZVVZ"}, JunctionSide::outdoor, 1.0, 1.2},
         CornerCase{"re_entrant", {"ZVVVVZ", "VV111Z", "VV3XXZ", "VV3XXZ", "ZVZXXZ"}, JunctionSide::indoor, 1.2, 1.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The examples worked by hand from their heat balance (L2D = G / 20 K) and the
 // wall's U-value of 0.8287 W/(m²K): the T-junction's walls are 0.975 m long to
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, PsiExample,
                              ExampleCase{"t_junction", "t_junction.qz1", 2.3615, {0.7455, 0.8698, 0.7455, 0.7455}},
                              // 1.69285 − 0.8287 × 2 × (1.0 + 0.10375 | 1.0 | 1.2075)
                              ExampleCase{"corner", "corner.qz1", 1.69285, {-0.1365, 0.0354, -0.3085, 0.0354}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Psi, NotAvailableWithoutAConvergedCalculation) {
   Calculated c;

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Squares, RectangleSquareCentre,
                                            SquareCentre{"two_metres_20_0", 2.0, 20.0, 0.0},
                                            SquareCentre{"small_15_minus5", 0.3, 15.0, -5.0},
                                            SquareCentre{"cold_top", 5.0, -3.0, 7.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct RectanglePoint {
   const char* name;
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Points, RectangleSuperposition,
                                            RectanglePoint{"tall_near_corner", 0.4, 3.0, 0.05, 0.1},
                                            RectanglePoint{"tall_upper", 0.4, 3.0, 0.2, 2.5},
                                            RectanglePoint{"square_near_side", 1.0, 1.0, 0.02, 0.6}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(RectangleTemperature, IsSymmetricAboutTheMiddleAndHoldsItsSides) {
   EXPECT_NEAR(rectangle_temperature(1.5, 0.7, 0.2, 0.5, 20.0, 0.0), rectangle_temperature(1.5, 0.7, 1.3, 0.5, 20.0, 0.0),
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Rectangles, RectangleColdSideFlow,
                          ::testing::Values(RectanglePoint{"square", 1.0, 1.0, 0, 0},
                                            RectanglePoint{"wide", 1.0, 0.5, 0, 0},
                                            RectanglePoint{"tall", 0.5, 1.5, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // ---- the layered wall -------------------------------------------------------------
 
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Verdict{"one_step_only", GciStatus::single, 10.0, 0.0, false},
                       Verdict{"no_figure", GciStatus::none, 0.0, 0.0, false},
                       Verdict{"not_a_number", GciStatus::not_converged, std::nan(""), 0.0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 const ValidationCase& find_case(const std::vector<ValidationCase>& cases, const std::string& id) {
   for (const ValidationCase& c : cases)

@@ -15,6 +15,7 @@
 #include "support/fixtures.h"
 #include "text/convert.h"
 #include "text/sjis.h"
+#include "text/text_file.h"
 
 namespace qz1 {
 namespace {

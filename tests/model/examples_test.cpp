@@ -43,7 +43,9 @@ TEST_P(ExampleModel, OpensChecksAndHasItsWallType) {
     if (s.type != 3 && s.type != 4) continue;
     ++through;
     bool plain_section = !(c.wall_type == 1 && i == 6);  // the furring strip of the plain wall
-    if (plain_section) EXPECT_NEAR(s.u, 1.0f / r_total, 1e-4f) << "column " << i;
+    if (plain_section) {
+      EXPECT_NEAR(s.u, 1.0f / r_total, 1e-4f) << "column " << i;
+    }
   }
   for (int j = 0; j < st.input.ny; ++j) {
     const w_section& s = st.checked.sc_y[j];

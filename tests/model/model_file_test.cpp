@@ -18,6 +18,7 @@
 #include "text/convert.h"
 #include "text/format.h"
 #include "text/sjis.h"
+#include "text/text_file.h"
 
 namespace qz1 {
 namespace {

@@ -95,7 +95,9 @@ TEST_P(Plausibility, RefusesWithTheFieldNamedAndKeepsTheState) {
     EXPECT_EQ(e.focus().col, c.focus.col);
     EXPECT_EQ(e.focus().row, c.focus.row);
   }
-  if (c.step == Step::Check) EXPECT_TRUE(form.grids_editable) << "the model stays open for changes";
+  if (c.step == Step::Check) {
+    EXPECT_TRUE(form.grids_editable) << "the model stays open for changes";
+  }
   if (c.step == Step::Average) {
     EXPECT_FLOAT_EQ(st.input.pitch, 7.0f) << "the pitch stays as it was";
     EXPECT_FALSE(form.BitBtn5_visible);

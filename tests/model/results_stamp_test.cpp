@@ -18,7 +18,7 @@
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "text/convert.h"
-#include "text/sjis.h"
+#include "text/text_file.h"
 
 namespace qz1 {
 

@@ -97,7 +97,7 @@ const ChangeCase kChangeCases[] = {
     {"the_check_and_the_average_transmittance", check_and_average, false},
 };
 INSTANTIATE_TEST_SUITE_P(Edits, OpenedModelAfter, ::testing::ValuesIn(kChangeCases),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 TEST_F(Workflow, WithoutAModelOrWithEmptyGridsNothingIsLost) {
   st.mat_rows[1].name = "変えた名前";
@@ -171,7 +171,7 @@ const SaveCase kSaveCases[] = {
      false},
 };
 INSTANTIATE_TEST_SUITE_P(Edits, SaveCommandAfter, ::testing::ValuesIn(kSaveCases),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 // ---- saving a model as it is entered ----
 
@@ -248,7 +248,7 @@ const UnsavableCase kUnsavableCases[] = {
     {"a_model_type_that_is_no_number", [](ModelState&, MainFormState& f) { f.Edit5 = "1.5"; }, "Edit5"},
 };
 INSTANTIATE_TEST_SUITE_P(Entries, EnteredModelThatCannotBeSaved, ::testing::ValuesIn(kUnsavableCases),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 // ---- a drawing read over a model ----
 
@@ -318,7 +318,7 @@ const ReachedStep kReachedSteps[] = {
      }},
 };
 INSTANTIATE_TEST_SUITE_P(Steps, DrawingReadAfter, ::testing::ValuesIn(kReachedSteps),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 TEST_F(Workflow, RefusedDrawingLeavesTheWorkflowAsItWas) {
   ASSERT_NO_FATAL_FAILURE(open_example());

@@ -157,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(ThinConductiveLayers, ThinLayerWall,
                                          {0.5, 0.5},
                                          20.0f,
                                          0.0f}),
-                         [](const ::testing::TestParamInfo<LayeredCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<LayeredCase>& row) {
+                           return std::string(row.param.name);
                          });
 
 TEST_F(Calculation, GainsEqualLossesAndTheSecondSurfacesStayEmpty) {

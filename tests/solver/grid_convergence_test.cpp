@@ -34,7 +34,9 @@ TEST_P(GridConvergence, EstimatesTheLimitAndABarThatHoldsIt) {
   EXPECT_EQ(gci_status_key(g.status), std::string(gci_status_key(c.status)));
   EXPECT_NEAR(g.value, c.value, c.tolerance);
   EXPECT_DOUBLE_EQ(g.finest, c.values.back());
-  if (!std::isnan(c.truth)) EXPECT_LE(std::fabs(g.value - c.truth), g.uncertainty) << "the bar misses the limit";
+  if (!std::isnan(c.truth)) {
+    EXPECT_LE(std::fabs(g.value - c.truth), g.uncertainty) << "the bar misses the limit";
+  }
 }
 
 const double kNone = std::nan("");

@@ -152,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Models, HypreAgainstDirect,
                          ::testing::Values(DirectCase{"t_junction", 1}, DirectCase{"t_junction", 3},
                                            DirectCase{"corner", 2}, DirectCase{"steel_stud", 1},
                                            DirectCase{"steel_stud", 4}),
-                         [](const auto& info) {
-                           return std::string(info.param.model) + "_r" + std::to_string(info.param.refine);
+                         [](const auto& row) {
+                           return std::string(row.param.model) + "_r" + std::to_string(row.param.refine);
                          });
 
 TEST(HypreSolve, ZeroRightHandSideGivesZeroAndIsNotConverged) {
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"auto_refined", SolverChoice::Auto, 2, SolverKind::Hypre},
                       ChoiceCase{"iccg_refined", SolverChoice::Iccg, 2, SolverKind::Iccg},
                       ChoiceCase{"hypre_small", SolverChoice::Hypre, 1, SolverKind::Hypre}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SolverChoiceRule, AutoCrossesOverAtTheMeasuredNodeCount) {
   EXPECT_EQ(solver_for(SolverChoice::Auto, kAutoCrossoverNodes - 1, 1, true), SolverKind::Iccg);

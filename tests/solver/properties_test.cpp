@@ -257,7 +257,7 @@ void expect_physical(const ModelState& st) {
   // With the indoor side the warmer one, K is positive. (With the indoor side
   // the colder one, K adds a negative G/ΔT to the positive rest-length term,
   // so its sign says nothing; that case is left out here.)
-  if (st.input.t_in > st.input.t_out) EXPECT_GT(st.indicators.k_eff, 0.0f);
+  if (st.input.t_in > st.input.t_out) { EXPECT_GT(st.indicators.k_eff, 0.0f); }
 }
 
 void expect_relative(const char* what, double a, double b, double rel) {
@@ -377,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(RandomModels, WholeCalculation,
                                            PropertyCase{"symmetric_wall", symmetric_wall, 1, Mirror::kSelf, 1000},
                                            PropertyCase{"t_junction", t_junction, 2, Mirror::kMirroredModel, 2000},
                                            PropertyCase{"corner", corner, 3, Mirror::kNone, 3000}),
-                         [](const ::testing::TestParamInfo<PropertyCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<PropertyCase>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace qz1

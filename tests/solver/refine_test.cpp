@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(DiagonalRests, Correction,
                                            // The rests take up more heat than flows through the
                                            // chain: the float system alone is far from the wall.
                                            RestCase{"far_from_conserving", {2e-6}, 4000.0}),
-                         [](const ::testing::TestParamInfo<RestCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RestCase>& row) { return std::string(row.param.name); });
 
 TEST(Correction, LeavesAClosedBalanceUntouched) {
   // Powers of two keep every sum exact: the conduction part conserves heat.

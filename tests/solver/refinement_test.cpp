@@ -196,7 +196,9 @@ TEST(RefinementStudy, StopsAtTheRefinementLimitWithItsReason) {
   EXPECT_EQ(a.st.refine, 4);
   // The flow of the T-junction converges from one side: three steps give an
   // extrapolation whose estimate bounds the last change.
-  if (s.extrapolated) EXPECT_LE(s.error_estimate, std::fabs(s.steps[2].flow - s.steps[1].flow) * 2.0);
+  if (s.extrapolated) {
+    EXPECT_LE(s.error_estimate, std::fabs(s.steps[2].flow - s.steps[1].flow) * 2.0);
+  }
 }
 
 TEST(RefinementStudy, StopsBeforeAMeshBeyondTheNodeLimit) {

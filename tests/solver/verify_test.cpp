@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    false,
                    "数値でない温度"}),
-    [](const ::testing::TestParamInfo<VerifyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<VerifyCase>& row) { return std::string(row.param.name); });
 
 TEST(VerifySolutionFigures, GainLossResidualAndRange) {
   Chain chain;
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{'J', "400"}, {'1', "1.6"}}, 0.0f, 35.0f},
         StripCase{"tall_metre_layers", 0.0005, {3.0, 0.01, 0.002, 1.0}, {'J', '1', '1', '8'},
                   {{'J', "200"}, {'1', "1.6"}, {'8', "0.04"}}, 20.0f, -10.0f}),
-    [](const ::testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StripCase>& row) { return std::string(row.param.name); });
 
 // A material value no float system can carry next to ordinary ones (an air
 // layer of almost no resistance: an equivalent conductivity of some 1e14

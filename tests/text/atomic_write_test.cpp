@@ -175,7 +175,7 @@ TEST_P(SaveTarget, NewContentLandsInTheFileAndWhatStoodThereKeepsItsKind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SaveTarget, ::testing::ValuesIn(kSaveCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A file with a second hard link is replaced like any other: the saved name
 // gets a new file with the new content, the other name keeps the old file.
@@ -323,7 +323,7 @@ TEST_P(RefusedTarget, GivesAMessageNamingPathAndCauseAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, RefusedTarget, ::testing::ValuesIn(kRefusedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(WriteFileAtomicRefused, BlockDeviceIsNotReplaced) {
   test::TempDir dir;
@@ -527,7 +527,7 @@ const FaultCase kFaultCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, SaveFault, ::testing::ValuesIn(kFaultCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A process killed in the middle of a save cannot tidy up; the next save
 // into the folder does.

@@ -1,4 +1,5 @@
 #include "text/sjis.h"
+#include "text/text_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

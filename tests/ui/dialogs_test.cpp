@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"material data files (*.mdf)", "all files (*.*)"}},
                       FilterCase{"DescriptionWithoutPattern", "DXF drawings|*.dxf", {"DXF drawings (*.dxf)"}},
                       FilterCase{"Empty", "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct ExtensionCase {
   const char* name;
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, DefaultExtension,
                                            ExtensionCase{"SameOne", "/tmp/wall.qz1", "qz1", "/tmp/wall.qz1"},
                                            ExtensionCase{"DotInFolder", "/tmp/v1.2/wall", "out", "/tmp/v1.2/wall.out"},
                                            ExtensionCase{"NoDefault", "/tmp/wall", "", "/tmp/wall"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ScriptedDialogs, AnswersInOrderAndRecordsEveryRequest) {
   ScriptedDialogService d;

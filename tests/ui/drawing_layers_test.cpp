@@ -23,10 +23,11 @@
 #include "materials/material_table.h"
 #include "model/symbols.h"
 #include "text/sjis.h"
+#include "text/text_file.h"
 #include "ui/main_window.h"
 #include "ui/drawing_window.h"
 #include "ui/layer_map_dialog.h"
-#include "ui/results/canvas.h"
+#include "render/canvas.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {

@@ -26,7 +26,7 @@
 #include "dxf/zoom_view.h"
 #include "materials/material_table.h"
 #include "model/matrix_qz1.h"
-#include "text/sjis.h"
+#include "text/text_file.h"
 #include "ui/main_window.h"
 #include "ui/zoom_window.h"
 #include "ui/drawing_window.h"

@@ -73,6 +73,7 @@ TEST_F(ErrorBarsUi, ANewCalculationReplacesTheStudyStillRunning) {
   // cancelled, and only the second one's result arrives.
   ctx->st.input.t_out = -10.0f;
   ASSERT_NO_FATAL_FAILURE(Form_QZ1->BitBtnClick(Form_QZ1->BitBtn5));
+  ASSERT_NO_FATAL_FAILURE(wait_until_idle());
   ASSERT_TRUE(wait_for_bars());
   ASSERT_TRUE(ctx->error_bars.run);
   EXPECT_DOUBLE_EQ(ctx->error_bars.steps[0].flow, ctx->st.indicators.balance64[4][0]);
@@ -88,6 +89,7 @@ TEST_F(ErrorBarsUi, TheChecksSurfaceFiguresGetTheirBarsBehindTheWindow) {
   show_psi_window(*ctx);
   PsiWindow& w = *psi_window();
   w.CheckClick();
+  ASSERT_NO_FATAL_FAILURE(wait_until_idle());
   ASSERT_TRUE(w.has_check());
   EXPECT_NE(w.check_point_label->text().toStdString().find("メッシュ収束値 計算中…"), std::string::npos);
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.condensation().check.bars.run; }, 120000));

@@ -52,6 +52,7 @@ TEST_F(HelpAndKeys, TheStepsOfTheCalculationRunByKey) {
   ASSERT_EQ(messages(), std::vector<std::string>{});
   EXPECT_GT(st().checked.ka, 0.0f);
   QTest::keyClick(&w, Qt::Key_F9);
+  wait_until_idle();
   EXPECT_EQ(messages(), std::vector<std::string>{});
   EXPECT_TRUE(st().solution.converged);
 }

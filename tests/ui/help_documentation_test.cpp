@@ -114,7 +114,7 @@ TEST_P(DocumentationLookup, OnlyARegularMarkdownFileInsideTheFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, DocumentationLookup, ::testing::ValuesIn(kLookupCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 class HelpDocumentation : public UiTest {
  protected:
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Candidates, MaterialFileNote,
                          ::testing::Values(MaterialNoteCase{"FirstWins", true, true, "first.mdf"},
                                            MaterialNoteCase{"SecondWhenFirstMissing", false, true, "second.mdf"},
                                            MaterialNoteCase{"NoneRead", false, false, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace qz1::ui::test

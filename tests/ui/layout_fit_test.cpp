@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridHeightsFit,
                                            FitCase{"WideAndLow", 51, 2, 648},
                                            FitCase{"LargestModelMaximised", 51, 51, 1000},
                                            FitCase{"TinyWindow", 51, 51, 300}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 class LargeModelLayout : public UiTest {
  protected:

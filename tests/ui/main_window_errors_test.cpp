@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Edit4"},
                       BadInputCase{"SectionBeyondTheModel", Step::Average, field(&TForm_QZ1::Edit4, "5"),
                                    kRepSectionMessage, "Edit4"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 class MainWindowErrors : public UiTest {};
 

@@ -220,7 +220,7 @@ TEST_P(ModelInputIgnored, NothingHappens) {
 INSTANTIATE_TEST_SUITE_P(Counts, ModelInputIgnored,
                          ::testing::Values(CountCase{"EmptyX", "", "3"}, CountCase{"EmptyY", "2", ""},
                                            CountCase{"ZeroX", "0", "3"}, CountCase{"ZeroY", "2", "0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct BadCountCase {
   const char* name;
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, ModelInputRefused,
                                            BadCountCase{"TooManyColumns", "498", "3", "Edit1", false},
                                            BadCountCase{"NotANumber", "abc", "3", "", true},
                                            BadCountCase{"NotAnIntegerY", "2", "1.5", "", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // ---- grid construction ----
 
@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, GridConstruction,
                          ::testing::Values(GridShapeCase{"OneByOne", 1, 1, 2, 2, 2, 2},
                                            GridShapeCase{"TenColumns", 10, 3, 11, 2, 4, 2},
                                            GridShapeCase{"ElevenColumns", 11, 21, 11, 3, 11, 4}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // ---- display commands ----
 

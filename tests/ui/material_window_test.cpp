@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, MaterialRowRules,
                                            RowRuleCase{"SurfaceV", 31, true, false, 0xFFEFFF},
                                            RowRuleCase{"SurfaceY", 34, true, false, 0xFFEFFF},
                                            RowRuleCase{"EdgeZ", 35, true, false, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MaterialWindow, EditedValueIsWhatTheModelCheckUses) {
   ASSERT_NO_FATAL_FAILURE(enter_plain_wall());
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Names, MaterialNames,
                                            NameCase{"Japanese", "断熱材", false},
                                            NameCase{"IdeographicBlank", "断熱\u3000材", false},
                                            NameCase{"LongestThatFits", kLongestName.c_str(), false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MaterialWindow, ReadsAMaterialFile) {
   ModelState other;

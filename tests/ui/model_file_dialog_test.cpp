@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadFileCase{"Missing", "missing.qz1", nullptr},
                       BadFileCase{"NotAModel", "notes.qz1", "just some words\r\nand more words\r\n"},
                       BadFileCase{"CutShort", "short.qz1", "---------<x>-----------\r\nnx= 2 ny= 1\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ModelFileDialogs, SaveThatCannotBeWrittenIsReported) {
   ASSERT_NO_FATAL_FAILURE(enter_plain_wall());
@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleModel,
                          ::testing::Values(ExampleCase{"PlainWall", "plain_wall.qz1", true},
                                            ExampleCase{"TJunction", "t_junction.qz1", false},
                                            ExampleCase{"Corner", "corner.qz1", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace qz1::ui::test

@@ -10,13 +10,13 @@
 #include "model/main_form_state.h"
 #include "model/model_check.h"
 #include "model/model_file.h"
+#include "render/model_figure.h"
 #include "solver/indoor_surface.h"
 #include "solver/min_surface.h"
 #include "support/fixtures.h"
 #include "text/format.h"
 #include "ui/main_window.h"
 #include "ui/psi_window.h"
-#include "ui/results/model_figure.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {

@@ -24,7 +24,7 @@
 #include "ui/main_window.h"
 #include "ui/settings_window.h"
 #include "ui/psi_window.h"
-#include "ui/results/model_figure.h"
+#include "render/model_figure.h"
 #include "ui/results/results_window.h"
 #include "ui/ui_fixture.h"
 
@@ -184,8 +184,8 @@ TEST_P(PsiTable, ShowsEveryConventionAsComputedWithNothingCut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, PsiTable, ::testing::Values("plain_wall.qz1", "t_junction.qz1", "corner.qz1"),
-                         [](const auto& info) {
-                           std::string n = info.param;
+                         [](const auto& row) {
+                           std::string n = row.param;
                            return n.substr(0, n.find('.'));
                          });
 
@@ -243,7 +243,7 @@ TEST_P(PsiVerdict, TJunctionAtSixtyPercent) {
 INSTANTIATE_TEST_SUITE_P(Resistances, PsiVerdict,
                          ::testing::Values(VerdictCase{"Rsi025Condensation", "0.25", Verdict::condensation},
                                            VerdictCase{"Rsi013MouldRisk", "0.13", Verdict::mould_risk}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct RefusedCase {
   const char* name;
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"ResistanceZero", "70", "0", kCheckRsiMessage, "rsi"},
                       RefusedCase{"ResistanceNegative", "70", "-1", kCheckRsiMessage, "rsi"},
                       RefusedCase{"ResistanceTooLarge", "70", "11", kCheckRsiMessage, "rsi"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- the figure ------------------------------------------------------------------
 

@@ -7,10 +7,10 @@
 #include <regex>
 #include <string>
 
+#include "render/contours.h"
 #include "results_fixtures.h"
 #include "solver/min_surface.h"
 #include "text/format.h"
-#include "ui/results/contours.h"
 
 namespace qz1::ui::test {
 namespace {
@@ -145,7 +145,7 @@ TEST(ColdestValuePlace, FirstSideInsideTheAreaWins) {
                              : b.bottom() < m.top() ? "above"
                                                     : "over";
     EXPECT_EQ(side, cut.side);
-    if (cut.area.width() >= b.width()) EXPECT_TRUE(cut.area.contains(b));
+    if (cut.area.width() >= b.width()) { EXPECT_TRUE(cut.area.contains(b)); }
   }
 
   // No room beside the marker at all: moved into the area.

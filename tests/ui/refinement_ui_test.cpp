@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"ToleranceOverflow", "2", "1e400", kRefineToleranceMessage, "Edit5"},
                       // The factor is checked first when both are bad.
                       RefusedCase{"BothBad", "0", "0", kRefineFactorMessage, "Edit4"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- the calculation ---------------------------------------------------------
 

@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QPicture>
 
+#include "render/canvas.h"
 #include "results_fixtures.h"
-#include "ui/results/canvas.h"
 
 namespace qz1::ui::test {
 namespace {

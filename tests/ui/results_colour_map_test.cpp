@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "indicators/heat_field.h"
+#include "render/canvas.h"
+#include "render/colour_map.h"
+#include "render/model_figure.h"
+#include "render/results_page.h"
 #include "support/fixtures.h"
-#include "ui/results/canvas.h"
-#include "ui/results/colour_map.h"
-#include "ui/results/model_figure.h"
-#include "ui/results/results_page.h"
 
 namespace qz1::ui {
 namespace {

@@ -9,10 +9,10 @@
 #include <map>
 #include <set>
 
+#include "render/contours.h"
 #include "results_fixtures.h"
 #include "solver/min_surface.h"
 #include "text/format.h"
-#include "ui/results/contours.h"
 
 namespace qz1::ui::test {
 namespace {
@@ -615,7 +615,11 @@ void expect_same_picture(const ModelState& st, const Box& box, const std::vector
       c->set_brush_style(BrushStyle::Clear);
     }
     for (size_t n = 0; n < levels.size(); ++n) {
-      const ContourPen pen{levels[n], kRed, width, n % 2 == 0};
+      ContourPen pen;
+      pen.level = levels[n];
+      pen.colour = kRed;
+      pen.width = width;
+      pen.labels = n % 2 == 0;
       drawContourLevel(a, f, pen);
       FollowEveryCrossing literal(b, f, pen);
       literal.level();

@@ -22,7 +22,7 @@
 #include "indicators/heat_field.h"
 #include "model/results_stamp.h"
 #include "text/format.h"
-#include "text/sjis.h"
+#include "text/text_file.h"
 #include "ui/psi_window.h"
 #include "ui/results/display_modes.h"
 #include "ui/results/results_window.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/model_state.h"
-#include "ui/results/canvas.h"
+#include "render/canvas.h"
 
 namespace qz1::ui::test {
 

@@ -13,14 +13,14 @@
 
 #include "indicators/heat_field.h"
 #include "materials/material_table.h"
+#include "render/colour_map.h"
+#include "render/contours.h"
+#include "render/results_page.h"
 #include "results_fixtures.h"
 #include "solver/indoor_surface.h"
 #include "solver/min_surface.h"
 #include "support/fixtures.h"
 #include "text/format.h"
-#include "ui/results/colour_map.h"
-#include "ui/results/contours.h"
-#include "ui/results/results_page.h"
 
 namespace qz1::ui::test {
 namespace {

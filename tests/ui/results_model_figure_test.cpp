@@ -3,9 +3,9 @@
 // with its shrinking boxes and its extra row.
 #include <gtest/gtest.h>
 
+#include "render/model_figure.h"
+#include "render/panels.h"
 #include "results_fixtures.h"
-#include "ui/results/model_figure.h"
-#include "ui/results/panels.h"
 
 namespace qz1::ui::test {
 namespace {

@@ -1,7 +1,7 @@
 // The composed results page: the boxes of its three layouts, the choice of
 // the printed layout, the range text, the order the page is painted in, and
 // the page of an example as PNG, PDF and clipboard bitmap.
-#include "ui/results/results_page.h"
+#include "render/results_page.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <QPrinter>
 #include <filesystem>
 
+#include "render/model_figure.h"
 #include "results_fixtures.h"
 #include "support/files.h"
-#include "text/sjis.h"
-#include "ui/results/model_figure.h"
+#include "text/text_file.h"
 
 namespace qz1::ui::test {
 namespace {

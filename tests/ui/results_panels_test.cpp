@@ -2,8 +2,8 @@
 // lines that depend on what has been computed, and the two mesh queries.
 #include <gtest/gtest.h>
 
+#include "render/panels.h"
 #include "results_fixtures.h"
-#include "ui/results/panels.h"
 
 namespace qz1::ui::test {
 namespace {

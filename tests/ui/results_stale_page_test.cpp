@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "model/results_stamp.h"
+#include "render/results_page.h"
 #include "results_fixtures.h"
-#include "ui/results/results_page.h"
 
 namespace qz1::ui::test {
 namespace {

@@ -25,7 +25,7 @@
 #include "ui/psi_window.h"
 #include "ui/results/display_modes.h"
 #include "ui/results/results_window.h"
-#include "ui/results/results_page.h"
+#include "render/results_page.h"
 #include "ui/results/stale_results.h"
 #include "ui/text_grid_view.h"
 #include "ui/ui_fixture.h"
@@ -141,43 +141,43 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, StaleResultsChange,
     ::testing::Values(
         ChangeCase{"SymbolChangedAndChecked",
-                   [](StaleResults& t) {
-                     ASSERT_NO_FATAL_FAILURE(modify_symbol(t));
-                     t.click(t.main_window().BitBtn2);
+                   [](StaleResults& fx) {
+                     ASSERT_NO_FATAL_FAILURE(modify_symbol(fx));
+                     fx.click(fx.main_window().BitBtn2);
                    },
                    only(&ResultsChanges::model),
-                   [](StaleResults& t) {
-                     t.click(t.main_window().BitBtn3);
-                     t.click(t.main_window().BitBtn5);
+                   [](StaleResults& fx) {
+                     fx.click(fx.main_window().BitBtn3);
+                     fx.click(fx.main_window().BitBtn5);
                    }},
-        ChangeCase{"SymbolChangedNotYetChecked", [](StaleResults& t) { ASSERT_NO_FATAL_FAILURE(modify_symbol(t)); },
+        ChangeCase{"SymbolChangedNotYetChecked", [](StaleResults& fx) { ASSERT_NO_FATAL_FAILURE(modify_symbol(fx)); },
                    only(&ResultsChanges::model),
-                   [](StaleResults& t) {
-                     t.click(t.main_window().BitBtn2);
-                     t.click(t.main_window().BitBtn3);
-                     t.click(t.main_window().BitBtn5);
+                   [](StaleResults& fx) {
+                     fx.click(fx.main_window().BitBtn2);
+                     fx.click(fx.main_window().BitBtn3);
+                     fx.click(fx.main_window().BitBtn5);
                    }},
         ChangeCase{"AverageTransmittanceAgain",
-                   [](StaleResults& t) {
-                     ASSERT_TRUE(t.type(t.main_window().Edit3, "3"));
-                     t.click(t.main_window().SB_cal_AU);
+                   [](StaleResults& fx) {
+                     ASSERT_TRUE(fx.type(fx.main_window().Edit3, "3"));
+                     fx.click(fx.main_window().SB_cal_AU);
                    },
-                   only(&ResultsChanges::conditions), [](StaleResults& t) { t.click(t.main_window().BitBtn5); }},
-        ChangeCase{"MaterialValue", [](StaleResults& t) { ASSERT_TRUE(t.type(Form_mat->value_fields[1], "1.7")); },
-                   only(&ResultsChanges::materials), [](StaleResults& t) { t.click(t.main_window().BitBtn5); }},
+                   only(&ResultsChanges::conditions), [](StaleResults& fx) { fx.click(fx.main_window().BitBtn5); }},
+        ChangeCase{"MaterialValue", [](StaleResults& fx) { ASSERT_TRUE(fx.type(Form_mat->value_fields[1], "1.7")); },
+                   only(&ResultsChanges::materials), [](StaleResults& fx) { fx.click(fx.main_window().BitBtn5); }},
         ChangeCase{"Temperatures",
-                   [](StaleResults& t) {
-                     ASSERT_TRUE(t.type(Form_set_tem->Edit1, "22"));
-                     ASSERT_TRUE(t.type(Form_set_tem->Edit2, "-5"));
-                     t.click(Form_set_tem->Button1);
+                   [](StaleResults& fx) {
+                     ASSERT_TRUE(fx.type(Form_set_tem->Edit1, "22"));
+                     ASSERT_TRUE(fx.type(Form_set_tem->Edit2, "-5"));
+                     fx.click(Form_set_tem->Button1);
                    },
-                   only(&ResultsChanges::temperatures), [](StaleResults& t) { t.click(t.main_window().BitBtn5); }},
+                   only(&ResultsChanges::temperatures), [](StaleResults& fx) { fx.click(fx.main_window().BitBtn5); }},
         ChangeCase{"RefinementFactor",
-                   [](StaleResults& t) {
-                     ASSERT_TRUE(t.type(Form_set_tem->Edit4, "2"));
-                     t.click(Form_set_tem->Button1);
+                   [](StaleResults& fx) {
+                     ASSERT_TRUE(fx.type(Form_set_tem->Edit4, "2"));
+                     fx.click(Form_set_tem->Button1);
                    },
-                   only(&ResultsChanges::mesh), [](StaleResults& t) { t.click(t.main_window().SB_cal_tbc); }}),
+                   only(&ResultsChanges::mesh), [](StaleResults& fx) { fx.click(fx.main_window().SB_cal_tbc); }}),
     [](const auto& i) { return std::string(i.param.name); });
 
 // Steps that change nothing the results depend on leave them as they are:

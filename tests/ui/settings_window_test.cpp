@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Values, SettingsUpdate,
                                            UpdateCase{"IndoorColder", "0", "20", "2", 0, 20, 2.0, 0, 20},
                                            UpdateCase{"BlanksAround", " 18 ", " 3", "0.25 ", 18, 3, 0.25, 3, 18},
                                            UpdateCase{"AtTheLimits", "100", "-100", "2", 100, -100, 2.0, -100, 100}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct RefusedCase {
   const char* name;
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Values, SettingsRefused,
                                                        kTemperatureRangeMessage, "Edit2"},
                                            RefusedCase{"NearTheFloatLimits", "3e38", "-3e38", "2",
                                                        kTemperatureRangeMessage, "Edit1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SettingsWindow, OpensFromTheMenuAndClosesWithItsButton) {
   EXPECT_FALSE(set().isVisible());

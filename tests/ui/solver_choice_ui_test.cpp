@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, SolverChoiceStored,
                          ::testing::Values(ChoiceCase{"Auto", 1, SolverChoice::Auto},
                                            ChoiceCase{"Iccg", 2, SolverChoice::Iccg},
                                            ChoiceCase{"Hypre", 3, SolverChoice::Hypre}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A refused field stores nothing, the solver choice included.
 TEST_F(SolverChoiceUi, RefusedFieldLeavesTheChoiceAsItWas) {
@@ -209,7 +209,7 @@ TEST_P(SolverChoiceAtStart, IsShownChecked) {
 
 INSTANTIATE_TEST_SUITE_P(Choices, SolverChoiceAtStart,
                          ::testing::Values(SolverChoice::Auto, SolverChoice::Iccg, SolverChoice::Hypre),
-                         [](const auto& info) { return std::string(solver_choice_name(info.param)); });
+                         [](const auto& row) { return std::string(solver_choice_name(row.param)); });
 
 // ---- the calculation ---------------------------------------------------------
 
@@ -297,7 +297,7 @@ TEST_P(SolverChoiceHypre, MovesTheProgressAndMatchesTheIccg) {
 
 INSTANTIATE_TEST_SUITE_P(Models, SolverChoiceHypre,
                          ::testing::Values(ModelCase{"PlainWall", nullptr}, ModelCase{"TJunction", "t_junction.qz1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The automatic choice takes hypre for a refined mesh however small, and the
 // status names it beside the factor.
@@ -380,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"HypreFellBack", SolverChoice::Hypre, SolverKind::Iccg, 100, 1, "解法: ICCG（hypre使用不可）"},
         StatusCase{"AutoLargeFellBack", SolverChoice::Auto, SolverKind::Iccg, kAutoCrossoverNodes, 1,
                    "解法: ICCG（hypre使用不可）"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace qz1::ui::test

@@ -119,11 +119,17 @@ void UiTest::click(QAbstractButton* button) {
   ASSERT_TRUE(button->isVisibleTo(button->window())) << button->objectName().toStdString() << " is hidden";
   ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString() << " is disabled";
   QTest::mouseClick(button, Qt::LeftButton);
+  wait_until_idle();
 }
 
 void UiTest::trigger(QAction* action) {
   ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString() << " is disabled";
   action->trigger();
+  wait_until_idle();
+}
+
+void UiTest::wait_until_idle() {
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !ctx->doc.calculating(); }, 600000)) << "the calculation did not end";
 }
 
 bool UiTest::set_cell(TextGridView* grid, int col, int row, const std::string& text) {

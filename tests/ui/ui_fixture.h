@@ -71,8 +71,12 @@ class UiTest : public ::testing::Test {
   // Replaces the field's text by typing (an empty text deletes it). Returns
   // false when the field did not take the text (read-only).
   bool type(QLineEdit* field, const std::string& text);
+  // A click or a menu command, then the event loop until a calculation it
+  // started has come back (wait_until_idle), as a user waits for it.
   void click(QAbstractButton* button);
   void trigger(QAction* action);
+  // Runs the event loop until no calculation runs (at once when none does).
+  void wait_until_idle();
   // Edits one cell (grid column and row as the grid counts them) the way a
   // user does: F2, the new text, Return. Returns false when the grid did not
   // open an editor (editing is off).

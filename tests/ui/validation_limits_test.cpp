@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ""},
         LimitCase{"SurfaceResistanceAbove100", Step::Average, material_value(kSymX, "400"),
                   "記号X（material33）の熱抵抗「400」が上限の100 ㎡K/Wを超えています。物性値を確認してください。", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 class ModelSize : public UiTest {};
 
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Edit3"},
         SettingsCase{"Interval1e30", "20", "0", "1e30",
                      "コンター線の間隔「1e30」が上限の200℃を超えています。200℃以下の値を入力してください。", "Edit3"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace qz1::ui::test

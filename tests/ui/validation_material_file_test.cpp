@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "記号1（鉄筋）の熱伝導率「99999.00000」が上限の10000 W/(mK)を超えています"},
         BadFileCase{"AirLayerResistanceAbove100", 28, "S 空気層 1000.00000",
                     "記号S（空気層）の熱抵抗「1000.00000」が上限の100 ㎡K/Wを超えています"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 class MaterialFileSymbols : public UiTest {};
 

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "熱橋ピッチ：'３ｍ' は有効な浮動小数点数ではありません。"},
                       MessageCase{"RepresentativeSection", Step::Average, field(&TForm_QZ1::Edit4, "１番"),
                                   "代表断面：'１番' は有効な整数ではありません。"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 class FullWidthNumbers : public UiTest {};
 

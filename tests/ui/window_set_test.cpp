@@ -16,7 +16,7 @@
 #include "ui/settings_window.h"
 #include "ui/zoom_window.h"
 #include "ui/drawing_window.h"
-#include "ui/fonts.h"
+#include "render/fonts.h"
 #include "ui/material_window.h"
 #include "ui/memo_windows.h"
 #include "ui/progress_window.h"

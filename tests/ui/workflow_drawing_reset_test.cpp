@@ -79,7 +79,7 @@ TEST_P(DrawingOverAModel, StartsTheWorkflowAgainAtTheCheck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, DrawingOverAModel, ::testing::ValuesIn(kSteps),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(UiTest, DrawingLeavesTheControlsAModelFileLeavesButSaveAndDisplay) {
   TForm_QZ1& w = main_window();

@@ -167,7 +167,7 @@ TEST_P(Question, ShowsTheTextWithJapaneseButtonsAndGivesTheAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, Question, ::testing::ValuesIn(kQuestionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace qz1::ui::test

@@ -162,8 +162,8 @@ TEST_P(UnsavedModelAnswer, DecidesWhetherTheCommandReplacesTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(CommandsAndAnswers, UnsavedModelAnswer,
                          ::testing::Combine(::testing::ValuesIn(kCommands), ::testing::ValuesIn(kAnswers)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         [](const auto& row) {
+                           return std::string(std::get<0>(row.param).name) + "_" + std::get<1>(row.param).name;
                          });
 
 TEST_F(UnsavedModel, SaveThatFailsSaysWhyAndFocusesTheCell) {
@@ -243,7 +243,7 @@ TEST_P(CommandOverAModel, AsksNothingWhenNothingWouldBeLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandOverAModel, ::testing::ValuesIn(kCommands),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // ---- what counts as changed ----
 

@@ -2,9 +2,9 @@
 
 #include <QPaintDevice>
 
+#include "render/model_figure.h"
+#include "render/panels.h"
 #include "text/format.h"
-#include "ui/results/model_figure.h"
-#include "ui/results/panels.h"
 
 namespace qz1::ui {
 

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "model/model_state.h"
-#include "ui/results/canvas.h"
-#include "ui/results/results_page.h"
+#include "render/canvas.h"
+#include "render/results_page.h"
 
 class QPaintDevice;
 

@@ -25,16 +25,16 @@
 
 #include "indicators/field_export.h"
 #include "model/errors.h"
+#include "render/canvas.h"
+#include "render/colour_map.h"
+#include "render/fonts.h"
+#include "render/results_page.h"
 #include "solver/refinement_study.h"
 #include "text/format.h"
 #include "ui/app_context.h"
 #include "ui/dialogs.h"
-#include "ui/fonts.h"
 #include "ui/psi_window.h"
-#include "ui/results/canvas.h"
-#include "ui/results/colour_map.h"
 #include "ui/results/display_modes.h"
-#include "ui/results/results_page.h"
 #include "ui/results/stale_results.h"
 
 namespace qz1::ui {
@@ -199,6 +199,18 @@ TForm_output::TForm_output(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_
   // when the focus moves on, the marks are drawn afresh.
   focus_connection_ =
       connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { refresh_marks(); });
+  // The window follows the document: its marks after every command and when
+  // the error bars come, its status line when the calculation's status
+  // changes.
+  connect(&ctx_.doc, &Document::modelChanged, this, &TForm_output::refresh_marks);
+  connect(&ctx_.doc, &Document::errorBarsChanged, this, &TForm_output::refresh_marks);
+  connect(&ctx_.doc, &Document::statusChanged, this, [this](const QString& text) {
+    // The marks of a change go with the results they were drawn over: the
+    // line is laid out for the mode and the inputs as they stand now, not as
+    // the last paint found them.
+    shown_changes_ = changes_to_mark();
+    set_calculation_status(text.toStdString());
+  });
 }
 
 TForm_output::~TForm_output() { disconnect(focus_connection_); }

@@ -11,8 +11,8 @@
 #include "indicators/heat_field.h"
 #include "indicators/mesh_converged.h"
 #include "model/results_stamp.h"
-#include "ui/results/model_figure.h"
-#include "ui/results/results_page.h"
+#include "render/model_figure.h"
+#include "render/results_page.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "ui/results/panels.h"
+#include "render/panels.h"
 
 #include <algorithm>
 #include <array>
@@ -92,7 +92,7 @@ std::array<bool, kSymbolCount> mesh_symbols(const ModelState& st) {
 
 }  // namespace
 
-void drawSectionPanel(Canvas& c, const ModelState& st, int x, int y, int w, int h) {
+void drawSectionPanel(Canvas& c, const ModelState& st, int x, int y, int /*w*/, int h) {
   const int f = apply_font_rule(c, h);
   PanelPen p = panel_pen(c, x);
   c.text_out(x, y, "※熱橋ピッチ： ");
@@ -119,7 +119,7 @@ void drawSectionPanel(Canvas& c, const ModelState& st, int x, int y, int w, int 
   if (c.font_height() != f) c.set_font_height(f);
 }
 
-void drawBridgePanel(Canvas& c, const ModelState& st, int x, int y, int w, int h) {
+void drawBridgePanel(Canvas& c, const ModelState& st, int x, int y, int /*w*/, int h) {
   const int f = apply_font_rule(c, h);
   PanelPen p = panel_pen(c, x);
   const int g = (2 * c.text_height("あＱ")) / 3;
@@ -149,7 +149,7 @@ void drawBridgePanel(Canvas& c, const ModelState& st, int x, int y, int w, int h
   if (c.font_height() != f) c.set_font_height(f);
 }
 
-void drawModelViewPanel(Canvas& c, const ModelState& st, int x, int y, int w, int h) {
+void drawModelViewPanel(Canvas& c, const ModelState& st, int x, int y, int /*w*/, int /*h*/) {
   PanelPen p = panel_pen(c, x);
   c.move_to(x, y);
   p.write("※熱貫流率 [W/㎡K]");

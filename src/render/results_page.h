@@ -16,7 +16,7 @@
 
 #include "model/model_state.h"
 #include "model/results_stamp.h"
-#include "ui/results/canvas.h"
+#include "render/canvas.h"
 
 class QPaintDevice;
 

@@ -1,4 +1,4 @@
-#include "ui/results/contours.h"
+#include "render/contours.h"
 
 #include <algorithm>
 #include <cmath>

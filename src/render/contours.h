@@ -45,8 +45,8 @@
 
 #include "model/matrix_qz1.h"
 #include "model/model_state.h"
-#include "ui/results/canvas.h"
-#include "ui/results/model_figure.h"
+#include "render/canvas.h"
+#include "render/model_figure.h"
 
 namespace qz1::ui {
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "model/model_state.h"
-#include "ui/results/canvas.h"
+#include "render/canvas.h"
 
 namespace qz1::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/results/canvas.h"
+#include "render/canvas.h"
 
 #include <QImage>
 #include <QPaintDevice>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "ui/fonts.h"
+#include "render/fonts.h"
 
 namespace qz1::ui {
 

@@ -1,8 +1,8 @@
-#include "cli/coldest_point.h"
+#include "indicators/coldest_point.h"
 
 #include "indicators/condensation.h"
 
-namespace qz1::cli {
+namespace qz1 {
 
 std::optional<ColdestPoint> find_coldest_point(const ModelState& st) {
   const SurfacePoint p = coldest_surface_point(st);
@@ -10,4 +10,4 @@ std::optional<ColdestPoint> find_coldest_point(const ModelState& st) {
   return ColdestPoint{p.x, p.y, p.temperature, p.f_rsi};
 }
 
-}  // namespace qz1::cli
+}  // namespace qz1

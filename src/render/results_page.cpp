@@ -1,4 +1,4 @@
-#include "ui/results/results_page.h"
+#include "render/results_page.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -13,12 +13,12 @@
 #include <string>
 
 #include "text/format.h"
-#include "text/sjis.h"
+#include "text/text_file.h"
 #include "indicators/heat_field.h"
-#include "ui/results/colour_map.h"
-#include "ui/results/contours.h"
-#include "ui/results/model_figure.h"
-#include "ui/results/panels.h"
+#include "render/colour_map.h"
+#include "render/contours.h"
+#include "render/model_figure.h"
+#include "render/panels.h"
 
 namespace qz1::ui {
 
@@ -199,7 +199,7 @@ PageLayout results_page_layout(PageForm form, int w, int h, int th) {
   return p;
 }
 
-PageForm print_form(const ModelState& st, int pw, int ph) {
+PageForm print_form(const ModelState& st, int pw, int /*ph*/) {
   return fitScale(st, static_cast<float>(pw), static_cast<float>(pw)) > 0 ? PageForm::PrintWide : PageForm::PrintTall;
 }
 

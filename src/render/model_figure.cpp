@@ -1,13 +1,13 @@
-#include "ui/results/model_figure.h"
+#include "render/model_figure.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
 #include "model/symbols.h"
+#include "render/contours.h"
+#include "render/panels.h"
 #include "text/format.h"
-#include "ui/results/contours.h"
-#include "ui/results/panels.h"
 
 namespace qz1::ui {
 

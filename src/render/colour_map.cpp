@@ -1,4 +1,4 @@
-#include "ui/results/colour_map.h"
+#include "render/colour_map.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "render/contours.h"
 #include "solver/indoor_surface.h"
 #include "text/format.h"
-#include "ui/results/contours.h"
 
 namespace qz1::ui {
 

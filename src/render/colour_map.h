@@ -17,9 +17,9 @@
 
 #include "indicators/heat_field.h"
 #include "model/model_state.h"
-#include "ui/results/canvas.h"
-#include "ui/results/model_figure.h"
-#include "ui/results/results_page.h"
+#include "render/canvas.h"
+#include "render/model_figure.h"
+#include "render/results_page.h"
 
 namespace qz1::ui {
 
