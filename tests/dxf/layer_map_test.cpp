@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SideRuleCase{"indoor_right", "@indoor = 右\n", 'Z', 'Z', 'X', 'V', 'Z', 'Z'},
                       SideRuleCase{"outdoor_left_alone", "@outdoor = left\n", 'Z', 'Z', 'X', 'V', 'Z', 'Z'},
                       SideRuleCase{"adjacent_sides", "@indoor = top\n@outdoor = left\n", 'Z', 'V', 'X', 'Z', 'Z', 'Z'}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PaintByLayers, SideRuleGivesZToAStripThatLiesOnTwoSides) {
   // One row of cells: every cell lies on the bottom and the top side at once.
