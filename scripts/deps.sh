@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that QZ1 needs when they are missing.
-# Usage: scripts/deps.sh [build|run|test|bench|fuzz]...
+# Usage: scripts/deps.sh [build|run|test|bench|fuzz|check]...
 set -euo pipefail
 
 # libqt6svg6: Qt's SVG image and icon plugins, which draw the program's icon.
@@ -15,6 +15,8 @@ for what in "$@"; do
     test) pkgs+=(xvfb libeigen3-dev desktop-file-utils libxml2-utils shared-mime-info groff-base) ;;
     bench) pkgs+=(libbenchmark-dev libeigen3-dev libsuitesparse-dev) ;;
     fuzz) pkgs+=(clang libclang-rt-14-dev libeigen3-dev) ;;
+    # The checks of CI: the formatting and the complexity budget.
+    check) pkgs+=(clang-format clang-tidy) ;;
   esac
 done
 
