@@ -14,8 +14,8 @@
 #include "model/matrix_qz1.h"
 #include "ui/app_context.h"
 #include "ui/app_icon.h"
-#include "ui/main_window.h"
 #include "ui/dialogs.h"
+#include "ui/main_window.h"
 #include "ui/window_set.h"
 
 namespace {
@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
     if (QThread::currentThread() == app.thread())
       dialogs.message(nullptr, message);
     else
-      QMetaObject::invokeMethod(&app, [&dialogs, &message] { dialogs.message(nullptr, message); },
-                                Qt::BlockingQueuedConnection);
+      QMetaObject::invokeMethod(
+          &app, [&dialogs, &message] { dialogs.message(nullptr, message); }, Qt::BlockingQueuedConnection);
   });
 
   qz1::ui::AppContext ctx(dialogs);

@@ -12,8 +12,8 @@
 #include "indicators/results_report.h"
 #include "materials/material_file.h"
 #include "materials/material_table.h"
-#include "model/model_check.h"
 #include "model/errors.h"
+#include "model/model_check.h"
 #include "model/model_file.h"
 #include "solver/calc_driver.h"
 #include "text/text_file.h"
@@ -79,7 +79,8 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
       run.stage = "reading the default material file";
       const std::string defaults = find_default_material_file();
       if (defaults.empty())
-        throw UserError("既定の材料ファイル（material.mdf）が見つかりません。--materials で材料ファイルを指定してください。");
+        throw UserError(
+            "既定の材料ファイル（material.mdf）が見つかりません。--materials で材料ファイルを指定してください。");
       read_material_file(st, defaults);
       run.material_file = defaults;
       run.material_file_is_default = true;
@@ -132,9 +133,8 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
   if (o.refine_auto) {
     RefinementOptions ro;
     ro.tolerance = o.refine_tolerance;
-    run.study = run_refinement_study(st, ro, [&run](int r, int) {
-      run.stage = "calculation (mesh refinement r = " + std::to_string(r) + ")";
-    });
+    run.study = run_refinement_study(
+        st, ro, [&run](int r, int) { run.stage = "calculation (mesh refinement r = " + std::to_string(r) + ")"; });
     run.stage = "calculation";
   } else {
     runQZ2D(st);
@@ -175,9 +175,8 @@ void run_batch(BatchRun& run, const BatchOptions& o, const RunHooks& hooks) {
     run.stage = "error bars";
     ErrorBarOptions eo;
     eo.budget_nodes = o.error_bars_budget;
-    run.bars = run_error_bars(st, eo, [&run](int r, int) {
-      run.stage = "error bars (mesh refinement r = " + std::to_string(r) + ")";
-    });
+    run.bars = run_error_bars(
+        st, eo, [&run](int r, int) { run.stage = "error bars (mesh refinement r = " + std::to_string(r) + ")"; });
   }
 
   // The pages come after the check, whose dew point the maps mark; the check

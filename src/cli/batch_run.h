@@ -30,11 +30,11 @@ struct BatchRun {
   std::vector<ProbeResult> probes;
   bool report_written = false;
   std::vector<std::string> field_files;  // the --field files written, in order
-  PsiResult psi;                     // L2D and ψ (after a converged calculation)
-  CondensationResult condensation;   // dew point, fRsi and, when asked for, the check
-  bool check_failed = false;         // the check was asked for and its calculation failed
-  RefinementStudy study;             // the steps of --refine auto (empty otherwise)
-  MeshConverged bars;                // the error bars (run = false with --no-error-bars)
+  PsiResult psi;                         // L2D and ψ (after a converged calculation)
+  CondensationResult condensation;       // dew point, fRsi and, when asked for, the check
+  bool check_failed = false;             // the check was asked for and its calculation failed
+  RefinementStudy study;                 // the steps of --refine auto (empty otherwise)
+  MeshConverged bars;                    // the error bars (run = false with --no-error-bars)
   // What the run was doing last, for error messages ("model check", ...).
   std::string stage;
   // The model came from a drawing (--dxf): what its reading found, the units

@@ -19,47 +19,18 @@ namespace qz1::cli {
 
 namespace {
 
-const char* const kColumns[] = {"model_file",
-                                "wall_type",
-                                "status",
-                                "t_in",
-                                "t_out",
-                                "pitch",
-                                "model_type",
-                                "ka",
-                                "k_eff",
-                                "beta_l",
-                                "beta",
-                                "l2d",
-                                "psi_method",
-                                "psi_internal",
-                                "psi_external",
-                                "psi_overall_internal",
-                                "theta_si_min",
-                                "f_rsi",
-                                "rh",
-                                "rsi_check",
-                                "theta_si_min_check",
-                                "f_rsi_check",
-                                "dew_point",
-                                "mould_threshold",
-                                "f_rsi_min",
-                                "verdict",
-                                "refine",
-                                "balance_error",
-                                // The error bars: the mesh-converged value and its uncertainty.
-                                "k_eff_converged", "k_eff_uncertainty",
-                                "beta_l_converged", "beta_l_uncertainty",
-                                "beta_converged", "beta_uncertainty",
-                                "l2d_converged", "l2d_uncertainty",
-                                "psi_method_converged", "psi_method_uncertainty", "psi_method_declared",
-                                "psi_internal_converged", "psi_internal_uncertainty", "psi_internal_declared",
-                                "psi_external_converged", "psi_external_uncertainty", "psi_external_declared",
-                                "psi_overall_internal_converged", "psi_overall_internal_uncertainty",
-                                "psi_overall_internal_declared",
-                                "theta_si_min_converged", "theta_si_min_uncertainty",
-                                "f_rsi_converged", "f_rsi_uncertainty",
-                                "error_bars_steps", "error_bars_converged"};
+const char* const kColumns[] = {
+    "model_file", "wall_type", "status", "t_in", "t_out", "pitch", "model_type", "ka", "k_eff", "beta_l", "beta", "l2d",
+    "psi_method", "psi_internal", "psi_external", "psi_overall_internal", "theta_si_min", "f_rsi", "rh", "rsi_check",
+    "theta_si_min_check", "f_rsi_check", "dew_point", "mould_threshold", "f_rsi_min", "verdict", "refine",
+    "balance_error",
+    // The error bars: the mesh-converged value and its uncertainty.
+    "k_eff_converged", "k_eff_uncertainty", "beta_l_converged", "beta_l_uncertainty", "beta_converged",
+    "beta_uncertainty", "l2d_converged", "l2d_uncertainty", "psi_method_converged", "psi_method_uncertainty",
+    "psi_method_declared", "psi_internal_converged", "psi_internal_uncertainty", "psi_internal_declared",
+    "psi_external_converged", "psi_external_uncertainty", "psi_external_declared", "psi_overall_internal_converged",
+    "psi_overall_internal_uncertainty", "psi_overall_internal_declared", "theta_si_min_converged",
+    "theta_si_min_uncertainty", "f_rsi_converged", "f_rsi_uncertainty", "error_bars_steps", "error_bars_converged"};
 
 // The field as UTF-8 (bytes of another encoding become U+FFFD, as in the
 // JSON), quoted when it holds a comma, a quote or a line break.
@@ -128,8 +99,8 @@ std::string run_status(const BatchRun& run, bool done) {
   const ModelState& st = run.st;
   std::string status = "ok";
   if (!done)
-    status =
-        st.solution.failure_reason.empty() ? "calculation failed: no convergence" : "calculation failed: " + st.solution.failure_reason;
+    status = st.solution.failure_reason.empty() ? "calculation failed: no convergence"
+                                                : "calculation failed: " + st.solution.failure_reason;
   else if (run.check_failed)
     status = "condensation check failed: " + run.condensation.check.failure;
   return status;
@@ -228,8 +199,10 @@ std::string csv_failed_row(const std::string& model_file, const std::string& sta
   std::string row;
   for (const char* c : kColumns) {
     if (c != kColumns[0]) row += ',';
-    if (std::strcmp(c, "model_file") == 0) row += quoted(model_file);
-    else if (std::strcmp(c, "status") == 0) row += quoted(status);
+    if (std::strcmp(c, "model_file") == 0)
+      row += quoted(model_file);
+    else if (std::strcmp(c, "status") == 0)
+      row += quoted(status);
   }
   return row;
 }

@@ -439,7 +439,7 @@ void write_indicators(JsonWriter& w, const BatchRun& run, const BatchOptions& o,
 
 // Why probe k has no temperature.
 std::string probe_reason(const BatchRun& run, size_t k) {
-  return k < run.probes.size()                 ? run.probes[k].reason
+  return k < run.probes.size()                    ? run.probes[k].reason
          : run.st.solution.failure_reason.empty() ? std::string("the solver did not converge")
                                                   : "the calculation failed: " + run.st.solution.failure_reason;
 }

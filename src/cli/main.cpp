@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -215,8 +214,10 @@ std::string failed_run_json(const std::string& model, int status, const RunFailu
   w.key("exit_status").value(status);
   w.key("converged").value(false);
   w.key("stage");
-  if (f.stage.empty()) w.null();
-  else w.value(f.stage);
+  if (f.stage.empty())
+    w.null();
+  else
+    w.value(f.stage);
   w.key("failure").value(f.message);
   w.end_object();
   return one_line(w.str());
@@ -480,11 +481,14 @@ int run(const std::vector<std::string>& args) {
   batch->stage = "writing the results";
   std::string out;
   try {
-    if (options.json) out = options.json_lines ? one_line(json_results(*batch, options)) : json_results(*batch, options);
-    else if (options.report_path == kStandardStream) out = batch->st.solution.converged ? results_report_bytes(batch->st) : "";
+    if (options.json)
+      out = options.json_lines ? one_line(json_results(*batch, options)) : json_results(*batch, options);
+    else if (options.report_path == kStandardStream)
+      out = batch->st.solution.converged ? results_report_bytes(batch->st) : "";
     else if (options.csv_path == kStandardStream)
       out = batch->calculated ? csv_header() + "\r\n" + csv_row(*batch) + "\r\n" : "";
-    else out = text_results(*batch, options);
+    else
+      out = text_results(*batch, options);
   } catch (const std::bad_alloc&) {
     out_of_memory_exit();
   }

@@ -41,8 +41,10 @@ float parse_temperature(const std::string& option, const std::string& text) {
 // with the same conversion message.
 std::string field_text(const std::string& option, const std::string& text, bool integer) {
   try {
-    if (integer) str_to_int(trim(text));
-    else str_to_float32(trim(text));
+    if (integer)
+      str_to_int(trim(text));
+    else
+      str_to_float32(trim(text));
   } catch (const ConversionError& e) {
     throw UsageError(option + ": " + e.what());
   }
@@ -144,8 +146,7 @@ double parse_check_value(const std::string& option, const std::string& text, dou
   } catch (const ConversionError& e) {
     throw UsageError(option + ": " + e.what());
   }
-  if (!(v > low && v <= high))
-    throw UsageError(option + ": '" + text + "' is outside " + what);
+  if (!(v > low && v <= high)) throw UsageError(option + ": '" + text + "' is outside " + what);
   return v;
 }
 
@@ -416,7 +417,8 @@ std::vector<OptionSpec> make_table() {
        .store =
            [](P& p, S& n, S& v) {
              p.options.rsi_check = parse_check_value(
-                 n, v, 0.0, 10.0, "the indoor surface resistances the check accepts (greater than 0, at most 10 m²K/W)");
+                 n, v, 0.0, 10.0,
+                 "the indoor surface resistances the check accepts (greater than 0, at most 10 m²K/W)");
              p.options.condensation = true;
            }},
       {.names = {"--refine"},

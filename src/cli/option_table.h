@@ -52,7 +52,7 @@ struct OptionSpec {
   // would offer them.
   std::vector<std::string_view> choices;
   OptionSection section = OptionSection::Options;
-  bool repeatable = false;  // every occurrence counts (--probe, --page, --field)
+  bool repeatable = false;             // every occurrence counts (--probe, --page, --field)
   std::vector<std::string_view> help;  // the lines of --help after the names
   std::vector<OptionForm> more_forms;
   OptionStore store = nullptr;

@@ -78,9 +78,9 @@ void check_validation_alone(const std::vector<std::string>& args) {
 
 // Standard output takes one document, and standard input is the model's.
 void check_standard_streams(const BatchOptions& o) {
-  const int to_stdout = (o.json ? 1 : 0) + (o.report_path == kStandardStream ? 1 : 0) + (o.csv_path == kStandardStream ? 1 : 0);
-  if (to_stdout > 1)
-    throw UsageError("only one of --json, --report - and --csv - can write to standard output");
+  const int to_stdout =
+      (o.json ? 1 : 0) + (o.report_path == kStandardStream ? 1 : 0) + (o.csv_path == kStandardStream ? 1 : 0);
+  if (to_stdout > 1) throw UsageError("only one of --json, --report - and --csv - can write to standard output");
   if (o.materials_path == kStandardStream)
     throw UsageError("--materials: '-' (standard input) is only for the model file; give the material file's name");
   if (o.dxf_path == kStandardStream || o.layers_path == kStandardStream)
@@ -95,8 +95,7 @@ void check_drawing(BatchOptions& o, const std::vector<std::string>& positional) 
     throw UsageError("give either a model file or --dxf, not both ('" + positional[0] + "' and '" + o.dxf_path + "')");
   if (o.layers_path.empty())
     throw UsageError("--dxf needs --layers MAP.txt: the mapping of the drawing's layers to material symbols");
-  if (!o.pitch)
-    throw UsageError("--dxf needs --pitch: a drawing carries no thermal-bridge pitch");
+  if (!o.pitch) throw UsageError("--dxf needs --pitch: a drawing carries no thermal-bridge pitch");
   if (!o.rep_section) o.rep_section = "1";
   if (!o.model_type) o.model_type = "1";
 }
@@ -134,8 +133,9 @@ void take_model_files(const OptionParse& p, const std::vector<std::string>& posi
   if (!o.layers_path.empty()) throw UsageError("--layers only goes with --dxf");
   if (p.units_given) throw UsageError("--units only goes with --dxf");
   if (positional.empty())
-    throw UsageError("no model file given (usage: qz1-batch MODEL.qz1 [options] or qz1-batch --dxf DRAWING.dxf "
-                     "--layers MAP.txt --pitch P [options], see --help)");
+    throw UsageError(
+        "no model file given (usage: qz1-batch MODEL.qz1 [options] or qz1-batch --dxf DRAWING.dxf "
+        "--layers MAP.txt --pitch P [options], see --help)");
   if (positional.size() > 1) {
     check_study(o, positional);
     o.model_paths = positional;
@@ -189,12 +189,13 @@ BatchOptions parse_options(const std::vector<std::string>& args) {
     return o;
   }
   check_standard_streams(o);
-  if (!o.dxf_path.empty()) check_drawing(o, positional);
-  else take_model_files(p, positional, o);
+  if (!o.dxf_path.empty())
+    check_drawing(o, positional);
+  else
+    take_model_files(p, positional, o);
   check_temperatures(p);
   return o;
 }
-
 
 std::string model_name(const std::string& model_path) {
   if (model_path == kStandardStream) return "stdin";

@@ -2,13 +2,13 @@
 // before anything is read.
 #pragma once
 
-#include "dxf/dxf_read.h"
-#include "model/solver_choice.h"
-
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "dxf/dxf_read.h"
+#include "model/solver_choice.h"
 
 namespace qz1::cli {
 
@@ -104,7 +104,7 @@ struct BatchOptions {
   // take the materials of the layers' closed outlines (--layers), its units
   // are those of the file unless --units says otherwise, and --save-model
   // writes the model it gives.
-  std::string dxf_path;     // empty: a model file is read
+  std::string dxf_path;  // empty: a model file is read
   std::string layers_path;
   DxfUnits dxf_units = DxfUnits::FromFile;
   std::string save_model_path;  // empty: the model is not saved

@@ -47,9 +47,9 @@ std::optional<FileKey> output_key(const std::string& path) {
 
 void refuse_folder(const NamedPath& out) {
   struct stat sb;
-  const bool folder = (!out.path.empty() && out.path.back() == '/') || (stat(out.path.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode));
-  if (folder)
-    throw UsageError(out.option + ": '" + out.path + "' is a folder; give the name of the file to write");
+  const bool folder =
+      (!out.path.empty() && out.path.back() == '/') || (stat(out.path.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode));
+  if (folder) throw UsageError(out.option + ": '" + out.path + "' is a folder; give the name of the file to write");
 }
 
 void refuse_input(const NamedPath& out, const std::vector<NamedPath>& inputs) {
@@ -151,7 +151,8 @@ void check_study_outputs(const BatchOptions& o) {
       if (added || at->second == m) continue;  // one model's own outputs: its run checks them
       const std::string& other = o.model_paths[at->second];
       throw UsageError(p.option + ": the models '" + other + "' and '" + o.model_paths[m] + "' would both write '" +
-                       path + "' ({name} is the file name without folder and extension); give the models different file "
+                       path +
+                       "' ({name} is the file name without folder and extension); give the models different file "
                        "names or run them apart");
     }
   }

@@ -41,9 +41,10 @@ void ensure_application() {
     if (type == QtCriticalMsg || type == QtFatalMsg)
       std::fprintf(stderr, "qz1-batch: Qt: %s\n", text.toLocal8Bit().constData());
     if (type == QtFatalMsg) {
-      std::fputs("qz1-batch: error (drawing the results page): Qt cannot start its offscreen platform; "
-                 "check the Qt installation (the platforms plugin folder)\n",
-                 stderr);
+      std::fputs(
+          "qz1-batch: error (drawing the results page): Qt cannot start its offscreen platform; "
+          "check the Qt installation (the platforms plugin folder)\n",
+          stderr);
       std::fflush(stderr);
       std::_Exit(kPageFailureStatus);
     }
@@ -60,15 +61,16 @@ constexpr char16_t kJapaneseSample[] = u"温度計算結果熱流";
 
 }  // namespace
 
-bool pages_available() { return true; }
+bool pages_available() {
+  return true;
+}
 
 std::string missing_page_font() {
   ensure_application();
   const QFontMetrics metrics(ui::ui_font(12));
   for (char16_t c : std::u16string_view(kJapaneseSample))
     if (!metrics.inFont(QChar(c)))
-      return "no installed font has the Japanese characters of the page (such as '" +
-             QString(QChar(c)).toStdString() +
+      return "no installed font has the Japanese characters of the page (such as '" + QString(QChar(c)).toStdString() +
              "'), which would be drawn as empty boxes; install a Japanese font, "
              "for example the package fonts-ipafont-gothic";
   return {};
@@ -94,15 +96,21 @@ void write_results_page(const ModelState& st, const PageRequest& r, const BatchO
     for (size_t k = 0; k < o.probes.size(); ++k)
       s.probes.push_back({o.probes[k].x, o.probes[k].y, "P" + std::to_string(k + 1)});
   }
-  if (r.pdf) ui::render_results_page_pdf(st, s, r.path);
-  else ui::render_results_page_png(st, s, r.path, o.page_width, o.page_height);
+  if (r.pdf)
+    ui::render_results_page_pdf(st, s, r.path);
+  else
+    ui::render_results_page_png(st, s, r.path, o.page_width, o.page_height);
 }
 
 #else
 
-bool pages_available() { return false; }
+bool pages_available() {
+  return false;
+}
 
-std::string missing_page_font() { return {}; }
+std::string missing_page_font() {
+  return {};
+}
 
 void write_results_page(const ModelState&, const PageRequest&, const BatchOptions&, std::optional<double>) {
   throw std::runtime_error("this qz1-batch was built without the desktop program's drawings: --page is not available");

@@ -29,8 +29,8 @@ ProbeResult probe_temperature(const ModelState& st, double x, double y) {
   ProbeResult r;
   r.x = x;
   r.y = y;
-  if (!st.calc_alloc || st.mesh.cnx < 2 || st.mesh.cny < 2 || st.solution.tem.empty() || st.mesh.xxl.size() < st.mesh.cnx ||
-      st.mesh.yyl.size() < st.mesh.cny) {
+  if (!st.calc_alloc || st.mesh.cnx < 2 || st.mesh.cny < 2 || st.solution.tem.empty() ||
+      st.mesh.xxl.size() < st.mesh.cnx || st.mesh.yyl.size() < st.mesh.cny) {
     r.reason = "no calculation result";
     return r;
   }

@@ -19,8 +19,7 @@ class ProgressBar {
   // `terminal`: whether `out` is one (the caller checks); it then gets the bar,
   // else a line each `interval`, the first one `interval` after the start,
   // so short runs write none. `now` is the clock (replaceable for tests).
-  ProgressBar(std::FILE* out, bool terminal, std::chrono::seconds interval = kLineInterval,
-              Now now = &Clock::now)
+  ProgressBar(std::FILE* out, bool terminal, std::chrono::seconds interval = kLineInterval, Now now = &Clock::now)
       : out_(out), enabled_(terminal), interval_(interval), now_(now), next_line_(now() + interval) {}
   ~ProgressBar() { finish(); }
   ProgressBar(const ProgressBar&) = delete;

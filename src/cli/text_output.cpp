@@ -36,9 +36,10 @@ std::string refinement_lines(const BatchRun& run, const BatchOptions& o) {
     }
     out += "  stopped: " + study.stop_reason + "\n";
     if (study.extrapolated)
-      out += strprintf("  extrapolated flow %.6f W/m (observed order %.2f), error estimate of the last step %.3g W/m (%.3g %%)\n",
-                       study.extrapolated_flow, study.observed_order, study.error_estimate,
-                       study.error_estimate / std::fabs(study.extrapolated_flow) * 100.0);
+      out += strprintf(
+          "  extrapolated flow %.6f W/m (observed order %.2f), error estimate of the last step %.3g W/m (%.3g %%)\n",
+          study.extrapolated_flow, study.observed_order, study.error_estimate,
+          study.error_estimate / std::fabs(study.extrapolated_flow) * 100.0);
     else if (study.steps.size() >= 3)
       out += "  no extrapolation: the last three flows do not change monotonically with shrinking changes\n";
   }
@@ -98,16 +99,17 @@ std::string error_bar_lines(const BatchRun& run) {
   out += "  θsi,min            " + bar_text(m.theta_si_min, "#0.000", " °C") + "\n";
   out += "  fRsi               " + bar_text(m.f_rsi, "#0.0000") + "\n";
   if (!m.target_met)
-    out += "  not every figure has converged within its target (1 %; ψ: or 0.002 W/(m·K)): the bars of those "
-           "marked are wide bounds, not estimates\n";
+    out +=
+        "  not every figure has converged within its target (1 %; ψ: or 0.002 W/(m·K)): the bars of those "
+        "marked are wide bounds, not estimates\n";
   return out;
 }
 
 std::string psi_lines(const PsiResult& r) {
   std::string out;
   if (!r.available) return "linear thermal transmittance ψ: not available (" + r.reason + ")\n";
-  out += "linear thermal transmittance ψ [W/(m·K)], L2D = G / |ΔT| = " + format_pattern(r.l2d, "#0.0000") +
-         " W/(m·K):\n";
+  out +=
+      "linear thermal transmittance ψ [W/(m·K)], L2D = G / |ΔT| = " + format_pattern(r.l2d, "#0.0000") + " W/(m·K):\n";
   for (const PsiConvention& c : r.conventions) {
     out += strprintf("  %-17s ψ = %s  ", convention_key(c.convention),
                      strprintf("%8s", format_pattern(c.psi, "#0.0000").c_str()).c_str());
@@ -125,8 +127,8 @@ std::string psi_lines(const PsiResult& r) {
 
 std::string point_text(const SurfacePoint& p) {
   if (!p.found) return "no indoor surface point found";
-  return "θsi,min " + format_pattern(p.temperature, "#0.00") + " °C at x " + format_pattern(p.x, "#0.0000") +
-         " m, y " + format_pattern(p.y, "#0.0000") + " m, fRsi " + format_pattern(p.f_rsi, "#0.000");
+  return "θsi,min " + format_pattern(p.temperature, "#0.00") + " °C at x " + format_pattern(p.x, "#0.0000") + " m, y " +
+         format_pattern(p.y, "#0.0000") + " m, fRsi " + format_pattern(p.f_rsi, "#0.000");
 }
 
 std::string signed_kelvin(double v) {
@@ -192,8 +194,8 @@ std::string source_lines(const BatchRun& run, const BatchOptions& o) {
   const ModelState& st = run.st;
   std::string out;
   if (run.from_drawing) {
-    out += "drawing: " + o.dxf_path + " (layers " + o.layers_path + ", units " +
-           dxf_units_name(run.drawing.units) + ")\n";
+    out +=
+        "drawing: " + o.dxf_path + " (layers " + o.layers_path + ", units " + dxf_units_name(run.drawing.units) + ")\n";
     if (run.model_saved) out += "model file written: " + o.save_model_path + "\n";
   } else {
     out += "model file: " + st.model_file_name + "\n";
@@ -213,14 +215,15 @@ std::string indicator_step_lines(const ModelState& st) {
          std::to_string(st.input.rep_section) + " >\n";
   if (st.checked.wall_type >= 2) {
     out += " ";
-    for (int k = 0; k < 4; ++k) out += " " + std::to_string(k + 1) + ": " + format_pattern(st.checked.tl_s[k], "#0.0000");
+    for (int k = 0; k < 4; ++k)
+      out += " " + std::to_string(k + 1) + ": " + format_pattern(st.checked.tl_s[k], "#0.0000");
     out += "\n";
   } else {
     out += "  (" + format_pattern(st.checked.model_len, "#0.000") + " x " + std::to_string(st.input.model_type) + ")\n";
   }
   out += "※平均熱貫流率 KA： " + format_pattern(st.checked.ka, "#0.0000") + " [W/(㎡K)]\n";
-  out += "※温度条件 [℃]  室内: " + format_pattern(st.input.t_in, "#0.00") + "  室外: " + format_pattern(st.input.t_out, "#0.00") +
-         "\n";
+  out += "※温度条件 [℃]  室内: " + format_pattern(st.input.t_in, "#0.00") +
+         "  室外: " + format_pattern(st.input.t_out, "#0.00") + "\n";
   return out;
 }
 
@@ -228,7 +231,8 @@ std::string indicator_step_lines(const ModelState& st) {
 std::string calculated_indicator_lines(const ModelState& st) {
   std::string out;
   out += "※基準熱橋係数 β： ";
-  out += st.indicators.beta > 0.0f ? format_pattern(st.indicators.beta, "#0.000") : std::string("モデルが１ｍより長いため定義できません。");
+  out += st.indicators.beta > 0.0f ? format_pattern(st.indicators.beta, "#0.000")
+                                   : std::string("モデルが１ｍより長いため定義できません。");
   out += "\n";
   out += "※熱橋係数 βl： " + format_pattern(st.indicators.beta_l, "#0.000") + "\n";
   out += "※実質熱貫流率 K： " + format_pattern(st.indicators.k_eff, "#0.000") + " [W/(㎡K)]\n\n";
@@ -238,10 +242,12 @@ std::string calculated_indicator_lines(const ModelState& st) {
 // The mesh, the solver, the balance correction and the verification.
 std::string solution_lines(const ModelState& st) {
   std::string out;
-  out += strprintf("mesh: %d x %d cells, %d nodes, %d iterations (%s)\n", st.mesh.cnx, st.mesh.cny, st.mesh.nnode, st.solution.iterations,
+  out += strprintf("mesh: %d x %d cells, %d nodes, %d iterations (%s)\n", st.mesh.cnx, st.mesh.cny, st.mesh.nnode,
+                   st.solution.iterations,
                    st.solution.solver_used == SolverKind::Hypre ? "BoomerAMG-preconditioned CG, hypre" : "ICCG");
   if (st.solution.corrections > 0)
-    out += strprintf("balance correction: %d step(s), %d iterations\n", st.solution.corrections, st.solution.correction_iterations);
+    out += strprintf("balance correction: %d step(s), %d iterations\n", st.solution.corrections,
+                     st.solution.correction_iterations);
   const Verification& v = st.solution.verification;
   out += strprintf("verification: balance gap %.1e (limit %.0e), estimated error %.1e of the temperature difference",
                    v.gap, kVerifyBalanceTolerance, v.error_estimate);
@@ -277,7 +283,8 @@ std::string balance_lines(const BatchRun& run) {
   out += "\nheat balance [W/m]:\n";
   out += strprintf("  %20s%14s%14s\n", "", "gain", "loss");
   for (int k = 0; k < 4; ++k)
-    out += strprintf("  %c %s%14.3f%14.3f\n", "VWXY"[k], kBalanceLabels[k], st.indicators.balance64[k][0], st.indicators.balance64[k][1]);
+    out += strprintf("  %c %s%14.3f%14.3f\n", "VWXY"[k], kBalanceLabels[k], st.indicators.balance64[k][0],
+                     st.indicators.balance64[k][1]);
   out += strprintf("  %-20s%14.3f%14.3f\n", "total", st.indicators.balance64[4][0], st.indicators.balance64[4][1]);
   if (!run.field_files.empty()) out += "\n";
   for (const std::string& path : run.field_files) out += "field file written: " + path + "\n";

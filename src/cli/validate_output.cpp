@@ -36,7 +36,9 @@ ValidationReport run_validation(const ValidationOptions& options) {
   return report;
 }
 
-int validation_exit_status(const ValidationReport& report) { return report.passed() ? kExitOk : kExitFailure; }
+int validation_exit_status(const ValidationReport& report) {
+  return report.passed() ? kExitOk : kExitFailure;
+}
 
 namespace {
 
@@ -91,7 +93,8 @@ std::string wrapped(const std::string& text, size_t width, const std::string& in
 }
 
 std::string estimate_words(const GciEstimate& e) {
-  if (e.status == GciStatus::asymptotic) return e.observed_order > 0.0 ? strprintf("p = %.2f", e.observed_order) : "steady";
+  if (e.status == GciStatus::asymptotic)
+    return e.observed_order > 0.0 ? strprintf("p = %.2f", e.observed_order) : "steady";
   if (e.status == GciStatus::two_steps) return "two steps";
   if (e.status == GciStatus::not_converged) return "not monotonic";
   if (e.status == GciStatus::single) return "one step";
@@ -174,8 +177,10 @@ std::string validation_text(const ValidationReport& report) {
 std::string validation_json(const ValidationReport& report) {
   JsonWriter w;
   auto number_or_null = [&w](double v) {
-    if (std::isfinite(v)) w.value(v);
-    else w.null();
+    if (std::isfinite(v))
+      w.value(v);
+    else
+      w.null();
   };
   w.begin_object();
   w.key("passed").value(report.passed());
@@ -191,8 +196,10 @@ std::string validation_json(const ValidationReport& report) {
     w.key("description").value(c.description);
     w.key("passed").value(c.passed());
     w.key("failure");
-    if (c.failure.empty()) w.null();
-    else w.value(c.failure);
+    if (c.failure.empty())
+      w.null();
+    else
+      w.value(c.failure);
     w.key("stop_reason").value(c.stop_reason);
     w.key("steps");
     w.begin_array();
@@ -220,21 +227,29 @@ std::string validation_json(const ValidationReport& report) {
       w.key("default_mesh");
       number_or_null(k.values.empty() ? NAN : k.values.front());
       w.key("converged");
-      if (k.estimate.defined()) number_or_null(k.estimate.value);
-      else w.null();
+      if (k.estimate.defined())
+        number_or_null(k.estimate.value);
+      else
+        w.null();
       w.key("uncertainty");
-      if (k.estimate.defined()) number_or_null(k.estimate.uncertainty);
-      else w.null();
+      if (k.estimate.defined())
+        number_or_null(k.estimate.uncertainty);
+      else
+        w.null();
       w.key("estimate").value(gci_status_key(k.estimate.status));
       w.key("observed_order");
-      if (k.estimate.observed_order > 0.0) w.value(k.estimate.observed_order);
-      else w.null();
+      if (k.estimate.observed_order > 0.0)
+        w.value(k.estimate.observed_order);
+      else
+        w.null();
       w.key("deviation");
       number_or_null(k.deviation);
       w.key("passed").value(k.passed);
       w.key("reason");
-      if (k.passed) w.null();
-      else w.value(k.reason);
+      if (k.passed)
+        w.null();
+      else
+        w.value(k.reason);
       w.end_object();
     }
     w.end_array();

@@ -192,11 +192,13 @@ bool load_drawing(ModelState& st, MainFormState& form, Drawing& d, std::string_v
   // Widths and heights in metres; the border strips get 0 whatever their
   // drawn size.
   for (int i = 1; i <= st.input.nx - 2; ++i)
-    st.input.xl[i] = static_cast<float>((nd.grid_x[static_cast<size_t>(i) + 1] - nd.grid_x[static_cast<size_t>(i)]) * 0.001);
+    st.input.xl[i] =
+        static_cast<float>((nd.grid_x[static_cast<size_t>(i) + 1] - nd.grid_x[static_cast<size_t>(i)]) * 0.001);
   st.input.xl[0] = 0.0f;
   st.input.xl[st.input.nx - 1] = 0.0f;
   for (int j = 1; j <= st.input.ny - 2; ++j)
-    st.input.yl[j] = static_cast<float>((nd.grid_y[static_cast<size_t>(j) + 1] - nd.grid_y[static_cast<size_t>(j)]) * 0.001);
+    st.input.yl[j] =
+        static_cast<float>((nd.grid_y[static_cast<size_t>(j) + 1] - nd.grid_y[static_cast<size_t>(j)]) * 0.001);
   st.input.yl[0] = 0.0f;
   st.input.yl[st.input.ny - 1] = 0.0f;
 

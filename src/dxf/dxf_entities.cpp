@@ -507,7 +507,8 @@ bool snap_in_range(float v) {
 std::string dxf_bulge_message(const std::string& type, const std::string& layer, const std::string& block) {
   std::string where = "画層「" + dxf_name_text(layer) + "」";
   if (!block.empty()) where += "、ブロック「" + dxf_name_text(block) + "」";
-  return dxf_name_text(type) + "（" + where + "）に円弧（ふくらみ）があります。円弧は読み込めません。直線で描いてください。";
+  return dxf_name_text(type) + "（" + where +
+         "）に円弧（ふくらみ）があります。円弧は読み込めません。直線で描いてください。";
 }
 
 std::string dxf_ignored_message(const std::map<std::string, int>& ignored) {

@@ -198,8 +198,7 @@ int hex_digit(char c) {
 
 // The code point of a "\U+XXXX" escape at raw[i], or -1.
 long escape_at(std::string_view raw, size_t i) {
-  if (i + 7 > raw.size() || raw[i] != '\\' || (raw[i + 1] != 'U' && raw[i + 1] != 'u') || raw[i + 2] != '+')
-    return -1;
+  if (i + 7 > raw.size() || raw[i] != '\\' || (raw[i + 1] != 'U' && raw[i + 1] != 'u') || raw[i + 2] != '+') return -1;
   long cp = 0;
   for (size_t k = i + 3; k < i + 7; ++k) {
     const int d = hex_digit(raw[k]);
@@ -260,7 +259,8 @@ struct FrameState {
   std::string error;
 
   std::string section() const {
-    return std::to_string(open_line) + " 行目からのセクション「" + dxf_name_text(name) + "」が ENDSEC で閉じられないまま、";
+    return std::to_string(open_line) + " 行目からのセクション「" + dxf_name_text(name) +
+           "」が ENDSEC で閉じられないまま、";
   }
 
   void group(int code, const std::string& value, int line) {
@@ -273,7 +273,8 @@ struct FrameState {
     if (code != 0) return;
     if (value == "SECTION") {
       if (open) {
-        error = std::string(kDxfInvalidMessage) + section() + std::to_string(line) + " 行目で次のセクションが始まっています。";
+        error = std::string(kDxfInvalidMessage) + section() + std::to_string(line) +
+                " 行目で次のセクションが始まっています。";
         done = true;
         return;
       }

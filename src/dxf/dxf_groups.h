@@ -84,9 +84,9 @@ bool read_entity(LineGroups& src, const std::string& type, EntityRecord& rec);
 
 // A block of the BLOCKS section.
 struct BlockDef {
-  EntityRecord head;                  // the BLOCK entity: name 2, base point 10/20, flags 70
-  std::vector<EntityRecord> entities; // up to ENDBLK
-  bool complete = false;              // ENDBLK was reached
+  EntityRecord head;                   // the BLOCK entity: name 2, base point 10/20, flags 70
+  std::vector<EntityRecord> entities;  // up to ENDBLK
+  bool complete = false;               // ENDBLK was reached
   const std::string& name() const;
 };
 
@@ -94,8 +94,8 @@ struct BlockDef {
 struct FileFrame {
   bool has_insunits = false;
   std::string insunits;  // the value of group 70 after "$INSUNITS", trimmed
-  std::string acadver;      // the value of group 1 after "$ACADVER" ("AC1015"), or empty
-  std::string codepage;     // the value of group 3 after "$DWGCODEPAGE" ("ANSI_932"), or empty
+  std::string acadver;   // the value of group 1 after "$ACADVER" ("AC1015"), or empty
+  std::string codepage;  // the value of group 3 after "$DWGCODEPAGE" ("ANSI_932"), or empty
   std::vector<BlockDef> blocks;
 
   // The block of this name (exact, else ASCII case-insensitive), or null.

@@ -67,20 +67,28 @@ std::optional<DrawingSide> parse_side(std::string_view v) {
 
 DrawingSide opposite(DrawingSide s) {
   switch (s) {
-    case DrawingSide::Bottom: return DrawingSide::Top;
-    case DrawingSide::Top: return DrawingSide::Bottom;
-    case DrawingSide::Left: return DrawingSide::Right;
-    case DrawingSide::Right: return DrawingSide::Left;
+    case DrawingSide::Bottom:
+      return DrawingSide::Top;
+    case DrawingSide::Top:
+      return DrawingSide::Bottom;
+    case DrawingSide::Left:
+      return DrawingSide::Right;
+    case DrawingSide::Right:
+      return DrawingSide::Left;
   }
   return DrawingSide::Top;
 }
 
 const char* side_text(DrawingSide s) {
   switch (s) {
-    case DrawingSide::Bottom: return "下";
-    case DrawingSide::Top: return "上";
-    case DrawingSide::Left: return "左";
-    case DrawingSide::Right: return "右";
+    case DrawingSide::Bottom:
+      return "下";
+    case DrawingSide::Top:
+      return "上";
+    case DrawingSide::Left:
+      return "左";
+    case DrawingSide::Right:
+      return "右";
   }
   return "";
 }
@@ -125,8 +133,8 @@ const LayerMapEntry* LayerMap::find(std::string_view layer) const {
   for (const LayerMapEntry& e : entries) {
     if (!entry_is(e, layer, kLayerBytes)) continue;
     if (found)
-      throw UserError("対応表の画層「" + found->name + "」（" + std::to_string(found->line) + " 行目）と画層「" + e.name +
-                      "」（" + std::to_string(e.line) + " 行目）は、図面の線が覚えている画層名の先頭 " +
+      throw UserError("対応表の画層「" + found->name + "」（" + std::to_string(found->line) + " 行目）と画層「" +
+                      e.name + "」（" + std::to_string(e.line) + " 行目）は、図面の線が覚えている画層名の先頭 " +
                       std::to_string(kLayerBytes) + " バイトが同じで、区別できません。");
     found = &e;
   }
@@ -258,7 +266,7 @@ namespace {
 // of its enclosed component, or -1 when it is connected to the outside of the
 // picture through sides where the layer has no wall.
 struct LayerEnclosure {
-  std::vector<int> component;        // per cell (col * rows + row)
+  std::vector<int> component;           // per cell (col * rows + row)
   std::vector<std::vector<int>> cells;  // cells of every component, ascending
 };
 
@@ -280,15 +288,14 @@ void visit_open_neighbours(const CellPicture& pic, int c, int r, Visit visit) {
 // wall: its component then reaches the outside.
 bool opens_to_outside(const CellPicture& pic, int c, int r) {
   const int cols = pic.cols(), rows = pic.rows();
-  return (c == 0 && !pic.wall_x(0, r)) || (c == cols - 1 && !pic.wall_x(cols, r)) ||
-         (r == 0 && !pic.wall_y(c, 0)) || (r == rows - 1 && !pic.wall_y(c, rows));
+  return (c == 0 && !pic.wall_x(0, r)) || (c == cols - 1 && !pic.wall_x(cols, r)) || (r == 0 && !pic.wall_y(c, 0)) ||
+         (r == rows - 1 && !pic.wall_y(c, rows));
 }
 
 // Floods the component of (c0, r0) through the cells still marked -2, marking
 // them -3 and listing them in `members`; returns whether it reaches the
 // outside.
-bool flood_component(const CellPicture& pic, std::vector<int>& component, int c0, int r0,
-                     std::vector<int>& members) {
+bool flood_component(const CellPicture& pic, std::vector<int>& component, int c0, int r0, std::vector<int>& members) {
   const int rows = pic.rows();
   bool outside = false;
   component[cell_index(c0, r0, rows)] = -3;
@@ -404,7 +411,8 @@ std::vector<Outlines> mapped_outlines(const Drawing& d, const std::vector<DXFLIN
       continue;
     }
     if (e->symbol < 0) continue;  // lines that give no material
-    LayerEnclosure enc = enclosure(build_cell_picture(layer_segments(segments, segment_layers, layer), d.grid_x, d.grid_y));
+    LayerEnclosure enc =
+        enclosure(build_cell_picture(layer_segments(segments, segment_layers, layer), d.grid_x, d.grid_y));
     if (enc.cells.empty())
       throw UserError("画層「" + dxf_name_text(layer) +
                       "」の線が閉じた輪郭になっていません。材料の範囲は閉じた輪郭で描いてください。");
@@ -432,8 +440,7 @@ using NestingCache = std::map<std::pair<std::pair<size_t, int>, std::pair<size_t
 // Refuses every other outline holding cell k that does not hold the innermost
 // one (`best`) whole, or that holds exactly its cells: two materials would
 // then claim the same cells.
-void check_nesting(const Drawing& d, const std::vector<Outlines>& mapped, size_t best, size_t k,
-                   NestingCache& nested) {
+void check_nesting(const Drawing& d, const std::vector<Outlines>& mapped, size_t best, size_t k, NestingCache& nested) {
   const Outlines& in = mapped[best];
   const int in_comp = in.enc.component[k];
   const std::vector<int>& inner = in.enc.cells[static_cast<size_t>(in_comp)];
@@ -582,16 +589,14 @@ std::string layer_painting_problems(const LayerPainting& p) {
   std::string text;
   if (!p.unmapped_layers.empty()) {
     text += "対応表にない画層があります：";
-    for (size_t i = 0; i < p.unmapped_layers.size(); ++i)
-      text += (i ? "、「" : "「") + p.unmapped_layers[i] + "」";
+    for (size_t i = 0; i < p.unmapped_layers.size(); ++i) text += (i ? "、「" : "「") + p.unmapped_layers[i] + "」";
     text += "。対応表に加えてください（材料なしは「画層名 = -」）。";
   }
   if (!p.unpainted.empty()) {
     if (!text.empty()) text += "\n";
     text += "材料の決まらない範囲が " + std::to_string(p.unpainted.size()) + " か所あります：";
     const size_t shown = std::min<size_t>(p.unpainted.size(), 10);
-    for (size_t i = 0; i < shown; ++i)
-      text += (i ? "、" : "") + point_text(p.unpainted[i].x, p.unpainted[i].y) + " mm";
+    for (size_t i = 0; i < shown; ++i) text += (i ? "、" : "") + point_text(p.unpainted[i].x, p.unpainted[i].y) + " mm";
     if (shown < p.unpainted.size()) text += " ほか";
     text += "。その範囲を囲む輪郭を対応表の画層で描いてください。";
   }

@@ -47,7 +47,8 @@ std::string unit_mistake_warning(const ModelState& st, const std::string& pitch_
     if (highest < 0 || st.input.yl[j] > st.input.yl[highest]) highest = j;
   }
   if (width > kPlausibleModelSize)
-    lines += "モデルの幅（X方向寸法の合計）" + metres(width) + "が" + float_to_str(kPlausibleModelSize) + " mを超えています。\n";
+    lines += "モデルの幅（X方向寸法の合計）" + metres(width) + "が" + float_to_str(kPlausibleModelSize) +
+             " mを超えています。\n";
   if (height > kPlausibleModelSize)
     lines += "モデルの高さ（Y方向寸法の合計）" + metres(height) + "が" + float_to_str(kPlausibleModelSize) +
              " mを超えています。\n";
@@ -115,7 +116,7 @@ IndicatorValues average_values(const ModelState& st, const SectionValues& sv) {
       a = v.sx[2] / tl[3] * (tl[2] + tl[3]) + v.sy[2] / tl[0] * (tl[0] + tl[1]);
   }
 
-  v.ka = (a + v.u_rep * v.rest_len) / st.input.pitch;               // KA over one pitch
+  v.ka = (a + v.u_rep * v.rest_len) / st.input.pitch;         // KA over one pitch
   if (v.wall_len <= 1.0f) v.ua_1m = a + v.u_rep * v.rest_1m;  // 1 m strip
   return v;
 }
@@ -163,7 +164,8 @@ void average_transmittance_step(ModelState& st, MainFormState& form) {
       static_cast<double>(st.input.pitch) * (1.0 + kPitchLengthTolerance))
     throw UserError(kPitchShorterMessage, Focus{"Edit3"});
   st.input.rep_section = str_to_int(form.Edit4, kRepSectionField);
-  if (st.input.rep_section <= 0 || st.input.rep_section > st.input.nx) throw UserError(kRepSectionMessage, Focus{"Edit4"});
+  if (st.input.rep_section <= 0 || st.input.rep_section > st.input.nx)
+    throw UserError(kRepSectionMessage, Focus{"Edit4"});
 
   try {
     indicator_computation(st);

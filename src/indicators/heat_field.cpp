@@ -23,10 +23,12 @@ int cell_holding(const std::vector<double>& pos, double v) {
 }
 
 bool usable(const ModelState& st) {
-  if (!st.calc_alloc || !st.solution.converged || st.mesh.cnx < 2 || st.mesh.cny < 2 || st.mesh.nnode <= 0) return false;
+  if (!st.calc_alloc || !st.solution.converged || st.mesh.cnx < 2 || st.mesh.cny < 2 || st.mesh.nnode <= 0)
+    return false;
   const size_t cells = static_cast<size_t>(st.mesh.cnx) * static_cast<size_t>(st.mesh.cny);
-  return st.mesh.xxl.size() >= st.mesh.cnx && st.mesh.yyl.size() >= st.mesh.cny && st.mesh.ml.cols() == st.mesh.cnx && st.mesh.ml.rows() == st.mesh.cny &&
-         st.mesh.cmodel.cols() == st.mesh.cnx && st.mesh.cmodel.rows() == st.mesh.cny && st.solution.tem.size() >= st.mesh.nnode &&
+  return st.mesh.xxl.size() >= st.mesh.cnx && st.mesh.yyl.size() >= st.mesh.cny && st.mesh.ml.cols() == st.mesh.cnx &&
+         st.mesh.ml.rows() == st.mesh.cny && st.mesh.cmodel.cols() == st.mesh.cnx &&
+         st.mesh.cmodel.rows() == st.mesh.cny && st.solution.tem.size() >= st.mesh.nnode &&
          st.mesh.cell_conductivity.size() == cells;
 }
 
@@ -250,8 +252,9 @@ void surface_flows(const ModelState& st, HeatField& f) {
       const double s_node = node_surface_conductance(st, f, k, l);
       // From the 64-bit solution when there is one: ΔT·(θ_air − θ) keeps the
       // digits that T_air − T of two float temperatures loses.
-      const double q = wide ? s_node * dt * (static_cast<double>(st.mesh.bnd_value[c]) - st.solution.theta[static_cast<size_t>(n)])
-                            : s_node * (static_cast<double>(air[c]) - st.solution.tem[n]);
+      const double q =
+          wide ? s_node * dt * (static_cast<double>(st.mesh.bnd_value[c]) - st.solution.theta[static_cast<size_t>(n)])
+               : s_node * (static_cast<double>(air[c]) - st.solution.tem[n]);
       if (q >= 0.0)
         f.surface[static_cast<size_t>(c)].gain += q;
       else

@@ -41,8 +41,8 @@ enum SurfaceClass { kSurfaceV = 0, kSurfaceW = 1, kSurfaceX = 2, kSurfaceY = 3 }
 
 class HeatField {
  public:
-  int cols = 0;  // mesh columns (cnx)
-  int rows = 0;  // mesh rows (cny)
+  int cols = 0;           // mesh columns (cnx)
+  int rows = 0;           // mesh rows (cny)
   std::vector<double> x;  // [cols] node positions from the left edge (m)
   std::vector<double> y;  // [rows] node positions from the bottom edge (m)
   // Node temperatures (deg C) at [k * rows + l]; NaN where there is no node.

@@ -30,7 +30,8 @@ StepFigures figures_of(const ModelState& st, bool surface_only) {
     f.psi_available = psi.available;
     if (psi.available) {
       f.l2d = psi.l2d;
-      for (int k = 0; k < kLengthConventionCount; ++k) f.psi[static_cast<size_t>(k)] = psi.conventions[static_cast<size_t>(k)].psi;
+      for (int k = 0; k < kLengthConventionCount; ++k)
+        f.psi[static_cast<size_t>(k)] = psi.conventions[static_cast<size_t>(k)].psi;
     }
   }
   const SurfacePoint p = coldest_surface_point(st);
@@ -83,7 +84,8 @@ double declared_psi(const GciEstimate& e) {
   return std::ceil(upper / kPsiDeclaredStep - 1e-9) * kPsiDeclaredStep;
 }
 
-MeshConverged run_error_bars(const ModelState& st, const ErrorBarOptions& o, const std::function<void(int, int)>& on_step) {
+MeshConverged run_error_bars(const ModelState& st, const ErrorBarOptions& o,
+                             const std::function<void(int, int)>& on_step) {
   MeshConverged m;
   if (!st.calc_alloc || !st.solution.converged || st.input.t_in == st.input.t_out) return m;
   m.run = true;

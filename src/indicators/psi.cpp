@@ -148,8 +148,9 @@ PsiResult compute_psi(const ModelState& st) {
   }
   // The sections must belong to the arrays they index (a model replaced
   // since its check has others).
-  if (st.input.nx < 3 || st.checked.sc_x.size() < st.input.nx || st.checked.sc_y.size() < st.input.ny || st.input.xl.size() < st.input.nx || st.input.yl.size() < st.input.ny ||
-      st.input.model.cols() < st.input.nx || st.input.model.rows() < st.input.ny) {
+  if (st.input.nx < 3 || st.checked.sc_x.size() < st.input.nx || st.checked.sc_y.size() < st.input.ny ||
+      st.input.xl.size() < st.input.nx || st.input.yl.size() < st.input.ny || st.input.model.cols() < st.input.nx ||
+      st.input.model.rows() < st.input.ny) {
     r.reason = "no checked model";
     return r;
   }

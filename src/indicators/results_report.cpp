@@ -39,9 +39,10 @@ void append_lengths(std::string& out, const Array1D<float>& v, int count) {
 }
 
 void require_results(const ModelState& st) {
-  bool ok = st.model_alloc && st.calc_alloc && st.input.nx > 0 && st.input.ny > 0 && st.input.model.cols() >= st.input.nx &&
-            st.input.model.rows() >= st.input.ny && st.mesh.cnx > 0 && st.mesh.cny > 0 && st.mesh.xxl.size() >= st.mesh.cnx &&
-            st.mesh.yyl.size() >= st.mesh.cny && st.mesh.cmodel.cols() >= st.mesh.cnx && st.mesh.cmodel.rows() >= st.mesh.cny &&
+  bool ok = st.model_alloc && st.calc_alloc && st.input.nx > 0 && st.input.ny > 0 &&
+            st.input.model.cols() >= st.input.nx && st.input.model.rows() >= st.input.ny && st.mesh.cnx > 0 &&
+            st.mesh.cny > 0 && st.mesh.xxl.size() >= st.mesh.cnx && st.mesh.yyl.size() >= st.mesh.cny &&
+            st.mesh.cmodel.cols() >= st.mesh.cnx && st.mesh.cmodel.rows() >= st.mesh.cny &&
             st.mesh.ml.cols() >= st.mesh.cnx && st.mesh.ml.rows() >= st.mesh.cny;
   if (!ok) throw UserError(kNoResultsMessage);
 }
@@ -118,8 +119,9 @@ std::string results_report_bytes(const ModelState& st) {
       "室内側熱伝達抵抗１ =", "室内側熱伝達抵抗２ =", "外気側熱伝達抵抗１ =", "外気側熱伝達抵抗２ ="};
   const float air[4] = {st.input.t_in, st.input.t_in2, st.input.t_out, st.input.t_out2};
   for (int c = 0; c < 4; ++c)
-    out += strprintf("%20s%10.1f%20.3f%20.3f\n", sj(labels[c]).c_str(), static_cast<double>(air[c]),
-                     static_cast<double>(st.indicators.balance[c][0]), static_cast<double>(st.indicators.balance[c][1]));
+    out +=
+        strprintf("%20s%10.1f%20.3f%20.3f\n", sj(labels[c]).c_str(), static_cast<double>(air[c]),
+                  static_cast<double>(st.indicators.balance[c][0]), static_cast<double>(st.indicators.balance[c][1]));
   out += strprintf("%20s          %20.3f%20.3f\n", sj("　　　　合　計　 =").c_str(),
                    static_cast<double>(st.indicators.balance[4][0]), static_cast<double>(st.indicators.balance[4][1]));
   // 20-22: node temperatures, top row first.

@@ -84,8 +84,8 @@ double layered_wall_u(const std::vector<WallLayer>& layers, double rsi, double r
   return 1.0 / r;
 }
 
-std::vector<double> layered_wall_temperatures(const std::vector<WallLayer>& layers, double rsi, double rse,
-                                              double t_in, double t_out) {
+std::vector<double> layered_wall_temperatures(const std::vector<WallLayer>& layers, double rsi, double rse, double t_in,
+                                              double t_out) {
   const double q = layered_wall_u(layers, rsi, rse) * (t_in - t_out);  // W/m²
   std::vector<double> t;
   double r = rsi;  // from the indoor air to the face reached
@@ -119,7 +119,9 @@ ValidationCheck temperature_check(std::string name, double x, double y, double r
   return c;
 }
 
-std::string point_name(double x, double y) { return "T(" + number_text(x) + ", " + number_text(y) + ")"; }
+std::string point_name(double x, double y) {
+  return "T(" + number_text(x) + ", " + number_text(y) + ")";
+}
 
 // ISO 10211 case 1: half of a square column 2 m × 2 m, cut along its axis of
 // symmetry: 1 m wide and 2 m high, the top side at 20 °C, the left and bottom
@@ -149,8 +151,8 @@ ValidationCase iso_case_1() {
     for (int col = 1; col <= 4; ++col) {
       const double x = 0.25 * col;
       const double y = 0.25 * row;
-      c.checks.push_back(temperature_check(point_name(x, y), x, y, rectangle_temperature(2.0, 2.0, x, y, 20.0, 0.0),
-                                           0.1));
+      c.checks.push_back(
+          temperature_check(point_name(x, y), x, y, rectangle_temperature(2.0, 2.0, x, y, 20.0, 0.0), 0.1));
     }
   return c;
 }
@@ -182,9 +184,9 @@ ValidationCase iso_case_2() {
     const char* name;
     double x, y, t;
   };
-  const Point points[] = {{"A", 0.0, 0.0475, 7.1},   {"B", 0.5, 0.0475, 0.8},   {"C", 0.0, 0.0415, 7.9},
-                          {"D", 0.015, 0.0415, 6.3}, {"E", 0.5, 0.0415, 0.8},   {"F", 0.0, 0.0365, 16.4},
-                          {"G", 0.015, 0.0365, 16.3}, {"H", 0.0, 0.0, 16.8},    {"I", 0.5, 0.0, 18.3}};
+  const Point points[] = {{"A", 0.0, 0.0475, 7.1},    {"B", 0.5, 0.0475, 0.8}, {"C", 0.0, 0.0415, 7.9},
+                          {"D", 0.015, 0.0415, 6.3},  {"E", 0.5, 0.0415, 0.8}, {"F", 0.0, 0.0365, 16.4},
+                          {"G", 0.015, 0.0365, 16.3}, {"H", 0.0, 0.0, 16.8},   {"I", 0.5, 0.0, 18.3}};
   for (const Point& p : points)
     c.checks.push_back(temperature_check(std::string(p.name) + " " + point_name(p.x, p.y), p.x, p.y, p.t, 0.1));
   ValidationCheck q;
@@ -260,7 +262,7 @@ ValidationCase rectangle_case() {
   m.t_in = static_cast<float>(t_hot);
   m.t_out = static_cast<float>(t_cold);
   m.wall = false;
-  const std::pair<double, double> points[] = {{0.125, 0.125}, {0.25, 0.25}, {0.5, 0.25},
+  const std::pair<double, double> points[] = {{0.125, 0.125}, {0.25, 0.25},  {0.5, 0.25},
                                               {0.5, 0.375},   {0.75, 0.125}, {0.875, 0.375}};
   for (const auto& [x, y] : points)
     c.checks.push_back(
@@ -293,12 +295,18 @@ void set_materials(ModelState& st, const ValidationModel& m) {
     MaterialRowText& r = st.mat_rows[static_cast<size_t>(k)];
     r.symbol = std::string(1, standard_symbol(k));
     r.name = "";
-    if (k == kSymR || k == kSymT) r.value = "0.09";
-    else if (k == kSymS || k == kSymU) r.value = "0.18";
-    else if (k == kSymV || k == kSymW) r.value = "0.13";
-    else if (k == kSymX || k == kSymY) r.value = "0.04";
-    else if (k == kSymZ) r.value = "0";
-    else r.value = "1";
+    if (k == kSymR || k == kSymT)
+      r.value = "0.09";
+    else if (k == kSymS || k == kSymU)
+      r.value = "0.18";
+    else if (k == kSymV || k == kSymW)
+      r.value = "0.13";
+    else if (k == kSymX || k == kSymY)
+      r.value = "0.04";
+    else if (k == kSymZ)
+      r.value = "0";
+    else
+      r.value = "1";
   }
   for (const auto& [symbol, value] : m.materials) {
     const int k = symbol_index(symbol);
@@ -376,7 +384,8 @@ void build_model(ModelState& st, MainFormState& form, const ValidationModel& m) 
 // the probe interpolates the node temperatures, but from the 64-bit solution
 // (the differences between the steps are what the convergence estimate reads).
 std::optional<double> theta_at(const ModelState& st, double x, double y) {
-  if (st.solution.theta.size() != static_cast<size_t>(st.mesh.nnode) || st.mesh.cnx < 2 || st.mesh.cny < 2) return std::nullopt;
+  if (st.solution.theta.size() != static_cast<size_t>(st.mesh.nnode) || st.mesh.cnx < 2 || st.mesh.cny < 2)
+    return std::nullopt;
   const std::vector<double> X = node_positions(st.mesh.xxl, st.mesh.cnx);
   const std::vector<double> Y = node_positions(st.mesh.yyl, st.mesh.cny);
   // A point on the model's edge may lie a rounding of the 32-bit sums outside.
@@ -412,7 +421,9 @@ std::optional<double> theta_at(const ModelState& st, double x, double y) {
 double side_flow(const ModelState& st, int s) {
   const double dt = static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out);
   const double air = st.mesh.bnd_value[s - kSymV];
-  auto conducts = [&](int k, int l) { return k >= 0 && l >= 0 && k < st.mesh.cnx && l < st.mesh.cny && st.mesh.cmodel[k][l] > 0; };
+  auto conducts = [&](int k, int l) {
+    return k >= 0 && l >= 0 && k < st.mesh.cnx && l < st.mesh.cny && st.mesh.cmodel[k][l] > 0;
+  };
   auto theta = [&](int k, int l) {
     const int n = st.mesh.ml[k][l];
     return n >= 0 ? st.solution.theta[static_cast<size_t>(n)] : air;
@@ -421,16 +432,16 @@ double side_flow(const ModelState& st, int s) {
   for (int k = 0; k < st.mesh.cnx; ++k)
     for (int l = 0; l < st.mesh.cny; ++l) {
       if (st.mesh.cmodel[k][l] != -s) continue;
-      const double alpha = st.mesh.cell_conductivity[static_cast<size_t>(k) * static_cast<size_t>(st.mesh.cny) +
-                                                static_cast<size_t>(l)];
+      const double alpha =
+          st.mesh.cell_conductivity[static_cast<size_t>(k) * static_cast<size_t>(st.mesh.cny) + static_cast<size_t>(l)];
       // Cell (k, l) spans nodes k-1..k and l-1..l.
       auto face = [&](double length, int k1, int l1, int k2, int l2) {
         q += alpha * length / 2.0 * dt * ((theta(k1, l1) - air) + (theta(k2, l2) - air));
       };
-      if (conducts(k, l + 1)) face(st.mesh.xxl[k], k - 1, l, k, l);               // top face
-      if (conducts(k, l - 1)) face(st.mesh.xxl[k], k - 1, l - 1, k, l - 1);       // bottom face
-      if (conducts(k + 1, l)) face(st.mesh.yyl[l], k, l - 1, k, l);               // right face
-      if (conducts(k - 1, l)) face(st.mesh.yyl[l], k - 1, l - 1, k - 1, l);       // left face
+      if (conducts(k, l + 1)) face(st.mesh.xxl[k], k - 1, l, k, l);          // top face
+      if (conducts(k, l - 1)) face(st.mesh.xxl[k], k - 1, l - 1, k, l - 1);  // bottom face
+      if (conducts(k + 1, l)) face(st.mesh.yyl[l], k, l - 1, k, l);          // right face
+      if (conducts(k - 1, l)) face(st.mesh.yyl[l], k - 1, l - 1, k - 1, l);  // left face
     }
   return q;
 }
@@ -541,8 +552,10 @@ CaseResult run_validation_case(const ValidationCase& vc, const ValidationOptions
     if (refusal.empty() && !st.solution.converged)
       refusal = st.solution.failure_reason.empty() ? "the solver did not converge" : st.solution.failure_reason;
     if (!refusal.empty()) {
-      if (res.steps.empty()) res.failure = "the calculation at r = 1 failed: " + refusal;
-      else res.stop_reason = "the step at r = " + std::to_string(r) + " failed: " + refusal;
+      if (res.steps.empty())
+        res.failure = "the calculation at r = 1 failed: " + refusal;
+      else
+        res.stop_reason = "the step at r = " + std::to_string(r) + " failed: " + refusal;
       break;
     }
     res.steps.push_back(ValidationStep{r, st.mesh.nnode, seconds, st.solution.verification.error_estimate});

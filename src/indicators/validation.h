@@ -52,8 +52,8 @@ double layered_wall_u(const std::vector<WallLayer>& layers, double rsi, double r
 // The temperatures of its faces and layer interfaces, from the indoor face
 // (first) through every interface to the outdoor face (last; layers.size() + 1
 // values): T = t_in − U·(t_in − t_out)·(Rsi + Σ of d/λ of the layers passed).
-std::vector<double> layered_wall_temperatures(const std::vector<WallLayer>& layers, double rsi, double rse,
-                                              double t_in, double t_out);
+std::vector<double> layered_wall_temperatures(const std::vector<WallLayer>& layers, double rsi, double rse, double t_in,
+                                              double t_out);
 
 // ---- the cases --------------------------------------------------------------
 
@@ -94,8 +94,8 @@ struct ValidationCheck {
 };
 
 struct ValidationCase {
-  std::string id;     // "iso-1", "iso-2", "layered-wall", "rectangle"
-  std::string title;  // one line
+  std::string id;           // "iso-1", "iso-2", "layered-wall", "rectangle"
+  std::string title;        // one line
   std::string description;  // the geometry and the boundary conditions, a few lines
   ValidationModel model;
   std::vector<ValidationCheck> checks;
@@ -131,17 +131,17 @@ struct ValidationOptions {
 struct ValidationStep {
   int refine = 1;
   int nodes = 0;
-  double seconds = 0;           // the calculation's time
-  double error_estimate = 0;    // the solver's estimated error (dimensionless)
+  double seconds = 0;         // the calculation's time
+  double error_estimate = 0;  // the solver's estimated error (dimensionless)
 };
 
 struct CheckResult {
   ValidationCheck check;
   std::vector<double> values;  // the figure at every step (NaN where it has none)
   GciEstimate estimate;
-  double deviation = 0;        // estimate.value − reference
+  double deviation = 0;  // estimate.value − reference
   bool passed = false;
-  std::string reason;          // why it failed, when it did
+  std::string reason;  // why it failed, when it did
 };
 
 struct CaseResult {

@@ -215,8 +215,7 @@ std::string installed_material_file(const std::string& exe_folder) {
   // /proc/self/exe names the program's real folder (no symbolic links), so
   // "bin/.." can be taken away lexically; a message about the file then
   // names the plain path.
-  const std::filesystem::path p =
-      std::filesystem::path(exe_folder) / QZ1_BINDIR_TO_DATADIR / "qz1" / "material.mdf";
+  const std::filesystem::path p = std::filesystem::path(exe_folder) / QZ1_BINDIR_TO_DATADIR / "qz1" / "material.mdf";
   return p.lexically_normal().string();
 #else
   (void)exe_folder;

@@ -38,7 +38,9 @@ int symbol_index(const ModelState& st, char c) {
   return k;
 }
 
-std::string material_value_text(float value) { return format_pattern(value, "###0.0#####"); }
+std::string material_value_text(float value) {
+  return format_pattern(value, "###0.0#####");
+}
 
 namespace {
 

@@ -24,7 +24,9 @@ class TextGrid {
   bool operator==(const TextGrid&) const = default;
 
  private:
-  size_t index(int col, int row) const { return static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col); }
+  size_t index(int col, int row) const {
+    return static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col);
+  }
   int cols_ = 0;
   int rows_ = 0;
   std::vector<std::string> cells_;
@@ -60,13 +62,13 @@ struct MainFormState {
   TextGrid StringGrid3;
 
   // Workflow state: visibility of the action buttons and fields.
-  bool BitBtn1_visible = true;   // モデル入力
-  bool BitBtn2_visible = false;  // モデルのチェック
-  bool BitBtn3_visible = false;  // 平均熱貫流率
-  bool BitBtn4_visible = false;  // モデルの表示
-  bool BitBtn5_visible = false;  // 熱橋係数の計算
-  bool pitch_visible = false;     // Label3, Edit3
-  bool section_visible = false;   // Label4, Edit4
+  bool BitBtn1_visible = true;      // モデル入力
+  bool BitBtn2_visible = false;     // モデルのチェック
+  bool BitBtn3_visible = false;     // 平均熱貫流率
+  bool BitBtn4_visible = false;     // モデルの表示
+  bool BitBtn5_visible = false;     // 熱橋係数の計算
+  bool pitch_visible = false;       // Label3, Edit3
+  bool section_visible = false;     // Label4, Edit4
   bool model_type_visible = false;  // Label5, Edit5
   bool grids_visible = false;
 

@@ -18,8 +18,7 @@ OutOfMemoryHandler& oom_handler() {
 }
 
 void check_extent(int n, const char* name) {
-  if (n < 0)
-    throw std::invalid_argument(std::string("negative extent ") + std::to_string(n) + " for array " + name);
+  if (n < 0) throw std::invalid_argument(std::string("negative extent ") + std::to_string(n) + " for array " + name);
 }
 
 void log_line(const char* helper, const char* name) {
@@ -131,7 +130,9 @@ bool open_debug_file(const char* path) {
   return true;
 }
 
-void set_out_of_memory_handler(OutOfMemoryHandler handler) { oom_handler() = std::move(handler); }
+void set_out_of_memory_handler(OutOfMemoryHandler handler) {
+  oom_handler() = std::move(handler);
+}
 
 void out_of_memory_stop() {
   if (oom_handler()) oom_handler()("メモリ確保失敗");
@@ -147,7 +148,9 @@ void alloc_int_2D(int a, int b, Array2D<int32_t>& arr, const char* name) {
 void alloc_float_2D(int a, int b, Array2D<float>& arr, const char* name) {
   create_2d(a, b, arr, name, "alloc_float_2D");
 }
-void alloc_int_1D(int n, Array1D<int32_t>& arr, const char* name) { create_1d(n, arr, name, "alloc_int_1D", 0); }
+void alloc_int_1D(int n, Array1D<int32_t>& arr, const char* name) {
+  create_1d(n, arr, name, "alloc_int_1D", 0);
+}
 void alloc_float_1D(int n, Array1D<float>& arr, const char* name) {
   create_1d(n, arr, name, "alloc_float_1D", 0.0f);
 }
@@ -155,8 +158,12 @@ void alloc_w_section_1D(int n, Array1D<w_section>& arr, const char* name) {
   create_1d(n, arr, name, "alloc_w_section_1D", w_section{});
 }
 
-void de_alloc_int_1D(Array1D<int32_t>& arr, const char* name) { release_1d(arr, name, "de_alloc_int_1D"); }
-void de_alloc_float_1D(Array1D<float>& arr, const char* name) { release_1d(arr, name, "de_alloc_float_1D"); }
+void de_alloc_int_1D(Array1D<int32_t>& arr, const char* name) {
+  release_1d(arr, name, "de_alloc_int_1D");
+}
+void de_alloc_float_1D(Array1D<float>& arr, const char* name) {
+  release_1d(arr, name, "de_alloc_float_1D");
+}
 void de_alloc_w_section_1D(Array1D<w_section>& arr, const char* name) {
   release_1d(arr, name, "de_alloc_w_section_1D");
 }

@@ -70,7 +70,8 @@ void read_symbols(ModelState& st, TextGrid& g) {
       text = upper_case(text);
       st.input.rmodel[i][j] = 0;
       for (int k = 0; k < kSymbolCount; ++k)
-        if (text == std::string(1, st.input.mat_symbol[static_cast<size_t>(k)])) st.input.rmodel[i][j] = static_cast<int8_t>(k);
+        if (text == std::string(1, st.input.mat_symbol[static_cast<size_t>(k)]))
+          st.input.rmodel[i][j] = static_cast<int8_t>(k);
       if (st.input.rmodel[i][j] == 0) throw UserError(kUndefinedSymbolMessage, Focus{"StringGrid3", i + 1, j + 1});
     }
   }
@@ -375,12 +376,12 @@ bool lengths_look_like_millimetres(const ModelState& st) {
 
 void model_check(ModelState& st, MainFormState& form) {
   require_model(st);
-  read_dimensions(form.StringGrid1, Direction::X, st.input.nx, st.input.xl);    // 1
-  read_dimensions(form.StringGrid2, Direction::Y, st.input.ny, st.input.ryl);   // 2
-  read_symbols(st, form.StringGrid3);                               // 3
-  check_border(st);                                                 // 4
-  grid_to_computation(st);                                          // 5
-  analyse_sections(st);                                             // 6
+  read_dimensions(form.StringGrid1, Direction::X, st.input.nx, st.input.xl);   // 1
+  read_dimensions(form.StringGrid2, Direction::Y, st.input.ny, st.input.ryl);  // 2
+  read_symbols(st, form.StringGrid3);                                          // 3
+  check_border(st);                                                            // 4
+  grid_to_computation(st);                                                     // 5
+  analyse_sections(st);                                                        // 6
   if (debug_on) {
     dump_w_section_1D(st.input.nx, "sc_x", st.checked.sc_x.data());
     dump_w_section_1D(st.input.ny, "sc_y", st.checked.sc_y.data());

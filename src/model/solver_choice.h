@@ -27,9 +27,12 @@ inline constexpr int kAutoCrossoverNodes = 20000;
 inline SolverKind solver_for(SolverChoice choice, int nnode, int refine, bool library_available) {
   if (!library_available) return SolverKind::Iccg;
   switch (choice) {
-    case SolverChoice::Iccg: return SolverKind::Iccg;
-    case SolverChoice::Hypre: return SolverKind::Hypre;
-    case SolverChoice::Auto: break;
+    case SolverChoice::Iccg:
+      return SolverKind::Iccg;
+    case SolverChoice::Hypre:
+      return SolverKind::Hypre;
+    case SolverChoice::Auto:
+      break;
   }
   return (refine > 1 || nnode >= kAutoCrossoverNodes) ? SolverKind::Hypre : SolverKind::Iccg;
 }
@@ -38,14 +41,19 @@ inline SolverKind solver_for(SolverChoice choice, int nnode, int refine, bool li
 // "iccg", "hypre".
 inline const char* solver_choice_name(SolverChoice c) {
   switch (c) {
-    case SolverChoice::Iccg: return "iccg";
-    case SolverChoice::Hypre: return "hypre";
-    case SolverChoice::Auto: break;
+    case SolverChoice::Iccg:
+      return "iccg";
+    case SolverChoice::Hypre:
+      return "hypre";
+    case SolverChoice::Auto:
+      break;
   }
   return "auto";
 }
 
-inline const char* solver_kind_name(SolverKind k) { return k == SolverKind::Hypre ? "hypre" : "iccg"; }
+inline const char* solver_kind_name(SolverKind k) {
+  return k == SolverKind::Hypre ? "hypre" : "iccg";
+}
 
 // Parses a name of solver_choice_name; false for any other text.
 inline bool parse_solver_choice(std::string_view text, SolverChoice& out) {

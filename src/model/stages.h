@@ -104,7 +104,7 @@ struct CalcMesh {
 
 struct Solution {
   SolverKind solver_used = SolverKind::Iccg;  // the solver that ran
-  Array1D<float> tem;  // [nnode] node temperatures (deg C)
+  Array1D<float> tem;                         // [nnode] node temperatures (deg C)
   // The same solution in 64 bits, dimensionless: θ = (T − t_out)/(t_in − t_out),
   // 1 at the indoor air and 0 at the outdoor air. The heat flows, the
   // coefficients derived from them and the temperature factor are taken from

@@ -15,7 +15,9 @@ std::string temperature_range_message(const std::string& field) {
   return field + "は-100～100℃の範囲で入力してください。";
 }
 
-bool temperature_in_range(float t) { return t >= kTemperatureMin && t <= kTemperatureMax; }
+bool temperature_in_range(float t) {
+  return t >= kTemperatureMin && t <= kTemperatureMax;
+}
 
 double contour_line_count(double step, double low, double high) {
   if (high < low) std::swap(low, high);

@@ -22,7 +22,7 @@ struct Verification {
   double gap = 0.0;       // |gain + loss| / max(gain, |loss|); 0 when both are 0
   double x_min = 0.0;     // smallest and largest node value
   double x_max = 0.0;
-  bool finite = true;     // every node value is a number
+  bool finite = true;  // every node value is a number
   int nodes = 0;
   // max |e| of A·e = r (dimensionless), after the corrections that the
   // estimate made (error_corrections, with error_iterations ICCG iterations).

@@ -12,8 +12,10 @@ namespace {
 
 // The X or Y dimension grid: ten values a row, with the row labels 00+, 10+...
 void build_dimension_grid(TextGrid& g, int count, const char* title) {
-  if (count > 10) g.resize(11, (count - 1) / 10 + 2);
-  else g.resize(count + 1, 2);
+  if (count > 10)
+    g.resize(11, (count - 1) / 10 + 2);
+  else
+    g.resize(count + 1, 2);
   g.cell(0, 0) = title;
   for (int c = 1; c < g.col_count(); ++c) g.cell(c, 0) = std::to_string(c);
   for (int r = 1; r < g.row_count(); ++r) g.cell(0, r) = std::to_string(r - 1) + "0+";
@@ -197,8 +199,7 @@ bool model_changed(const ModelState& st, const MainFormState& form) {
   return model_entries(st, form) != form.saved_entries;
 }
 
-std::vector<std::string> save_entered_model(const ModelState& st, const MainFormState& form,
-                                            const std::string& path) {
+std::vector<std::string> save_entered_model(const ModelState& st, const MainFormState& form, const std::string& path) {
   if (!st.model_alloc) throw UserError("保存するモデルがありません。");
   // The entered model in a state of its own, with the materials, the file
   // name and the indicator values of the one shown.

@@ -80,7 +80,6 @@ bool model_changed(const ModelState& st, const MainFormState& form);
 // throws UserError naming why the model cannot be saved (focused on the
 // faulty cell or field) before anything is written. Returns the values the
 // file writes as zero, as save_model_file does.
-std::vector<std::string> save_entered_model(const ModelState& st, const MainFormState& form,
-                                            const std::string& path);
+std::vector<std::string> save_entered_model(const ModelState& st, const MainFormState& form, const std::string& path);
 
 }  // namespace qz1

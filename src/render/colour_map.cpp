@@ -108,7 +108,8 @@ std::vector<double> MapScale::ticks() const {
   if (!log) {
     const double step = round_step(high - low, 5);
     const double eps = 1e-9 * step;
-    for (double v = std::ceil(low / step - 1e-9) * step; v <= high + eps; v += step) t.push_back(std::fabs(v) < eps ? 0.0 : v);
+    for (double v = std::ceil(low / step - 1e-9) * step; v <= high + eps; v += step)
+      t.push_back(std::fabs(v) < eps ? 0.0 : v);
     return t;
   }
   const int first = static_cast<int>(std::floor(std::log10(low)));
@@ -258,7 +259,8 @@ void draw_map_image(Canvas& c, const HeatField& f, const FigurePlacement& pl, co
   // Only the model's own rectangle can hold the wall.
   const QRect target(pl.x0, pl.y0, std::max(1, static_cast<int>(std::ceil(pl.W * pl.s))),
                      std::max(1, static_cast<int>(std::ceil(pl.H * pl.s))));
-  const double shrink = std::max(1.0, static_cast<double>(std::max(target.width(), target.height())) / kMaxMapImageSide);
+  const double shrink =
+      std::max(1.0, static_cast<double>(std::max(target.width(), target.height())) / kMaxMapImageSide);
   const int iw = std::max(1, static_cast<int>(target.width() / shrink));
   const int ih = std::max(1, static_cast<int>(target.height() / shrink));
   const QImage image = render_field_image(f, pl, target, iw, ih, s.view, s.scale, ms, c.faded());
@@ -463,8 +465,7 @@ bool drawFieldMap(Canvas& c, const ModelState& st, const ResultsSettings& s, con
   draw_colour_bar(c, l, ms, s.scale, flux ? "W/㎡" : "℃", flux ? std::nullopt : s.dew_point, levels);
   c.set_pen_colour(kBlack);
   c.set_brush_colour(kWhite);
-  for (size_t i = 0; i < legend.size(); ++i)
-    c.text_out(l.map.x, l.legend_y + static_cast<int>(i) * th, legend[i]);
+  for (size_t i = 0; i < legend.size(); ++i) c.text_out(l.map.x, l.legend_y + static_cast<int>(i) * th, legend[i]);
   // Last, so that nothing is drawn over the value: the coldest node of the
   // indoor surface, as the contour drawing marks it where the search by wall
   // type finds the same node, else as its indoor point ("◆").

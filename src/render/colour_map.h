@@ -57,8 +57,8 @@ MapScale flux_scale(const HeatField& f);
 // The colour bar stands right of the box.
 struct MapLayout {
   Box map;
-  Box bar;       // the colour bar itself
-  int label_x = 0;  // where its labels start
+  Box bar;           // the colour bar itself
+  int label_x = 0;   // where its labels start
   int legend_y = 0;  // first line of the flow legend
 };
 MapLayout field_map_layout(const Box& box, int th, int legend_lines);

@@ -282,8 +282,9 @@ MeshOffsets meshOffset(const ModelState& st) {
 }
 
 bool mesh_drawable(const ModelState& st) {
-  return st.calc_alloc && st.mesh.cnx >= 2 && st.mesh.cny >= 2 && st.mesh.xxl.size() >= st.mesh.cnx && st.mesh.yyl.size() >= st.mesh.cny &&
-         st.mesh.cmodel.cols() >= st.mesh.cnx && st.mesh.cmodel.rows() >= st.mesh.cny && st.mesh.ml.cols() >= st.mesh.cnx && st.mesh.ml.rows() >= st.mesh.cny &&
+  return st.calc_alloc && st.mesh.cnx >= 2 && st.mesh.cny >= 2 && st.mesh.xxl.size() >= st.mesh.cnx &&
+         st.mesh.yyl.size() >= st.mesh.cny && st.mesh.cmodel.cols() >= st.mesh.cnx &&
+         st.mesh.cmodel.rows() >= st.mesh.cny && st.mesh.ml.cols() >= st.mesh.cnx && st.mesh.ml.rows() >= st.mesh.cny &&
          st.mesh.nnode >= 0 && st.mesh.nnode <= st.solution.tem.size();
 }
 
@@ -659,9 +660,9 @@ double drawContours(Canvas& c, const ModelState& st, const Box& box, double step
     long long n = 0;
     while (level <= top) {
       const bool labels = label_skip >= 0 && n % (static_cast<long long>(label_skip) + 1) == 0;
-      drawContourLevel(c, f,
-                       ContourPen{static_cast<float>(level), kRed, pen_width, labels, false, coldest.value_box,
-                                  apart.value_box});
+      drawContourLevel(
+          c, f,
+          ContourPen{static_cast<float>(level), kRed, pen_width, labels, false, coldest.value_box, apart.value_box});
       mark = coldest;
       indoor = apart;
       // Above the warmest node a level has no line; the levels after it would

@@ -198,7 +198,7 @@ struct ColdestMark {
   std::string marker;
   std::string value;
   QRect marker_rect;
-  QRect value_box;  // frame included
+  QRect value_box;      // frame included
   Rgb colour = kBlack;  // of the marker, the frame and the value
 };
 // Measured with the canvas's present font.

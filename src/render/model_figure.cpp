@@ -14,8 +14,9 @@ namespace qz1::ui {
 namespace {
 
 bool grid_arrays_exist(const ModelState& st) {
-  return st.model_alloc && st.input.nx >= 1 && st.input.ny >= 1 && st.input.xl.size() >= st.input.nx && st.input.yl.size() >= st.input.ny &&
-         st.input.model.cols() >= st.input.nx && st.input.model.rows() >= st.input.ny;
+  return st.model_alloc && st.input.nx >= 1 && st.input.ny >= 1 && st.input.xl.size() >= st.input.nx &&
+         st.input.yl.size() >= st.input.ny && st.input.model.cols() >= st.input.nx &&
+         st.input.model.rows() >= st.input.ny;
 }
 
 // Sums xl[0..i] (or yl[0..j]) for every index, accumulated one term after

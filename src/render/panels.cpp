@@ -72,7 +72,8 @@ void section_entries(PanelPen& p, const ModelState& st) {
 // multiplier of a plain wall.
 void wall_part_entry(PanelPen& p, const ModelState& st) {
   if (st.checked.wall_type >= 2) {
-    for (int k = 0; k < 4; ++k) p.write(std::to_string(k + 1) + ": " + format_pattern(st.checked.tl_s[k], "#0.0000") + "   ");
+    for (int k = 0; k < 4; ++k)
+      p.write(std::to_string(k + 1) + ": " + format_pattern(st.checked.tl_s[k], "#0.0000") + "   ");
   } else {
     p.write("(" + format_pattern(st.checked.model_len, "#0.000") + " x " + std::to_string(st.input.model_type) + ")");
   }
@@ -81,7 +82,9 @@ void wall_part_entry(PanelPen& p, const ModelState& st) {
 // Marks every symbol index (without sign) that the calculation mesh holds.
 std::array<bool, kSymbolCount> mesh_symbols(const ModelState& st) {
   std::array<bool, kSymbolCount> flags{};
-  if (st.mesh.cnx <= 0 || st.mesh.cny <= 0 || st.mesh.cmodel.cols() < st.mesh.cnx || st.mesh.cmodel.rows() < st.mesh.cny) return flags;
+  if (st.mesh.cnx <= 0 || st.mesh.cny <= 0 || st.mesh.cmodel.cols() < st.mesh.cnx ||
+      st.mesh.cmodel.rows() < st.mesh.cny)
+    return flags;
   for (int i = 0; i < st.mesh.cnx; ++i)
     for (int j = 0; j < st.mesh.cny; ++j) {
       const int m = std::abs(static_cast<int>(st.mesh.cmodel[i][j]));

@@ -12,13 +12,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "text/format.h"
-#include "text/text_file.h"
 #include "indicators/heat_field.h"
 #include "render/colour_map.h"
 #include "render/contours.h"
 #include "render/model_figure.h"
 #include "render/panels.h"
+#include "text/format.h"
+#include "text/text_file.h"
 
 namespace qz1::ui {
 

@@ -9,9 +9,13 @@ namespace qz1 {
 
 namespace {
 
-bool is_blank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool is_blank(char c) {
+  return static_cast<unsigned char>(c) <= 0x20;
+}
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Length of the longest decimal-number prefix of s starting at pos, or 0.
 size_t number_length(std::string_view s, size_t pos) {

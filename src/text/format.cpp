@@ -98,8 +98,10 @@ void pattern_parts(const std::string& kept, int top_exp, const DigitPattern& d, 
   const int n = static_cast<int>(kept.size());
   for (int k = 0; k < n; ++k) {
     const int place = top_exp - k;
-    if (place >= 0) int_part.push_back(kept[k]);
-    else if (-place <= d.max_frac) frac_part.push_back(kept[k]);
+    if (place >= 0)
+      int_part.push_back(kept[k]);
+    else if (-place <= d.max_frac)
+      frac_part.push_back(kept[k]);
   }
   // Places between the last kept digit and the point (large values).
   const int lowest_place = top_exp - (n - 1);
@@ -125,8 +127,8 @@ std::string format_pattern(double v, const char* pattern) {
   std::string int_part, frac_part;
   pattern_parts(kept, top_exp, d, int_part, frac_part);
 
-  bool all_zero = int_part.find_first_not_of('0') == std::string::npos &&
-                  frac_part.find_first_not_of('0') == std::string::npos;
+  bool all_zero =
+      int_part.find_first_not_of('0') == std::string::npos && frac_part.find_first_not_of('0') == std::string::npos;
   std::string r;
   if (v < 0 && !all_zero) r.push_back('-');
   r += int_part;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "indicators/mesh_converged.h"
 #include "model/main_form_state.h"
 #include "model/model_state.h"
-#include "indicators/mesh_converged.h"
 #include "solver/refinement_study.h"
 #include "ui/dialogs.h"
 #include "ui/document.h"

@@ -12,11 +12,17 @@ namespace qz1::ui {
 ProgressRelay::ProgressRelay(QObject* receiver, Sinks sinks, const std::atomic<bool>* cancelled)
     : receiver_(receiver), sinks_(std::move(sinks)), cancelled_(cancelled) {}
 
-void ProgressRelay::log(const std::string& line) { add(Event{Kind::Log, line}, true); }
+void ProgressRelay::log(const std::string& line) {
+  add(Event{Kind::Log, line}, true);
+}
 
-void ProgressRelay::progress(int position) { add(Event{Kind::Progress, {}, position}, false); }
+void ProgressRelay::progress(int position) {
+  add(Event{Kind::Progress, {}, position}, false);
+}
 
-void ProgressRelay::step(int refine, int index) { add(Event{Kind::Step, {}, refine, index}, true); }
+void ProgressRelay::step(int refine, int index) {
+  add(Event{Kind::Step, {}, refine, index}, true);
+}
 
 void ProgressRelay::add(Event e, bool urgent) {
   if (cancelled_->load(std::memory_order_relaxed)) return;
@@ -34,7 +40,8 @@ void ProgressRelay::add(Event e, bool urgent) {
   posted_ = true;
   last_post_ = now;
   ++batches_;
-  QMetaObject::invokeMethod(receiver_, [self = shared_from_this()] { self->flush(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      receiver_, [self = shared_from_this()] { self->flush(); }, Qt::QueuedConnection);
 }
 
 void ProgressRelay::flush() {
@@ -212,7 +219,8 @@ int BackgroundJob::unfinished_threads() const {
 
 std::chrono::milliseconds BackgroundJob::last_stop_time() const {
   if (!last_cancelled_ || !last_cancelled_->ended) return std::chrono::milliseconds(-1);
-  const auto end = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(last_cancelled_->ended_ns.load()));
+  const auto end =
+      std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(last_cancelled_->ended_ns.load()));
   return std::chrono::duration_cast<std::chrono::milliseconds>(end - last_cancelled_->cancelled_at);
 }
 

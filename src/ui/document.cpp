@@ -1,10 +1,9 @@
 #include "ui/document.h"
 
 #include <QWidget>
+#include <algorithm>
 
 #include "ui/dialogs.h"
-
-#include <algorithm>
 
 namespace qz1::ui {
 

@@ -14,18 +14,18 @@
 #include <vector>
 
 #include "dxf/layer_map.h"
-#include "text/text_file.h"
-#include "ui/zoom_window.h"
 #include "model/symbols.h"
+#include "render/canvas.h"
+#include "render/fonts.h"
+#include "text/text_file.h"
 #include "ui/app_context.h"
 #include "ui/colour_swatch.h"
 #include "ui/dialogs.h"
-#include "render/fonts.h"
 #include "ui/layer_map_dialog.h"
 #include "ui/material_window.h"
 #include "ui/memo_windows.h"
 #include "ui/psi_window.h"
-#include "render/canvas.h"
+#include "ui/zoom_window.h"
 
 namespace qz1::ui {
 
@@ -255,10 +255,10 @@ TForm_cal2d::TForm_cal2d(AppContext& ctx) : QMainWindow(nullptr), ctx_(ctx) {
   units_box->setGeometry(units_left, 5, kUnitsBoxWidth, 23);
   units_box->setToolTip("図面の座標の単位（ファイルの単位：$INSUNITS のとおり、なければ mm）");
   const std::pair<const char*, DxfUnits> units[] = {{"ファイルの単位", DxfUnits::FromFile},
-                                                     {"mm", DxfUnits::Millimetre},
-                                                     {"cm", DxfUnits::Centimetre},
-                                                     {"m", DxfUnits::Metre},
-                                                     {"インチ", DxfUnits::Inch}};
+                                                    {"mm", DxfUnits::Millimetre},
+                                                    {"cm", DxfUnits::Centimetre},
+                                                    {"m", DxfUnits::Metre},
+                                                    {"インチ", DxfUnits::Inch}};
   for (const auto& [text, u] : units) units_box->addItem(text, static_cast<int>(u));
 
   SText = new QLabel(SpeedBar);
@@ -412,7 +412,8 @@ void TForm_cal2d::apply_layer_choices(const LayerMapDialog& dialog) {
   handle([this, &dialog] {
     if (!drawing_.loaded()) return;
     // Refused outlines throw here, before the picture or the model change.
-    const LayerPainting painting = paint_by_layers(drawing_, read_info_.segments, read_info_.layers, dialog.layer_map());
+    const LayerPainting painting =
+        paint_by_layers(drawing_, read_info_.segments, read_info_.layers, dialog.layer_map());
     apply_layer_painting(ctx_.st, drawing_, painting);
     draw_picture();
     repaint_regions();

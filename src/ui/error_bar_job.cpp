@@ -7,7 +7,9 @@
 
 namespace qz1::ui {
 
-ErrorBarJob::~ErrorBarJob() { cancel(); }
+ErrorBarJob::~ErrorBarJob() {
+  cancel();
+}
 
 void ErrorBarJob::cancel() {
   if (cancel_) cancel_->store(true);
@@ -17,11 +19,11 @@ void ErrorBarJob::cancel() {
 }
 
 void ErrorBarJob::start(const ModelState& st, const ErrorBarOptions& options,
-                        std::function<void(const MeshConverged&)> done, std::function<void(int)> step,
-                        Study study) {
-  if (!study) study = [](const ModelState& s, const ErrorBarOptions& o, const std::function<void(int, int)>& on_step) {
-    return run_error_bars(s, o, on_step);
-  };
+                        std::function<void(const MeshConverged&)> done, std::function<void(int)> step, Study study) {
+  if (!study)
+    study = [](const ModelState& s, const ErrorBarOptions& o, const std::function<void(int, int)>& on_step) {
+      return run_error_bars(s, o, on_step);
+    };
   cancel();
   // MPI, under the multigrid solver, starts on this thread, before the
   // study's thread uses it.
@@ -39,26 +41,35 @@ void ErrorBarJob::start(const ModelState& st, const ErrorBarOptions& options,
   ErrorBarOptions o = options;
   o.cancel = cancelled.get();
   QObject* app = QCoreApplication::instance();
-  thread_ = std::thread([copy, o, cancelled, finished, done = std::move(done), step = std::move(step),
-                         study = std::move(study), app] {
-    MeshConverged m;
-    try {
-      m = study(*copy, o, [&](int r, int) {
-        if (step && app && !cancelled->load())
-          QMetaObject::invokeMethod(app, [step, r, cancelled] { if (!cancelled->load()) step(r); }, Qt::QueuedConnection);
+  thread_ = std::thread(
+      [copy, o, cancelled, finished, done = std::move(done), step = std::move(step), study = std::move(study), app] {
+        MeshConverged m;
+        try {
+          m = study(*copy, o, [&](int r, int) {
+            if (step && app && !cancelled->load())
+              QMetaObject::invokeMethod(
+                  app,
+                  [step, r, cancelled] {
+                    if (!cancelled->load()) step(r);
+                  },
+                  Qt::QueuedConnection);
+          });
+        } catch (...) {
+          // A step refused for want of memory ends the study like any other
+          // refusal; anything else leaves it without a result.
+          m = MeshConverged{};
+          m.stop_reason = "the study failed";
+          m.stop_reason_ja = "誤差評価の計算に失敗しました";
+        }
+        finished->store(true);
+        if (app && !cancelled->load())
+          QMetaObject::invokeMethod(
+              app,
+              [done, m, cancelled] {
+                if (!cancelled->load() && done) done(m);
+              },
+              Qt::QueuedConnection);
       });
-    } catch (...) {
-      // A step refused for want of memory ends the study like any other
-      // refusal; anything else leaves it without a result.
-      m = MeshConverged{};
-      m.stop_reason = "the study failed";
-      m.stop_reason_ja = "誤差評価の計算に失敗しました";
-    }
-    finished->store(true);
-    if (app && !cancelled->load())
-      QMetaObject::invokeMethod(app, [done, m, cancelled] { if (!cancelled->load() && done) done(m); },
-                                Qt::QueuedConnection);
-  });
 }
 
 }  // namespace qz1::ui

@@ -41,10 +41,8 @@ const SideItem kSides[] = {
 };
 // Without a side of its own, the outdoor strip is the one opposite the indoor.
 const SideItem kOutdoorSides[] = {
-    {"室外側：室内側の反対", std::nullopt, ""},
-    {"室外側：下", DrawingSide::Bottom, "bottom"},
-    {"室外側：上", DrawingSide::Top, "top"},
-    {"室外側：左", DrawingSide::Left, "left"},
+    {"室外側：室内側の反対", std::nullopt, ""},  {"室外側：下", DrawingSide::Bottom, "bottom"},
+    {"室外側：上", DrawingSide::Top, "top"},     {"室外側：左", DrawingSide::Left, "left"},
     {"室外側：右", DrawingSide::Right, "right"},
 };
 
@@ -202,18 +200,18 @@ std::string LayerMapDialog::map_text() const {
     if (symbol == kLayerUnassigned) continue;
     const std::string name = layer_display_name(layers_[i]);
     // The file's own characters in a name would read back as something else.
-    if (name.empty() || name.find_first_of("=#;") != std::string::npos || name.front() == '@' ||
-        name.front() == ' ' || name.back() == ' ')
-      throw UserError("画層「" + name +
-                      "」は対応表に書けません（名前が空か、名前に = # ; があるか、@ や空白で始まるか、空白で終わります）。"
-                      "この画層を未指定にするか、図面の画層名を変えてください。");
+    if (name.empty() || name.find_first_of("=#;") != std::string::npos || name.front() == '@' || name.front() == ' ' ||
+        name.back() == ' ')
+      throw UserError(
+          "画層「" + name +
+          "」は対応表に書けません（名前が空か、名前に = # ; があるか、@ や空白で始まるか、空白で終わります）。"
+          "この画層を未指定にするか、図面の画層名を変えてください。");
     text += name + " = " + (symbol < 0 ? std::string("-") : std::string(1, standard_symbol(symbol))) + "\n";
   }
   if (indoor() && outdoor() && *indoor() == *outdoor())
     throw UserError("室内側と室外側が同じ辺です。別の辺を選んでください。");
   const int in = side_box->currentIndex();
-  if (in > 0 && in < static_cast<int>(std::size(kSides)))
-    text += std::string("@indoor = ") + kSides[in].keyword + "\n";
+  if (in > 0 && in < static_cast<int>(std::size(kSides))) text += std::string("@indoor = ") + kSides[in].keyword + "\n";
   const int out = outdoor_box->currentIndex();
   if (out > 0 && out < static_cast<int>(std::size(kOutdoorSides)))
     text += std::string("@outdoor = ") + kOutdoorSides[out].keyword + "\n";

@@ -8,14 +8,14 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QScrollBar>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QToolButton>
 #include <QUrl>
@@ -33,18 +33,18 @@
 #include "model/model_check.h"
 #include "model/model_file.h"
 #include "model/workflow.h"
+#include "render/fonts.h"
 #include "solver/calc_driver.h"
 #include "solver/calculate.h"
 #include "solver/refinement_study.h"
-#include "ui/settings_window.h"
 #include "ui/app_context.h"
 #include "ui/drawing_window.h"
-#include "render/fonts.h"
 #include "ui/material_window.h"
 #include "ui/progress_window.h"
 #include "ui/psi_window.h"
 #include "ui/results/results_window.h"
 #include "ui/results/stale_results.h"
+#include "ui/settings_window.h"
 #include "ui/text_grid_view.h"
 #include "ui/tool_icons.h"
 
@@ -100,8 +100,10 @@ GridHeights fit_grid_heights(int x_grid, int y_grid, int room) {
   const int half = std::max(budget / 2, kMinDimGridHeight);
   GridHeights h{std::min(x_grid, half), std::min(y_grid, half)};
   const int left = std::max(budget - h.x_grid - h.y_grid, 0);
-  if (h.x_grid < x_grid) h.x_grid = std::min(x_grid, h.x_grid + left);
-  else if (h.y_grid < y_grid) h.y_grid = std::min(y_grid, h.y_grid + left);
+  if (h.x_grid < x_grid)
+    h.x_grid = std::min(x_grid, h.x_grid + left);
+  else if (h.y_grid < y_grid)
+    h.y_grid = std::min(y_grid, h.y_grid + left);
   return h;
 }
 
@@ -316,7 +318,8 @@ void TForm_QZ1::build_menu() {
   docs1->setShortcut(QKeySequence::HelpContents);
   about1 = add(help, "about1", "QZ1について");
   connect(docs1, &QAction::triggered, this, [this] { handle([this] { show_documentation(); }); });
-  connect(about1, &QAction::triggered, this, [this] { handle([this] { ctx_.dialogs.message(this, about_text(ctx_.default_material_file)); }); });
+  connect(about1, &QAction::triggered, this,
+          [this] { handle([this] { ctx_.dialogs.message(this, about_text(ctx_.default_material_file)); }); });
 
   connect(N2, &QAction::triggered, this, [this] { handle([this] { New_model(); }); });
   connect(N1, &QAction::triggered, this, [this] { handle([this] { Open_model(); }); });
@@ -619,17 +622,19 @@ std::string documentation_file(const std::vector<std::string>& folders) {
   return "";
 }
 
-std::string documentation_file() { return documentation_file(documentation_folders()); }
+std::string documentation_file() {
+  return documentation_file(documentation_folders());
+}
 
 void TForm_QZ1::show_documentation() {
   const std::string file = documentation_file();
   if (file.empty()) {
     const std::string where = installed_documentation_folder();
-    ctx_.dialogs.message(this, "ドキュメントを開けません。" +
-                                   (where.empty() ? std::string("インストール先のドキュメントが見つかりません。")
-                                                  : "インストール先のドキュメント「" + where +
-                                                        "/README.md」が見つかりません。") +
-                                   "\nドキュメントはソースの README.md と docs フォルダにもあります。");
+    ctx_.dialogs.message(
+        this, "ドキュメントを開けません。" +
+                  (where.empty() ? std::string("インストール先のドキュメントが見つかりません。")
+                                 : "インストール先のドキュメント「" + where + "/README.md」が見つかりません。") +
+                  "\nドキュメントはソースの README.md と docs フォルダにもあります。");
     return;
   }
   if (!document_opener()(file))
@@ -697,7 +702,8 @@ void TForm_QZ1::show_results_window() {
 
 void TForm_QZ1::BitBtnClick(QObject* sender) {
   const bool calculation = sender == BitBtn5 || sender == SB_cal_tbc;
-  if ((calculation || sender == BitBtn3 || sender == SB_cal_AU) && ctx_.doc.refuse_while_calculating(ctx_.dialogs, this))
+  if ((calculation || sender == BitBtn3 || sender == SB_cal_AU) &&
+      ctx_.doc.refuse_while_calculating(ctx_.dialogs, this))
     return;
   // A calculation switches the results window to the model view when its
   // outcome comes: until then the results it shows stay in sight.
@@ -780,7 +786,7 @@ void TForm_QZ1::start_calculation() {
     settings.refine = ctx_.st.refine;
     settings.solver = ctx_.st.solver;
     work = [this, outcome, input = std::move(input), settings, base](const std::atomic<bool>& cancel,
-                                                                      ProgressRelay& relay) {
+                                                                     ProgressRelay& relay) {
       CalcSettings s = settings;
       s.cb = relay.callbacks(base);
       s.cancel = &cancel;
@@ -799,7 +805,7 @@ void TForm_QZ1::start_calculation() {
     CalcSettings settings;
     settings.solver = ctx_.st.solver;
     work = [this, outcome, input = std::move(input), settings, options, base](const std::atomic<bool>& cancel,
-                                                                               ProgressRelay& relay) {
+                                                                              ProgressRelay& relay) {
       CalcSettings s = settings;
       s.cb = relay.callbacks(base);
       s.cancel = &cancel;

@@ -108,12 +108,12 @@ class TForm_QZ1 : public QMainWindow {
   // 温度・熱流分布の保存（CSV）/（VTK）: the field of the results.
   QAction* result_field_csv;
   QAction* result_field_vtk;
-  QAction* result_psi;   // ψ・結露判定
-  QAction* Exit1;        // 終了
-  QAction* set_tem;      // 温度条件
-  QAction* N9;           // 物性値テーブル
-  QAction* docs1;        // ヘルプ > ドキュメント
-  QAction* about1;       // ヘルプ > QZ1について
+  QAction* result_psi;  // ψ・結露判定
+  QAction* Exit1;       // 終了
+  QAction* set_tem;     // 温度条件
+  QAction* N9;          // 物性値テーブル
+  QAction* docs1;       // ヘルプ > ドキュメント
+  QAction* about1;      // ヘルプ > QZ1について
 
  protected:
   void showEvent(QShowEvent* event) override;

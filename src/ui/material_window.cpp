@@ -11,10 +11,10 @@
 #include "materials/material_file.h"
 #include "materials/material_table.h"
 #include "model/errors.h"
-#include "ui/app_context.h"
-#include "ui/drawing_window.h"
-#include "ui/colour_swatch.h"
 #include "render/fonts.h"
+#include "ui/app_context.h"
+#include "ui/colour_swatch.h"
+#include "ui/drawing_window.h"
 
 namespace qz1::ui {
 

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/main_window.h"
-#include "ui/app_context.h"
 #include "render/fonts.h"
+#include "ui/app_context.h"
+#include "ui/main_window.h"
 
 namespace qz1::ui {
 

@@ -18,14 +18,14 @@
 #include <cmath>
 
 #include "model/errors.h"
+#include "render/canvas.h"
+#include "render/fonts.h"
+#include "render/model_figure.h"
 #include "solver/calculate.h"
 #include "text/convert.h"
 #include "text/format.h"
-#include "ui/main_window.h"
 #include "ui/app_context.h"
-#include "render/fonts.h"
-#include "render/canvas.h"
-#include "render/model_figure.h"
+#include "ui/main_window.h"
 #include "ui/results/results_window.h"
 #include "ui/results/stale_results.h"
 
@@ -41,8 +41,7 @@ constexpr Rgb kMarkerColour = 0xE00000;
 
 const char* const kTitle = "ψ・結露判定";
 const char* const kNotCheckedText = "判定： 未判定（「結露判定」を押してください）";
-const char* const kStaleTemperaturesText =
-    "温度条件が計算の後で変更されています。熱橋係数の計算をやり直してください。";
+const char* const kStaleTemperaturesText = "温度条件が計算の後で変更されています。熱橋係数の計算をやり直してください。";
 const char* const kStaleModelText =
     "モデルまたは計算条件が計算の後で変更されています。熱橋係数の計算をやり直してください。";
 const char* const kNoSurfacePointText = "室内側の表面の点が見つかりません";
@@ -208,9 +207,8 @@ void PsiFigure::paintEvent(QPaintEvent*) {
   label_box_ = QRect(lx, ly, tw, th);
 
   // What the mark is, under the figure.
-  const std::string caption =
-      rsi_ > 0 ? "⊕ 室内表面の最低温度点（Rsi = " + float_to_str(rsi_) + " ㎡K/W）"
-               : std::string("⊕ 室内表面の最低温度点（モデルの表面熱抵抗）");
+  const std::string caption = rsi_ > 0 ? "⊕ 室内表面の最低温度点（Rsi = " + float_to_str(rsi_) + " ㎡K/W）"
+                                       : std::string("⊕ 室内表面の最低温度点（モデルの表面熱抵抗）");
   c.set_font_colour(kBlack);
   c.set_brush_colour(kWhite);
   c.text_out(kFigureMargin, height() - caption_height(*this) + kFigureMargin / 2, caption);
@@ -381,12 +379,12 @@ void PsiWindow::refresh() {
   } else {
     l2d_label->setText(q("二次元熱流の結合係数 L2D = " + f4(psi_.l2d) + " W/(m·K)"));
   }
-  temperature_label->setText(q("温度条件 室内 θi = " + format_pattern(st.input.t_in, "#0.0") + "℃  室外 θe = " +
-                               format_pattern(st.input.t_out, "#0.0") + "℃"));
+  temperature_label->setText(q("温度条件 室内 θi = " + format_pattern(st.input.t_in, "#0.0") +
+                               "℃  室外 θe = " + format_pattern(st.input.t_out, "#0.0") + "℃"));
   fill_table();
 
-  cond_ = results && !stale ? evaluate_condensation(st, rh_, has_check_ ? check_ : SurfaceCheck{})
-                            : CondensationResult{};
+  cond_ =
+      results && !stale ? evaluate_condensation(st, rh_, has_check_ ? check_ : SurfaceCheck{}) : CondensationResult{};
   // While a calculation runs, the check cannot start; while the check runs,
   // its button stops it.
   check_button->setText(check_running_ ? kStopCheckText : kCheckText);
@@ -417,8 +415,12 @@ void PsiWindow::fill_table() {
   if (psi_.available) {
     for (int k = 0; k < kLengthConventionCount; ++k) {
       const PsiConvention& c = psi_.conventions[static_cast<size_t>(k)];
-      const std::string cells[kPsiColumns] = {convention_words_ja(c.convention), elements_text(c), f4(c.sum_ul),
-                                              f4(c.psi), converged_psi_text(k), declared_psi_text(k)};
+      const std::string cells[kPsiColumns] = {convention_words_ja(c.convention),
+                                              elements_text(c),
+                                              f4(c.sum_ul),
+                                              f4(c.psi),
+                                              converged_psi_text(k),
+                                              declared_psi_text(k)};
       for (int col = 0; col < kPsiColumns; ++col) {
         auto* item = new QTableWidgetItem(q(cells[col]));
         if (col >= 2) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -464,11 +466,10 @@ void PsiWindow::show_condensation() {
   }
   for (QLabel* l : figures) l->setVisible(true);
 
-  dew_label->setText(q("露点温度 θdp = " + format_pattern(r.dew_point, "#0.0") + " ℃（室内相対湿度 " +
-                       float_to_str(r.rh) + " %）"));
+  dew_label->setText(
+      q("露点温度 θdp = " + format_pattern(r.dew_point, "#0.0") + " ℃（室内相対湿度 " + float_to_str(r.rh) + " %）"));
   mould_label->setText(q("カビ発生限界温度（表面相対湿度80%） = " + format_pattern(r.mould_threshold, "#0.0") + " ℃"));
-  if (r.f_min_defined)
-    f_min_label->setText(q("必要温度差係数 fRsi,min = " + format_pattern(r.f_rsi_min, "#0.000")));
+  if (r.f_min_defined) f_min_label->setText(q("必要温度差係数 fRsi,min = " + format_pattern(r.f_rsi_min, "#0.000")));
   f_min_label->setVisible(r.f_min_defined);
 
   auto point_text = [](const std::string& head, const SurfacePoint& p) {
@@ -501,14 +502,14 @@ void PsiWindow::show_condensation() {
                       " ± " + format_uncertainty(check.bars.theta_si_min.estimate.uncertainty, "#0.00") + " ℃");
     check_point_label->setText(check_text);
     if (r.verdict == Verdict::not_checked) {
-      verdict_label->setText(q(std::string("判定： ") + verdict_words_ja(r.verdict) + "（" + kNoSurfacePointText + "）"));
+      verdict_label->setText(
+          q(std::string("判定： ") + verdict_words_ja(r.verdict) + "（" + kNoSurfacePointText + "）"));
     } else {
       std::string verdict = std::string("判定： ") + verdict_words_ja(r.verdict) + "（露点との差 " +
                             signed_1(r.margin_dew) + " K、カビ限界との差 " + signed_1(r.margin_mould) + " K）";
       // The verdict of the mesh-converged surface temperature where its bar
       // could change it, or where it differs.
-      if (r.verdict_converged != Verdict::not_checked &&
-          (r.verdict_converged != r.verdict || !r.verdict_within_bar))
+      if (r.verdict_converged != Verdict::not_checked && (r.verdict_converged != r.verdict || !r.verdict_within_bar))
         verdict += std::string("、メッシュ収束値では ") + verdict_words_ja(r.verdict_converged) +
                    (r.verdict_within_bar ? "" : "（不確かさの範囲で判定が変わります）");
       verdict_label->setText(q(verdict));
@@ -539,7 +540,7 @@ void PsiWindow::CheckClick() {
     const CoreCallbacks base = ctx_.st.cb;
     auto check = std::make_shared<SurfaceCheck>();
     BackgroundJob::Work work = [this, copy, rsi, rh, base, check](const std::atomic<bool>& cancel,
-                                                                 ProgressRelay& relay) -> BackgroundJob::Delivery {
+                                                                  ProgressRelay& relay) -> BackgroundJob::Delivery {
       copy->cb = relay.callbacks(base);
       // The solver looks at the flag once an iteration, through its progress.
       copy->cb.progress = [&cancel, &relay](int position) {
@@ -623,6 +624,5 @@ void psi_model_changed() {
     g_window->refresh();
   }
 }
-
 
 }  // namespace qz1::ui

@@ -140,5 +140,4 @@ PsiWindow* psi_window();
 // stamp of the results.
 void psi_model_changed();
 
-
 }  // namespace qz1::ui

@@ -2,16 +2,16 @@
 
 #include <QApplication>
 
-#include "ui/main_window.h"
-#include "ui/settings_window.h"
-#include "ui/zoom_window.h"
+#include "render/fonts.h"
 #include "ui/app_context.h"
 #include "ui/drawing_window.h"
-#include "render/fonts.h"
+#include "ui/main_window.h"
 #include "ui/material_window.h"
 #include "ui/memo_windows.h"
 #include "ui/progress_window.h"
 #include "ui/results/results_window.h"
+#include "ui/settings_window.h"
+#include "ui/zoom_window.h"
 
 namespace qz1::ui {
 

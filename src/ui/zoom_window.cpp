@@ -10,11 +10,11 @@
 #include <limits>
 #include <vector>
 
-#include "ui/main_window.h"
+#include "render/canvas.h"
+#include "render/fonts.h"
 #include "ui/app_context.h"
 #include "ui/drawing_window.h"
-#include "render/fonts.h"
-#include "render/canvas.h"
+#include "ui/main_window.h"
 
 namespace qz1::ui {
 

@@ -41,8 +41,10 @@ TEST_P(StandardStreams, GiveTheirOutputAndStatus) {
   const BatchOutput r = run_batch(args, setup);
   EXPECT_EQ(r.status, c.status) << r.err;
   EXPECT_EQ(r.out.rfind(c.out_starts, 0), 0u) << r.out.substr(0, 200);
-  if (*c.err_part) EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
-  else EXPECT_EQ(r.err, "");
+  if (*c.err_part)
+    EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+  else
+    EXPECT_EQ(r.err, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,11 +55,23 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"model_from_empty_stdin", {"-"}, false, 1, "", "error (reading the model from standard input)"},
         StreamCase{"csv_to_stdout", {"EXAMPLE", "--csv", "-"}, false, 0, "model_file,wall_type,", ""},
         StreamCase{"json_from_stdin", {"-", "--json"}, true, 0, "{", ""},
-        StreamCase{"two_documents_on_stdout", {"EXAMPLE", "--json", "--report", "-"}, false, 2, "",
+        StreamCase{"two_documents_on_stdout",
+                   {"EXAMPLE", "--json", "--report", "-"},
+                   false,
+                   2,
+                   "",
                    "only one of --json, --report - and --csv - can write to standard output"},
-        StreamCase{"page_to_stdout", {"EXAMPLE", "--page", "-"}, false, 2, "",
+        StreamCase{"page_to_stdout",
+                   {"EXAMPLE", "--page", "-"},
+                   false,
+                   2,
+                   "",
                    "--page: '-' (standard output) is only for --report and --csv"},
-        StreamCase{"materials_from_stdin", {"-", "--materials", "-"}, true, 2, "",
+        StreamCase{"materials_from_stdin",
+                   {"-", "--materials", "-"},
+                   true,
+                   2,
+                   "",
                    "--materials: '-' (standard input) is only for the model file"}),
     [](const ::testing::TestParamInfo<StreamCase>& i) { return std::string(i.param.name); });
 
@@ -138,32 +152,33 @@ TEST_P(UnitGuards, RefuseLengthsInMillimetresUnlessForced) {
   const BatchOutput r = run_batch(args);
   EXPECT_EQ(r.status, c.status) << r.err;
   for (const std::string& part : c.on_stderr) EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
-  if (c.on_stderr.empty()) { EXPECT_EQ(r.err, ""); }
+  if (c.on_stderr.empty()) {
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnitGuards,
-    ::testing::Values(
-        UnitCase{"metres", wall(0.5, 1.0), {}, 0, {}},
-        UnitCase{"pitch_in_millimetres",
-                 wall(0.5, 1.0),
-                 {"--pitch", "2900"},
-                 1,
-                 {"error (average transmittance): 熱橋ピッチ「2900」が50 mを超えています。", kMillimetreHint,
-                  "(--force calculates all the same)"}},
-        UnitCase{"pitch_in_millimetres_forced",
-                 wall(0.5, 1.0),
-                 {"--pitch", "2900", "--force"},
-                 0,
-                 {"qz1-batch: 熱橋ピッチ「2900」が50 mを超えています。", kMillimetreHint}},
-        UnitCase{"widths_in_millimetres",
-                 wall(50, 100, {20, 15}),
-                 {},
-                 1,
-                 {"モデルの幅（X方向寸法の合計）100.0 mが50 mを超えています。",
-                  "X方向寸法 1列目 50.0 mが10 mを超えています。", "Y方向寸法 2行目 20.0 mが10 mを超えています。",
-                  kMillimetreHint}},
-        UnitCase{"pitch_of_50_m_and_columns_of_10_m", wall(10, 50), {}, 0, {}}),
+    ::testing::Values(UnitCase{"metres", wall(0.5, 1.0), {}, 0, {}},
+                      UnitCase{"pitch_in_millimetres",
+                               wall(0.5, 1.0),
+                               {"--pitch", "2900"},
+                               1,
+                               {"error (average transmittance): 熱橋ピッチ「2900」が50 mを超えています。",
+                                kMillimetreHint, "(--force calculates all the same)"}},
+                      UnitCase{"pitch_in_millimetres_forced",
+                               wall(0.5, 1.0),
+                               {"--pitch", "2900", "--force"},
+                               0,
+                               {"qz1-batch: 熱橋ピッチ「2900」が50 mを超えています。", kMillimetreHint}},
+                      UnitCase{"widths_in_millimetres",
+                               wall(50, 100, {20, 15}),
+                               {},
+                               1,
+                               {"モデルの幅（X方向寸法の合計）100.0 mが50 mを超えています。",
+                                "X方向寸法 1列目 50.0 mが10 mを超えています。",
+                                "Y方向寸法 2行目 20.0 mが10 mを超えています。", kMillimetreHint}},
+                      UnitCase{"pitch_of_50_m_and_columns_of_10_m", wall(10, 50), {}, 0, {}}),
     [](const ::testing::TestParamInfo<UnitCase>& i) { return std::string(i.param.name); });
 
 TEST(PitchEquality, APitchEqualToTheModelLengthIsAcceptedAfterHalvingEveryCell) {
@@ -177,8 +192,8 @@ TEST(PitchEquality, APitchEqualToTheModelLengthIsAcceptedAfterHalvingEveryCell) 
   }
   m.heights = {0.15, 0.05};
   const std::string inner(m.widths.size(), '1');
-  m.rows = {"Z" + std::string(m.widths.size(), 'X') + "Z", "Z" + inner + "Z", "Z" + std::string(m.widths.size(), '2') + "Z",
-            "Z" + std::string(m.widths.size(), 'V') + "Z"};
+  m.rows = {"Z" + std::string(m.widths.size(), 'X') + "Z", "Z" + inner + "Z",
+            "Z" + std::string(m.widths.size(), '2') + "Z", "Z" + std::string(m.widths.size(), 'V') + "Z"};
   const BatchOutput r = run_batch({model_file(dir, "halved.qz1", m), "--pitch", "0.455", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
   const JsonValue j = parse_json(r.out);
@@ -265,13 +280,14 @@ TEST_P(StudyUsages, AreRefusedBeforeAnyModelRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, StudyUsages,
-    ::testing::Values(StudyUsage{"report_without_name", {"--report", "r.out"}, "--report: with several models the name needs {name}"},
-                      StudyUsage{"page_without_name", {"--page", "p.png"}, "--page: with several models the name needs {name}"},
-                      StudyUsage{"one_json_document", {"--json"}, "with several models use --json-lines"},
-                      StudyUsage{"stdin_among_several", {"-"}, "'-' (standard input) can only be the one model file"},
-                      StudyUsage{"report_to_stdout", {"--report", "-"}, "several models cannot share standard output"},
-                      StudyUsage{"no_jobs", {"--jobs", "0"}, "--jobs: '0' is not between 1 and 1024"},
-                      StudyUsage{"jobs_not_a_number", {"--jobs=many"}, "--jobs needs a whole number"}),
+    ::testing::Values(
+        StudyUsage{"report_without_name", {"--report", "r.out"}, "--report: with several models the name needs {name}"},
+        StudyUsage{"page_without_name", {"--page", "p.png"}, "--page: with several models the name needs {name}"},
+        StudyUsage{"one_json_document", {"--json"}, "with several models use --json-lines"},
+        StudyUsage{"stdin_among_several", {"-"}, "'-' (standard input) can only be the one model file"},
+        StudyUsage{"report_to_stdout", {"--report", "-"}, "several models cannot share standard output"},
+        StudyUsage{"no_jobs", {"--jobs", "0"}, "--jobs: '0' is not between 1 and 1024"},
+        StudyUsage{"jobs_not_a_number", {"--jobs=many"}, "--jobs needs a whole number"}),
     [](const ::testing::TestParamInfo<StudyUsage>& i) { return std::string(i.param.name); });
 
 }  // namespace

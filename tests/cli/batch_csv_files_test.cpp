@@ -43,48 +43,47 @@ TEST_P(FailedCsvOutput, FailsTheRunWithNothingOnStdout) {
     const BatchOutput r = run_batch({example("corner.qz1"), "--csv", csv, "--no-error-bars", format});
     EXPECT_EQ(r.status, 1) << format << "\n" << r.err;
     EXPECT_EQ(r.out, "") << format << ": a failed run prints no results";
-    EXPECT_NE(r.err.find("(appending to the table): --csv: '" + csv + "': " + c.expected), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("(appending to the table): --csv: '" + csv + "': " + c.expected), std::string::npos) << r.err;
     if (regular) {
       EXPECT_EQ(read_bytes(csv), bytes) << "the table was left as it was";
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, FailedCsvOutput,
-    ::testing::Values(FailedOutputCase{"fifo",
-                                       [](const TempDir& d) {
-                                         const std::string p = d.file("pipe.csv");
-                                         EXPECT_EQ(mkfifo(p.c_str(), 0644), 0);
-                                         return p;
-                                       },
-                                       "not a regular file"},
-                      FailedOutputCase{"device",
-                                       [](const TempDir& d) {
-                                         const std::string p = d.file("null.csv");
-                                         std::filesystem::create_symlink("/dev/null", p);
-                                         return p;
-                                       },
-                                       "not a regular file"},
-                      FailedOutputCase{"foreign_table",
-                                       [](const TempDir& d) {
-                                         const std::string p = d.file("other.csv");
-                                         write_file(p, "name,value\r\nsomething,1\r\n");
-                                         return p;
-                                       },
-                                       "its first line is not the header"},
-                      // The superuser may open it; it is refused all the same.
-                      FailedOutputCase{"write_protected",
-                                       [](const TempDir& d) {
-                                         const std::string p = d.file("locked.csv");
-                                         write_file(p, "");
-                                         EXPECT_EQ(chmod(p.c_str(), 0444), 0);
-                                         return p;
-                                       },
-                                       geteuid() == 0 ? "the file is write-protected"
-                                                      : "the file could not be opened (Permission denied)"}),
-    [](const ::testing::TestParamInfo<FailedOutputCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outputs, FailedCsvOutput,
+                         ::testing::Values(FailedOutputCase{"fifo",
+                                                            [](const TempDir& d) {
+                                                              const std::string p = d.file("pipe.csv");
+                                                              EXPECT_EQ(mkfifo(p.c_str(), 0644), 0);
+                                                              return p;
+                                                            },
+                                                            "not a regular file"},
+                                           FailedOutputCase{"device",
+                                                            [](const TempDir& d) {
+                                                              const std::string p = d.file("null.csv");
+                                                              std::filesystem::create_symlink("/dev/null", p);
+                                                              return p;
+                                                            },
+                                                            "not a regular file"},
+                                           FailedOutputCase{"foreign_table",
+                                                            [](const TempDir& d) {
+                                                              const std::string p = d.file("other.csv");
+                                                              write_file(p, "name,value\r\nsomething,1\r\n");
+                                                              return p;
+                                                            },
+                                                            "its first line is not the header"},
+                                           // The superuser may open it; it is refused all the same.
+                                           FailedOutputCase{"write_protected",
+                                                            [](const TempDir& d) {
+                                                              const std::string p = d.file("locked.csv");
+                                                              write_file(p, "");
+                                                              EXPECT_EQ(chmod(p.c_str(), 0444), 0);
+                                                              return p;
+                                                            },
+                                                            geteuid() == 0
+                                                                ? "the file is write-protected"
+                                                                : "the file could not be opened (Permission denied)"}),
+                         [](const ::testing::TestParamInfo<FailedOutputCase>& i) { return std::string(i.param.name); });
 
 // ---- the table is UTF-8 --------------------------------------------------------
 
@@ -117,8 +116,7 @@ TEST_P(CsvFileNames, AreWrittenAsUtf8) {
 INSTANTIATE_TEST_SUITE_P(Outputs, CsvFileNames,
                          ::testing::Values(FileNameCase{"utf8_kept", "壁.qz1", "/壁.qz1"},
                                            FileNameCase{"latin1_byte", "w\xE4nde.qz1", "/w\xEF\xBF\xBDnde.qz1"},
-                                           FileNameCase{"shift_jis", "\x95\xC7.qz1",
-                                                        "/\xEF\xBF\xBD\xEF\xBF\xBD.qz1"},
+                                           FileNameCase{"shift_jis", "\x95\xC7.qz1", "/\xEF\xBF\xBD\xEF\xBF\xBD.qz1"},
                                            FileNameCase{"cut_sequence", "w\xE5\xA3.qz1",
                                                         "/w\xEF\xBF\xBD\xEF\xBF\xBD.qz1"}),
                          [](const ::testing::TestParamInfo<FileNameCase>& i) { return std::string(i.param.name); });

@@ -42,8 +42,8 @@ TEST_P(DrawingGolden, GivesTheHandMadeExamplesModel) {
 // default file (the first found, the working folder first), the file of
 // --materials, or none where the model file's own materials stand.
 TEST(BatchDrawing, NamesTheMaterialFileItRead) {
-  const std::vector<std::string> drawing = {"--dxf", example("t_junction_layers.dxf"), "--layers",
-                                            example("t_junction_layers.txt"), "--pitch", "2.9"};
+  const std::vector<std::string> drawing = {
+      "--dxf", example("t_junction_layers.dxf"), "--layers", example("t_junction_layers.txt"), "--pitch", "2.9"};
   const JsonValue by_default = run_json(drawing);
   const std::string path = by_default["material_file"].string();
   EXPECT_EQ(path.substr(path.size() - std::string("material.mdf").size()), "material.mdf") << path;
@@ -105,8 +105,8 @@ TEST_P(DrawingFailures, NameTheirReasonAndWriteNothing) {
   const std::string map = dir.file("map.txt");
   std::ofstream(map) << c.map;
   const std::string saved = dir.file("out.qz1");
-  const BatchOutput a = run_batch({"--dxf", example("t_junction_layers.dxf"), "--layers", map, "--pitch", "2.9",
-                                   "--save-model", saved});
+  const BatchOutput a =
+      run_batch({"--dxf", example("t_junction_layers.dxf"), "--layers", map, "--pitch", "2.9", "--save-model", saved});
   EXPECT_EQ(a.status, c.status);
   EXPECT_NE(a.err.find(c.message_part), std::string::npos) << a.err;
   EXPECT_FALSE(std::filesystem::exists(saved));
@@ -115,11 +115,13 @@ TEST_P(DrawingFailures, NameTheirReasonAndWriteNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrawingFailures,
     ::testing::Values(
-        DrawingFailure{"UnmappedLayer", "コンクリート = 1\nモルタル = 3\n石膏ボード = 9\n断熱材 = D\n室内空気 = V\n外気 = X\n", 1,
+        DrawingFailure{"UnmappedLayer",
+                       "コンクリート = 1\nモルタル = 3\n石膏ボード = 9\n断熱材 = D\n室内空気 = V\n外気 = X\n", 1,
                        "対応表にない画層があります：「断熱境界」"},
-        DrawingFailure{"RegionWithoutMaterial",
-                       "コンクリート = 1\nモルタル = 3\n石膏ボード = 9\n断熱材 = D\n室内空気 = -\n外気 = X\n断熱境界 = Z\n", 1,
-                       "材料の決まらない範囲が"},
+        DrawingFailure{
+            "RegionWithoutMaterial",
+            "コンクリート = 1\nモルタル = 3\n石膏ボード = 9\n断熱材 = D\n室内空気 = -\n外気 = X\n断熱境界 = Z\n", 1,
+            "材料の決まらない範囲が"},
         DrawingFailure{"BadMapLine", "コンクリート 1\n", 1, "1 行目：「=」がありません"}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -137,8 +139,9 @@ std::string lwpolyline(const char* layer, const std::vector<std::pair<double, do
 }
 
 std::string rectangle(const char* layer, double x0, double y0, double x1, double y1, double scale = 1) {
-  return lwpolyline(layer, {{x0 * scale, y0 * scale}, {x1 * scale, y0 * scale}, {x1 * scale, y1 * scale}, {x0 * scale, y1 * scale}},
-                    true);
+  return lwpolyline(
+      layer, {{x0 * scale, y0 * scale}, {x1 * scale, y0 * scale}, {x1 * scale, y1 * scale}, {x0 * scale, y1 * scale}},
+      true);
 }
 
 std::string drawing(const std::string& entities, const char* insunits = "4") {
@@ -212,11 +215,12 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedDrawing{"Binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string(40, '\x02'),
                          "バイナリ形式のDXFファイルは読み込めません"},
         // Drawn in metres without $INSUNITS: taken as mm, a third of a millimetre high.
-        MalformedDrawing{"MetresWithoutUnits",
-                         drawing(rectangle("FRAME", 0, 0, 1000, 300, 0.001) + rectangle("CONCRETE", 10, 10, 990, 160, 0.001) +
-                                     rectangle("INSULATION", 10, 160, 990, 290, 0.001),
-                                 nullptr),
-                         "図面の大きさが"},
+        MalformedDrawing{
+            "MetresWithoutUnits",
+            drawing(rectangle("FRAME", 0, 0, 1000, 300, 0.001) + rectangle("CONCRETE", 10, 10, 990, 160, 0.001) +
+                        rectangle("INSULATION", 10, 160, 990, 290, 0.001),
+                    nullptr),
+            "図面の大きさが"},
         MalformedDrawing{"UnmappedLayer",
                          drawing(rectangle("FRAME", 0, 0, 1000, 300) + rectangle("CONCRETE", 10, 10, 990, 160) +
                                  rectangle("INSULATION", 10, 160, 990, 290) + rectangle("STEEL", 400, 20, 410, 150)),
@@ -241,18 +245,20 @@ TEST_P(DrawingOptions, RefuseWithStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrawingOptions,
-    ::testing::Values(
-        OptionFailure{"NoLayers", {"--dxf", "a.dxf", "--pitch", "1"}, "--dxf needs --layers"},
-        OptionFailure{"NoPitch", {"--dxf", "a.dxf", "--layers", "m.txt"}, "--dxf needs --pitch"},
-        OptionFailure{"ModelAndDrawing", {"m.qz1", "--dxf", "a.dxf", "--layers", "m.txt", "--pitch", "1"},
-                      "either a model file or --dxf"},
-        OptionFailure{"LayersWithoutDrawing", {"m.qz1", "--layers", "m.txt"}, "--layers only goes with --dxf"},
-        OptionFailure{"UnitsWithoutDrawing", {"m.qz1", "--units", "m"}, "--units only goes with --dxf"},
-        OptionFailure{"BadUnits", {"--dxf", "a.dxf", "--layers", "m.txt", "--pitch", "1", "--units", "ft"},
-                      "--units: 'ft' is not one of mm, cm, m, in"},
-        OptionFailure{"SaveModelExtension",
-                      {"--dxf", "a.dxf", "--layers", "m.txt", "--pitch", "1", "--save-model", "out.txt"},
-                      "--save-model: 'out.txt' does not end in .qz1"}),
+    ::testing::Values(OptionFailure{"NoLayers", {"--dxf", "a.dxf", "--pitch", "1"}, "--dxf needs --layers"},
+                      OptionFailure{"NoPitch", {"--dxf", "a.dxf", "--layers", "m.txt"}, "--dxf needs --pitch"},
+                      OptionFailure{"ModelAndDrawing",
+                                    {"m.qz1", "--dxf", "a.dxf", "--layers", "m.txt", "--pitch", "1"},
+                                    "either a model file or --dxf"},
+                      OptionFailure{
+                          "LayersWithoutDrawing", {"m.qz1", "--layers", "m.txt"}, "--layers only goes with --dxf"},
+                      OptionFailure{"UnitsWithoutDrawing", {"m.qz1", "--units", "m"}, "--units only goes with --dxf"},
+                      OptionFailure{"BadUnits",
+                                    {"--dxf", "a.dxf", "--layers", "m.txt", "--pitch", "1", "--units", "ft"},
+                                    "--units: 'ft' is not one of mm, cm, m, in"},
+                      OptionFailure{"SaveModelExtension",
+                                    {"--dxf", "a.dxf", "--layers", "m.txt", "--pitch", "1", "--save-model", "out.txt"},
+                                    "--save-model: 'out.txt' does not end in .qz1"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -52,8 +52,8 @@ TEST(BatchErrorBars, EveryFigureHasItsBarInTheJson) {
     EXPECT_NEAR(declared * 100, std::round(declared * 100), 1e-9);
     // The converged ψ differs from the described mesh's by the same amount
     // as L2D: the flanking U-values do not depend on the mesh.
-    EXPECT_NEAR(j["psi"][c]["psi"].number() - p["value"].number(),
-                j["l2d"].number() - m["l2d"]["value"].number(), 1e-9);
+    EXPECT_NEAR(j["psi"][c]["psi"].number() - p["value"].number(), j["l2d"].number() - m["l2d"]["value"].number(),
+                1e-9);
   }
 }
 

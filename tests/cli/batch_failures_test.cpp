@@ -182,15 +182,14 @@ TEST_P(BatchOutOfMemory, EndsWithItsOwnMessageAndStatus4) {
   write_file(model, model_file_bytes(base_wall()));
   write_file(huge, "");
   std::filesystem::resize_file(huge, std::uintmax_t{250} << 20);
-  std::vector<std::string> args = c.huge_model ? std::vector<std::string>{huge}
-                                               : std::vector<std::string>{model, "--materials", huge};
+  std::vector<std::string> args =
+      c.huge_model ? std::vector<std::string>{huge} : std::vector<std::string>{model, "--materials", huge};
   BatchOutput r = run_batch(args, RunSetup{"", 300000, ""});
   EXPECT_EQ(r.status, 4) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find(std::string("qz1-batch: error (") + c.stage + "): メモリ確保失敗\n"), std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("qz1-batch:   the run needs more memory than this process may use"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("qz1-batch:   the run needs more memory than this process may use"), std::string::npos) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BatchOutOfMemory,

@@ -41,7 +41,8 @@ double layered_u(const ModelFileContent& m) {
 std::vector<std::string> split(const std::string& text, char sep) {
   std::vector<std::string> parts;
   size_t pos = 0;
-  for (size_t at; (at = text.find(sep, pos)) != std::string::npos; pos = at + 1) parts.push_back(text.substr(pos, at - pos));
+  for (size_t at; (at = text.find(sep, pos)) != std::string::npos; pos = at + 1)
+    parts.push_back(text.substr(pos, at - pos));
   parts.push_back(text.substr(pos));
   return parts;
 }
@@ -88,10 +89,14 @@ TEST_P(FieldAndViewUsage, IsRefusedWithStatus2AndWritesNothing) {
   std::filesystem::create_directory(in.file("folder.vtk"));
   std::vector<std::string> args;
   for (std::string a : c.args) {
-    if (a == "MODEL") a = in.file("a.qz1");
-    else if (a == "MODEL2") a = in.file("b.qz1");
-    else if (a.rfind("OUT/", 0) == 0) a = out.file(a.substr(4));
-    else if (a.rfind("IN/", 0) == 0) a = in.file(a.substr(3));
+    if (a == "MODEL")
+      a = in.file("a.qz1");
+    else if (a == "MODEL2")
+      a = in.file("b.qz1");
+    else if (a.rfind("OUT/", 0) == 0)
+      a = out.file(a.substr(4));
+    else if (a.rfind("IN/", 0) == 0)
+      a = in.file(a.substr(3));
     args.push_back(a);
   }
   std::string message = c.message;
@@ -120,9 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldUsageCase{"field_same_as_the_table",
                        {"MODEL", "--field", "OUT/all.csv", "--csv", "OUT/all.csv"},
                        "name the same file; every output needs a file of its own"},
-        FieldUsageCase{"field_twice_the_same",
-                       {"MODEL", "--field", "OUT/f.vtk", "--field", "OUT/f.vtk"},
-                       "name the same file"},
+        FieldUsageCase{
+            "field_twice_the_same", {"MODEL", "--field", "OUT/f.vtk", "--field", "OUT/f.vtk"}, "name the same file"},
         FieldUsageCase{"field_without_name_in_a_study",
                        {"MODEL", "MODEL2", "--field", "OUT/f.csv"},
                        "--field: with several models the name needs {name}"},
@@ -229,8 +233,8 @@ TEST(FieldFiles, RefusedCalculationWritesNoFieldFile) {
   wall.widths = {0.0002, 1.0};
   write_file(dir.file("wall.qz1"), model_file_bytes(wall));
   for (bool json : {false, true}) {
-    std::vector<std::string> args = {dir.file("wall.qz1"), "--pitch", "2", "--field", dir.file("f.csv"),
-                                     "--field", dir.file("f.vtk")};
+    std::vector<std::string> args = {dir.file("wall.qz1"), "--pitch", "2", "--field", dir.file("f.csv"), "--field",
+                                     dir.file("f.vtk")};
     if (json) args.push_back("--json");
     const BatchOutput r = run_batch(args);
     EXPECT_EQ(r.status, 1) << r.err;

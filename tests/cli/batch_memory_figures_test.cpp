@@ -81,17 +81,17 @@ TEST_P(MeshRefusalFigures, StateTheMemoryOfAnyMesh) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Figures, MeshRefusalFigures,
-    ::testing::Values(
-        // 1e18 cells: 3.3e19 bytes of cells alone, beyond 64 bits of bytes
-        // (33 a cell, 220 a node).
-        MeshFigureCase{"billion_squared", 1000000000, 1000000000, 0, "必要メモリ 約 253.0 EB、要素数の上限 2147483647"},
-        MeshFigureCase{"largest_count", 2147483647, 2147483647, 0, "必要メモリ 約 1.2 ZB"},
-        MeshFigureCase{"terabytes", 100000, 100000, 0, "必要メモリ 約 2.5 TB"},
-        MeshFigureCase{"gigabytes_over_memory", 30000, 30000, 1000000000,
-                       "必要メモリ 約 227.7 GB、使用可能なメモリ 約 1.0 GB"}),
-    [](const ::testing::TestParamInfo<MeshFigureCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Figures, MeshRefusalFigures,
+                         ::testing::Values(
+                             // 1e18 cells: 3.3e19 bytes of cells alone, beyond 64 bits of bytes
+                             // (33 a cell, 220 a node).
+                             MeshFigureCase{"billion_squared", 1000000000, 1000000000, 0,
+                                            "必要メモリ 約 253.0 EB、要素数の上限 2147483647"},
+                             MeshFigureCase{"largest_count", 2147483647, 2147483647, 0, "必要メモリ 約 1.2 ZB"},
+                             MeshFigureCase{"terabytes", 100000, 100000, 0, "必要メモリ 約 2.5 TB"},
+                             MeshFigureCase{"gigabytes_over_memory", 30000, 30000, 1000000000,
+                                            "必要メモリ 約 227.7 GB、使用可能なメモリ 約 1.0 GB"}),
+                         [](const ::testing::TestParamInfo<MeshFigureCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace qz1::test

@@ -34,7 +34,7 @@ struct UsageCase {
   // "MODEL" stands for an existing model file, "DIR" for an existing empty
   // folder.
   std::vector<std::string> args;
-  const char* expected;           // part of the message on stderr
+  const char* expected;  // part of the message on stderr
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) {
@@ -49,9 +49,12 @@ TEST_P(BatchUsage, RefusedWithStatus2AndAMessage) {
   write_file(model, model_file_bytes(layered_wall({0.1}, "1")));
   std::vector<std::string> args;
   for (const std::string& a : GetParam().args) {
-    if (a == "MODEL") args.push_back(model);
-    else if (a.rfind("DIR", 0) == 0) args.push_back(dir.path() + "/out" + a.substr(3));
-    else args.push_back(a);
+    if (a == "MODEL")
+      args.push_back(model);
+    else if (a.rfind("DIR", 0) == 0)
+      args.push_back(dir.path() + "/out" + a.substr(3));
+    else
+      args.push_back(a);
   }
   ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/out"));
   BatchOutput r = run_batch(args);
@@ -64,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLines, BatchUsage,
     ::testing::Values(
         UsageCase{"no_model_file", {}, "no model file given"},
-        UsageCase{"two_model_files_in_one_json_document", {"MODEL", "MODEL", "--json"}, "with several models use --json-lines"},
+        UsageCase{"two_model_files_in_one_json_document",
+                  {"MODEL", "MODEL", "--json"},
+                  "with several models use --json-lines"},
         UsageCase{"unknown_option", {"MODEL", "--frobnicate"}, "unknown option '--frobnicate'"},
         UsageCase{"value_missing", {"MODEL", "--t-in"}, "--t-in needs a value"},
         UsageCase{
@@ -87,20 +92,25 @@ INSTANTIATE_TEST_SUITE_P(
         // Every option value that does not convert is a usage error, the
         // texts of the main window's fields included; the message names the
         // text.
-        UsageCase{"pitch_not_a_number", {"MODEL", "--pitch", "wide"}, "--pitch: 'wide' は有効な浮動小数点数ではありません。"},
+        UsageCase{
+            "pitch_not_a_number", {"MODEL", "--pitch", "wide"}, "--pitch: 'wide' は有効な浮動小数点数ではありません。"},
         UsageCase{"pitch_empty", {"MODEL", "--pitch="}, "--pitch: '' は有効な浮動小数点数ではありません。"},
+        UsageCase{"rep_section_not_a_number",
+                  {"MODEL", "--rep-section", "x"},
+                  "--rep-section: 'x' は有効な整数ではありません。"},
+        UsageCase{"model_type_not_an_integer",
+                  {"MODEL", "--model-type", "1.5"},
+                  "--model-type: '1.5' は有効な整数ではありません。"},
         UsageCase{
-            "rep_section_not_a_number", {"MODEL", "--rep-section", "x"}, "--rep-section: 'x' は有効な整数ではありません。"},
-        UsageCase{
-            "model_type_not_an_integer", {"MODEL", "--model-type", "1.5"}, "--model-type: '1.5' は有効な整数ではありません。"},
-        UsageCase{"outdoor_not_a_number", {"MODEL", "--t-out", "abc"}, "--t-out: 'abc' は有効な浮動小数点数ではありません。"},
+            "outdoor_not_a_number", {"MODEL", "--t-out", "abc"}, "--t-out: 'abc' は有効な浮動小数点数ではありません。"},
         UsageCase{"probe_half_a_number", {"MODEL", "--probe", "0.5,1e"}, "'1e' は有効な浮動小数点数ではありません。"},
         UsageCase{"contour_step_not_a_number", {"MODEL", "--contour-step", "fine"}, "--contour-step needs a number"},
         // Values that convert but fit no wall: the calculation's own limits.
-        UsageCase{"pitch_1e30",
-                  {"MODEL", "--pitch", "1e30"},
-                  "qz1-batch: --pitch: 熱橋ピッチ「1e30」が上限の50000 mを超えています。長さはメートルで入力してください"
-                  "（ミリメートルで入力していませんか）。"},
+        UsageCase{
+            "pitch_1e30",
+            {"MODEL", "--pitch", "1e30"},
+            "qz1-batch: --pitch: 熱橋ピッチ「1e30」が上限の50000 mを超えています。長さはメートルで入力してください"
+            "（ミリメートルで入力していませんか）。"},
         UsageCase{"pitch_beyond_50_km", {"MODEL", "--pitch=91000"}, "--pitch: 熱橋ピッチ「91000」が上限の50000 m"},
         UsageCase{"contour_step_too_fine",
                   {"MODEL", "--contour-step", "0.001"},

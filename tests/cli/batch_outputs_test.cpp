@@ -72,11 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
     Outputs, BatchInputOverwrite,
     ::testing::Values(
         OverwriteCase{"report_is_the_model",
-                      [](const Inputs& in) { return std::vector<std::string>{"--report", in.model}; },
+                      [](const Inputs& in) {
+                        return std::vector<std::string>{"--report", in.model};
+                      },
                       "is the model file"},
         // --force accepts another extension, never an input.
         OverwriteCase{"report_is_the_model_forced",
-                      [](const Inputs& in) { return std::vector<std::string>{"--force", "--report", in.model}; },
+                      [](const Inputs& in) {
+                        return std::vector<std::string>{"--force", "--report", in.model};
+                      },
                       "is the model file"},
         OverwriteCase{"report_is_the_model_spelled_otherwise",
                       [](const Inputs& in) {
@@ -99,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "is the model file"},
         OverwriteCase{"report_is_the_materials",
-                      [](const Inputs& in) { return std::vector<std::string>{"--report", in.materials}; },
+                      [](const Inputs& in) {
+                        return std::vector<std::string>{"--report", in.materials};
+                      },
                       "is the material file (--materials)"},
         OverwriteCase{"report_is_the_materials_spelled_otherwise",
                       [](const Inputs& in) {
@@ -117,12 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "is the material file (--materials)"},
         // Two outputs into one file: the second would replace the first.
-        OverwriteCase{"two_pages_into_one_file",
-                      [](const Inputs& in) {
-                        return std::vector<std::string>{"--page", in.dir.file("p.png"), "--page",
-                                                        in.dir.path() + "/./p.png"};
-                      },
-                      "name the same file"},
+        OverwriteCase{
+            "two_pages_into_one_file",
+            [](const Inputs& in) {
+              return std::vector<std::string>{"--page", in.dir.file("p.png"), "--page", in.dir.path() + "/./p.png"};
+            },
+            "name the same file"},
         OverwriteCase{"report_and_page_into_one_file",
                       [](const Inputs& in) {
                         return std::vector<std::string>{"--force", "--report", in.dir.file("r.pdf"), "--page",

@@ -29,8 +29,8 @@ bool png_size(const std::string& bytes, int& w, int& h) {
 TEST(BatchPage, WritesPngAtTheRequestedSizeAndPdf) {
   REQUIRE_PAGES();
   TempDir dir;
-  BatchOutput r = run_batch({kExample, "--page", dir.file("page.png"), "--page-size", "800x600", "--page",
-                             dir.file("page.pdf")});
+  BatchOutput r =
+      run_batch({kExample, "--page", dir.file("page.png"), "--page-size", "800x600", "--page", dir.file("page.pdf")});
   ASSERT_EQ(r.status, 0) << r.err;
   int w = 0, h = 0;
   ASSERT_TRUE(png_size(read_bytes(dir.file("page.png")), w, h));

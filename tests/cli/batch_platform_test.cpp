@@ -20,12 +20,16 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -70,8 +74,8 @@ TEST(BatchPageFonts, RefusedWithoutAJapaneseFont) {
   const std::string fonts = dir.file("fonts.conf");
   {
     std::ofstream conf(fonts);
-    conf << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n<dir>"
-         << dir.path() << "</dir>\n<cachedir>" << dir.path() << "/cache</cachedir>\n</fontconfig>\n";
+    conf << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n<dir>" << dir.path()
+         << "</dir>\n<cachedir>" << dir.path() << "/cache</cachedir>\n</fontconfig>\n";
   }
   ScopedEnv config("FONTCONFIG_FILE", fonts);
   ScopedEnv fontdir("QT_QPA_FONTDIR", dir.path());

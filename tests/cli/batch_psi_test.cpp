@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/batch_runner.h"
-#include "cli/json_value.h"
 #include "cli/example_runs.h"
+#include "cli/json_value.h"
 #include "cli/model_files.h"
 
 namespace qz1::test {

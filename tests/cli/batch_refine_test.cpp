@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli/batch_runner.h"
-#include "cli/json_value.h"
 #include "cli/example_runs.h"
+#include "cli/json_value.h"
 
 namespace qz1::test {
 namespace {

@@ -30,7 +30,8 @@ BatchOutput run_batch(const std::vector<std::string>& args, const RunSetup& setu
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, setup.stdin_file.empty() ? "/dev/null" : setup.stdin_file.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 0, setup.stdin_file.empty() ? "/dev/null" : setup.stdin_file.c_str(), O_RDONLY,
+                                   0);
   if (setup.stdout_file.empty())
     posix_spawn_file_actions_adddup2(&fa, out_pipe[1], 1);
   else

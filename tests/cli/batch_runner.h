@@ -14,9 +14,9 @@ struct BatchOutput {
 
 // How the process is started, where it differs from a plain run.
 struct RunSetup {
-  std::string stdout_file;         // non-empty: stdout goes to this file (out stays "")
+  std::string stdout_file;             // non-empty: stdout goes to this file (out stays "")
   unsigned long memory_limit_kib = 0;  // non-zero: address-space limit (ulimit -v)
-  std::string stdin_file;          // non-empty: stdin comes from this file (else /dev/null)
+  std::string stdin_file;              // non-empty: stdin comes from this file (else /dev/null)
 };
 
 // The error bars' budget (nodes) of every run that does not set one.

@@ -41,13 +41,12 @@ TEST_P(BatchSolver, RunsTheChosenSolverWithTheSameIndicators) {
   EXPECT_LE(j["verification"]["balance_gap"].number(), 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, BatchSolver,
-    ::testing::Values(SolverRun{"auto_small_is_iccg", "corner.qz1", "auto", "1", "iccg"},
-                      SolverRun{"auto_refined_is_hypre", "t_junction.qz1", "auto", "2", "hypre"},
-                      SolverRun{"hypre_small", "plain_wall.qz1", "hypre", "1", "hypre"},
-                      SolverRun{"hypre_refined", "corner.qz1", "hypre", "3", "hypre"}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Roads, BatchSolver,
+                         ::testing::Values(SolverRun{"auto_small_is_iccg", "corner.qz1", "auto", "1", "iccg"},
+                                           SolverRun{"auto_refined_is_hypre", "t_junction.qz1", "auto", "2", "hypre"},
+                                           SolverRun{"hypre_small", "plain_wall.qz1", "hypre", "1", "hypre"},
+                                           SolverRun{"hypre_refined", "corner.qz1", "hypre", "3", "hypre"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BatchSolver, TextOutputNamesTheSolver) {
   const BatchOutput a = run_batch({example("corner.qz1"), "--solver", "hypre"});

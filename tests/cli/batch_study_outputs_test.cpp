@@ -21,8 +21,8 @@ namespace {
 
 struct CollisionCase {
   const char* name;
-  std::vector<std::string> models;  // paths in the test's folder, copies of corner.qz1
-  std::vector<std::string> outputs;  // DIR stands for the test's folder
+  std::vector<std::string> models;    // paths in the test's folder, copies of corner.qz1
+  std::vector<std::string> outputs;   // DIR stands for the test's folder
   std::vector<std::string> expected;  // each on stderr (DIR likewise)
 };
 void PrintTo(const CollisionCase& c, std::ostream* os) {
@@ -52,10 +52,11 @@ TEST_P(StudyCollisions, AreRefusedBeforeAnyModelRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Studies, StudyCollisions,
     ::testing::Values(
-        CollisionCase{"one_name_in_two_folders",
-                      {"a/wall.qz1", "b/wall.qz1"},
-                      {"--report", "DIR/out/{name}.out"},
-                      {"--report: the models 'DIR/a/wall.qz1' and 'DIR/b/wall.qz1' would both write 'DIR/out/wall.out'"}},
+        CollisionCase{
+            "one_name_in_two_folders",
+            {"a/wall.qz1", "b/wall.qz1"},
+            {"--report", "DIR/out/{name}.out"},
+            {"--report: the models 'DIR/a/wall.qz1' and 'DIR/b/wall.qz1' would both write 'DIR/out/wall.out'"}},
         CollisionCase{"one_model_twice",
                       {"a/wall.qz1", "a/wall.qz1"},
                       {"--field", "DIR/out/{name}.vtk"},
@@ -104,8 +105,7 @@ TEST_P(ModelNames, StayOneFileNameInTheGivenFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Studies, ModelNames,
-                         ::testing::Values(NameCase{"plain", "wall.qz1", "wall"},
-                                           NameCase{"two_dots", "...qz1", "__"},
+                         ::testing::Values(NameCase{"plain", "wall.qz1", "wall"}, NameCase{"two_dots", "...qz1", "__"},
                                            NameCase{"one_dot", "..qz1", "_"},
                                            NameCase{"leading_dash", "-wall.qz1", "_wall"},
                                            NameCase{"hidden_file", ".qz1", ".qz1"}),
@@ -163,11 +163,9 @@ TEST_P(StudyFailedRows, StayInTheJsonLinesAndTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Studies, StudyFailedRows,
-    ::testing::Values(FailedRowCase{"unreadable_model",
-                                    [](const std::string& p) { write_file(p, "not a model\r\n"); }, 1,
-                                    "reading the model file", "読み込めません"},
-                      FailedRowCase{"missing_model", [](const std::string&) {}, 1, "reading the model file",
-                                    "bad.qz1"},
+    ::testing::Values(FailedRowCase{"unreadable_model", [](const std::string& p) { write_file(p, "not a model\r\n"); },
+                                    1, "reading the model file", "読み込めません"},
+                      FailedRowCase{"missing_model", [](const std::string&) {}, 1, "reading the model file", "bad.qz1"},
                       FailedRowCase{"zero_width",
                                     [](const std::string& p) {
                                       ModelFileContent m = layered_wall({0.1, 0.05}, "12");

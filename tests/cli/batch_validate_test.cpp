@@ -74,7 +74,9 @@ struct ValidateUsage {
   std::vector<std::string> args;  // "MODEL" stands for an existing model file
   const char* expected;
 };
-void PrintTo(const ValidateUsage& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ValidateUsage& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BatchValidateUsage : public ::testing::TestWithParam<ValidateUsage> {};
 

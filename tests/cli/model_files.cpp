@@ -84,7 +84,7 @@ std::string material_file_bytes(const MaterialSet& m) {
 }
 
 ModelFileContent layered_wall(const std::vector<double>& thickness, const std::string& symbols, int columns,
-                           double col_width) {
+                              double col_width) {
   ModelFileContent s;
   s.widths.assign(static_cast<size_t>(columns), col_width);
   s.heights.assign(thickness.rbegin(), thickness.rend());  // grid order: outdoor (top) first

@@ -38,7 +38,7 @@ std::string material_file_bytes(const MaterialSet& m);
 // A plain wall of `columns` columns of `col_width` m: layers from the indoor
 // side (bottom, V) to the outdoor side (top, X), left and right border Z.
 ModelFileContent layered_wall(const std::vector<double>& thickness, const std::string& symbols, int columns = 2,
-                           double col_width = 0.5);
+                              double col_width = 0.5);
 
 void write_file(const std::string& path, const std::string& bytes);
 

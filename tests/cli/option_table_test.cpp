@@ -1,6 +1,8 @@
 // The table of qz1-batch's options: the parser and --help both read it, so
 // a row that the parser refuses, stores in the wrong place or that --help
 // leaves out is a fault of the table.
+#include "cli/option_table.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "cli/batch_runner.h"
-#include "cli/option_table.h"
 #include "cli/options.h"
 
 namespace qz1::test {

@@ -15,7 +15,9 @@ namespace {
 using namespace std::chrono_literals;
 
 ProgressBar::Clock::time_point g_now{};
-ProgressBar::Clock::time_point fake_now() { return g_now; }
+ProgressBar::Clock::time_point fake_now() {
+  return g_now;
+}
 
 // Everything written to a temporary file.
 std::string contents(std::FILE* f) {

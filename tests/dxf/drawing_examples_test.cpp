@@ -187,8 +187,10 @@ TEST_P(TypedModelDrawn, ConvertsBackIntoTheSameModel) {
 
   // Grid lines in millimetres, the border strips 100 mm wide.
   std::vector<double> xs = {0, 100}, ys = {0, 100};
-  for (int i = 1; i < typed.input.nx - 1; ++i) xs.push_back(xs.back() + 1000.0 * static_cast<double>(typed.input.xl[i]));
-  for (int j = 1; j < typed.input.ny - 1; ++j) ys.push_back(ys.back() + 1000.0 * static_cast<double>(typed.input.yl[j]));
+  for (int i = 1; i < typed.input.nx - 1; ++i)
+    xs.push_back(xs.back() + 1000.0 * static_cast<double>(typed.input.xl[i]));
+  for (int j = 1; j < typed.input.ny - 1; ++j)
+    ys.push_back(ys.back() + 1000.0 * static_cast<double>(typed.input.yl[j]));
   xs.push_back(xs.back() + 100);
   ys.push_back(ys.back() + 100);
   std::vector<test::Seg> segs;
@@ -213,7 +215,8 @@ TEST_P(TypedModelDrawn, ConvertsBackIntoTheSameModel) {
   for (int i = 0; i < st.input.nx; ++i) EXPECT_FLOAT_EQ(st.input.xl[i], typed.input.xl[i]) << "column " << i;
   for (int j = 0; j < st.input.ny; ++j) EXPECT_FLOAT_EQ(st.input.yl[j], typed.input.yl[j]) << "row " << j;
   for (int i = 0; i < st.input.nx; ++i)
-    for (int j = 0; j < st.input.ny; ++j) EXPECT_EQ(st.input.model[i][j], typed.input.model[i][j]) << "cell " << i << "," << j;
+    for (int j = 0; j < st.input.ny; ++j)
+      EXPECT_EQ(st.input.model[i][j], typed.input.model[i][j]) << "cell " << i << "," << j;
   EXPECT_EQ(st.checked.wall_type, typed.checked.wall_type);
   EXPECT_FLOAT_EQ(st.checked.ka, typed.checked.ka);
   EXPECT_FLOAT_EQ(st.indicators.k_eff, typed.indicators.k_eff);

@@ -99,8 +99,8 @@ TEST(PaintRegion, RecoloursOnlyCellsOfTheClickedColour) {
   pic.set_colour(1, 0, 0x00FF00);
   EXPECT_TRUE(paint_region(pic, 0, 0, 0x0000FF));
   EXPECT_EQ(pic.colour(0, 0), 0x0000FFu);
-  EXPECT_EQ(pic.colour(1, 0), 0x00FF00u);  // another colour stops the fill
-  EXPECT_EQ(pic.colour(2, 0), kCellWhite);     // and nothing is reached beyond it
+  EXPECT_EQ(pic.colour(1, 0), 0x00FF00u);   // another colour stops the fill
+  EXPECT_EQ(pic.colour(2, 0), kCellWhite);  // and nothing is reached beyond it
 
   EXPECT_FALSE(paint_region(pic, 0, 0, 0x0000FF));  // already that colour
   EXPECT_FALSE(paint_region(pic, 3, 0, 0x0000FF));  // outside

@@ -80,19 +80,18 @@ std::vector<SameDrawingCase> same_drawing_cases() {
                                       {300, 150, 200, 150, "FRAME"},
                                       {200, 150, 200, 100, "FRAME"},
                                       {240, 100, 240, 150, "WALL"}})});
-  c.push_back({"closed_lwpolyline",
-               drawing_file(test::lwpolyline_entity(frame_poly(200, 100, 100, 50, "FRAME")) +
-                            test::lwpolyline_entity(Poly{{{240, 100}, {240, 150}}, false, "WALL"}))});
-  c.push_back({"polyline_with_vertices",
-               drawing_file(test::polyline_entity(frame_poly(200, 100, 100, 50, "FRAME")) +
-                            test::polyline_entity(Poly{{{240, 100}, {240, 150}}, false, "WALL"}))});
+  c.push_back(
+      {"closed_lwpolyline", drawing_file(test::lwpolyline_entity(frame_poly(200, 100, 100, 50, "FRAME")) +
+                                         test::lwpolyline_entity(Poly{{{240, 100}, {240, 150}}, false, "WALL"}))});
+  c.push_back(
+      {"polyline_with_vertices", drawing_file(test::polyline_entity(frame_poly(200, 100, 100, 50, "FRAME")) +
+                                              test::polyline_entity(Poly{{{240, 100}, {240, 150}}, false, "WALL"}))});
   // The frame on layer 0 in the block takes the INSERT's layer; the wall
   // keeps its own.
   const std::string block_at_origin =
       test::lwpolyline_entity(frame_poly(0, 0, 100, 50, "0")) + test::line_entities({{40, 0, 40, 50, "WALL"}});
-  c.push_back({"insert_moved",
-               drawing_file(test::insert_entity(Insert{"R", 200, 100, 1, 1, 0, "FRAME"}),
-                            test::blocks_section({Block{"R", 0, 0, block_at_origin}}))});
+  c.push_back({"insert_moved", drawing_file(test::insert_entity(Insert{"R", 200, 100, 1, 1, 0, "FRAME"}),
+                                            test::blocks_section({Block{"R", 0, 0, block_at_origin}}))});
   // Half size about the base point (5, 5), scaled by 2.
   const std::string half =
       test::polyline_entity(frame_poly(5, 5, 50, 25, "0")) + test::line_entities({{25, 5, 25, 30, "WALL"}});
@@ -100,12 +99,10 @@ std::vector<SameDrawingCase> same_drawing_cases() {
                drawing_file(test::insert_entity(Insert{"HALF", 200, 100, 2, 2, 0, "FRAME"}),
                             test::blocks_section({Block{"HALF", 5, 5, half}}))});
   // Drawn turned by -90°: (x, y) becomes (-y, x) when inserted at 90°.
-  const std::string turned =
-      test::lwpolyline_entity(Poly{{{0, 0}, {0, -100}, {50, -100}, {50, 0}}, true, "0"}) +
-      test::line_entities({{0, -40, 50, -40, "WALL"}});
-  c.push_back({"insert_rotated_90",
-               drawing_file(test::insert_entity(Insert{"TURNED", 200, 100, 1, 1, 90, "FRAME"}),
-                            test::blocks_section({Block{"TURNED", 0, 0, turned}}))});
+  const std::string turned = test::lwpolyline_entity(Poly{{{0, 0}, {0, -100}, {50, -100}, {50, 0}}, true, "0"}) +
+                             test::line_entities({{0, -40, 50, -40, "WALL"}});
+  c.push_back({"insert_rotated_90", drawing_file(test::insert_entity(Insert{"TURNED", 200, 100, 1, 1, 90, "FRAME"}),
+                                                 test::blocks_section({Block{"TURNED", 0, 0, turned}}))});
   // Two levels: the outer block places R on layer 0, so R's layer-0 frame
   // goes up to the outer INSERT's layer.
   c.push_back({"nested_insert",
@@ -113,13 +110,14 @@ std::vector<SameDrawingCase> same_drawing_cases() {
                             test::blocks_section({Block{"R", 0, 0, block_at_origin},
                                                   Block{"OUTER", 0, 0, test::insert_entity(Insert{"R", 100, 0})}}))});
   // The block defined after the entities that place it.
-  c.push_back({"blocks_after_entities",
-               test::drawing_file(test::insert_entity(Insert{"R", 200, 100, 1, 1, 0, "FRAME"})) +
-                   test::blocks_section({Block{"R", 0, 0, block_at_origin}})});
+  c.push_back(
+      {"blocks_after_entities", test::drawing_file(test::insert_entity(Insert{"R", 200, 100, 1, 1, 0, "FRAME"})) +
+                                    test::blocks_section({Block{"R", 0, 0, block_at_origin}})});
   // A polyline seen from below (extrusion -Z) has its x mirrored.
-  c.push_back({"lwpolyline_seen_from_below",
-               drawing_file(test::lwpolyline_entity(Poly{{{-200, 100}, {-300, 100}, {-300, 150}, {-200, 150}}, true, "FRAME"}) +
-                                test::group(210, "0") + test::group(220, "0") + test::group(230, "-1") + wall_line)});
+  c.push_back(
+      {"lwpolyline_seen_from_below",
+       drawing_file(test::lwpolyline_entity(Poly{{{-200, 100}, {-300, 100}, {-300, 150}, {-200, 150}}, true, "FRAME"}) +
+                    test::group(210, "0") + test::group(220, "0") + test::group(230, "-1") + wall_line)});
   return c;
 }
 
@@ -203,10 +201,10 @@ TEST_F(DxfEntities, PolylineMeshIsPassedOverLikeAnyUnreadEntity) {
 
 TEST_F(DxfEntities, BlockPlacedTwiceGivesTwoCopies) {
   const std::string block = test::line_entities({{0, 0, 0, 10, "0"}});
-  const std::string text = test::drawing_file(
-      test::insert_entity(Insert{"POST", 5, 0, 1, 1, 0, "P"}) + test::insert_entity(Insert{"POST", 25, 40, 1, 3, 180}) +
-          test::line_entities({{5, 0, 25, 0, "BASE"}}),
-      test::blocks_section({Block{"POST", 0, 0, block}}));
+  const std::string text = test::drawing_file(test::insert_entity(Insert{"POST", 5, 0, 1, 1, 0, "P"}) +
+                                                  test::insert_entity(Insert{"POST", 25, 40, 1, 3, 180}) +
+                                                  test::line_entities({{5, 0, 25, 0, "BASE"}}),
+                                              test::blocks_section({Block{"POST", 0, 0, block}}));
   ASSERT_EQ(read(text), 0);
   EXPECT_TRUE(messages.empty());
   // Stretched 3 times along y and turned by 180°: from (25, 40) down to 10.
@@ -215,10 +213,10 @@ TEST_F(DxfEntities, BlockPlacedTwiceGivesTwoCopies) {
 }
 
 TEST_F(DxfEntities, BlockNotPlacedIsNotDrawn) {
-  const std::string text = test::drawing_file(test::line_entities({{0, 0, 0, 10}}),
-                                              test::blocks_section({Block{"UNUSED", 0, 0,
-                                                                          test::line_entities({{50, 0, 50, 10}}) +
-                                                                              test::other_entity("CIRCLE")}}));
+  const std::string text = test::drawing_file(
+      test::line_entities({{0, 0, 0, 10}}),
+      test::blocks_section(
+          {Block{"UNUSED", 0, 0, test::line_entities({{50, 0, 50, 10}}) + test::other_entity("CIRCLE")}}));
   ASSERT_EQ(read(text), 0);
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(st.line_count, 1);
@@ -229,8 +227,8 @@ TEST_F(DxfEntities, BlockNotPlacedIsNotDrawn) {
 std::string chain(int n) {
   std::vector<Block> blocks;
   for (int i = 1; i <= n; ++i) {
-    const std::string body = i < n ? test::insert_entity(Insert{"B" + std::to_string(i + 1), 1, 0})
-                                   : test::line_entities({{0, 0, 0, 10}});
+    const std::string body =
+        i < n ? test::insert_entity(Insert{"B" + std::to_string(i + 1), 1, 0}) : test::line_entities({{0, 0, 0, 10}});
     blocks.push_back(Block{"B" + std::to_string(i), 0, 0, body});
   }
   return test::drawing_file(test::insert_entity(Insert{"B1"}), test::blocks_section(blocks));
@@ -247,8 +245,8 @@ TEST_F(DxfEntities, InfoKeepsTheSegmentsOfEveryLayerBeforeMerging) {
   // The WALL piece continues the FRAME piece on the same line: the table
   // folds it into the frame; the info keeps both with their layers.
   DxfReadInfo info;
-  const std::string text = test::drawing_file(
-      test::lwpolyline_entity(Poly{{{0, 0}, {0, 10}}, false, "FRAME"}) + test::line_entities({{0, 10, 0, 20, "WALL"}}));
+  const std::string text = test::drawing_file(test::lwpolyline_entity(Poly{{{0, 0}, {0, 10}}, false, "FRAME"}) +
+                                              test::line_entities({{0, 10, 0, 20, "WALL"}}));
   ASSERT_EQ(read_dxf(st, text, DxfReadOptions{}, &info), 0);
   expect_lines({{0, 0, 0, 20, "FRAME"}});
   ASSERT_EQ(info.segments.size(), 2u);
@@ -271,8 +269,8 @@ TEST_F(DxfEntities, UnreadEntitiesAreCountedInOneMessage) {
       ents, test::blocks_section({Block{"MARK", 0, 0, test::other_entity("CIRCLE") + test::other_entity("SPLINE")}}));
   text.insert(text.rfind("  0\nEOF"), objects);
   ASSERT_EQ(read(text), 0);
-  EXPECT_EQ(messages,
-            std::vector<std::string>({"読み込めない図形を無視しました：ARC 3、CIRCLE 2、HATCH 1、MTEXT 1、SPLINE 2、TEXT 2"}));
+  EXPECT_EQ(messages, std::vector<std::string>(
+                          {"読み込めない図形を無視しました：ARC 3、CIRCLE 2、HATCH 1、MTEXT 1、SPLINE 2、TEXT 2"}));
   EXPECT_EQ(st.line_count, 1);
 }
 
@@ -280,7 +278,8 @@ TEST_F(DxfEntities, UnreadEntitiesAreReportedAfterTheSlantedLines) {
   const std::string text =
       test::drawing_file(test::other_entity("POINT") + test::line_entities({{0, 0, 0, 10}, {0, 0, 5, 5}}));
   ASSERT_EQ(read(text), 0);
-  EXPECT_EQ(messages, std::vector<std::string>({"斜めのラインがあります0  0  5  5", "読み込めない図形を無視しました：POINT 1"}));
+  EXPECT_EQ(messages,
+            std::vector<std::string>({"斜めのラインがあります0  0  5  5", "読み込めない図形を無視しました：POINT 1"}));
 }
 
 // ---- refusals ----
@@ -335,7 +334,7 @@ std::vector<RefusalCase> refusal_cases() {
                "ブロック「SELF」が自分自身を挿入しています（循環する挿入）。このファイルは読み込めません。"});
   c.push_back({"blocks_inserting_each_other",
                drawing_file(insert_entity(Insert{"A"}), blocks_section({Block{"A", 0, 0, insert_entity(Insert{"B"})},
-                                                                       Block{"B", 0, 0, insert_entity(Insert{"A"})}})),
+                                                                        Block{"B", 0, 0, insert_entity(Insert{"A"})}})),
                "ブロック「A」が自分自身を挿入しています（循環する挿入）。このファイルは読み込めません。"});
   c.push_back({"seventeen_levels", chain(17),
                "ブロック「B17」の挿入が16段を越えて入れ子になっています。このファイルは読み込めません。"});
@@ -368,10 +367,12 @@ std::vector<RefusalCase> refusal_cases() {
   // Damaged entities.
   // Cut off at the end of the file: told where it ends.
   c.push_back({"lwpolyline_cut_off", "  0\nSECTION\n  2\nENTITIES\n" + test::lwpolyline_entity(Poly{{{0, 0}, {5, 0}}}),
-               "不正なDXFファイルです。2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、22 行目でファイルが終わっています。"});
+               "不正なDXFファイルです。2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、22 "
+               "行目でファイルが終わっています。"});
   c.push_back({"polyline_without_seqend_at_the_end",
                "  0\nSECTION\n  2\nENTITIES\n  0\nPOLYLINE\n  8\nA\n 70\n0\n  0\nVERTEX\n 10\n0\n 20\n0\n",
-               "不正なDXFファイルです。2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、16 行目でファイルが終わっています。"});
+               "不正なDXFファイルです。2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、16 "
+               "行目でファイルが終わっています。"});
   c.push_back({"vertex_without_y",
                drawing_file(test::group(0, "LWPOLYLINE") + test::group(8, "A") + test::group(10, "0") +
                             test::group(10, "5") + test::group(20, "0")),
@@ -388,13 +389,13 @@ std::vector<RefusalCase> refusal_cases() {
                drawing_file(test::group(0, "INSERT") + test::group(2, "SQ") + test::group(10, "1,5"),
                             blocks_section({Block{"SQ", 0, 0, line}})),
                kDxfInvalidMessage});
-  c.push_back({"block_line_without_its_end", drawing_file(insert_entity(Insert{"SQ"}),
-                                                          blocks_section({Block{"SQ", 0, 0,
-                                                                                test::group(0, "LINE") +
-                                                                                    test::group(10, "0") +
-                                                                                    test::group(20, "0")}})),
+  c.push_back({"block_line_without_its_end",
+               drawing_file(insert_entity(Insert{"SQ"}),
+                            blocks_section({Block{
+                                "SQ", 0, 0, test::group(0, "LINE") + test::group(10, "0") + test::group(20, "0")}})),
                kDxfInvalidMessage});
-  c.push_back({"binary_file", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "  0\nSECTION\n  2\nENTITIES\n", kDxfBinaryMessage});
+  c.push_back({"binary_file", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "  0\nSECTION\n  2\nENTITIES\n",
+               kDxfBinaryMessage});
   return c;
 }
 
@@ -403,15 +404,16 @@ std::vector<RefusalCase> refusal_cases() {
 TEST_F(DxfEntities, LayerNamesWithBlanksAreKeptWholeInALineStructuredFile) {
   const std::string text = test::drawing_file(
       test::line_entities({{0, 0, 100, 0, "A WALL"}, {0, 0, 0, 50, "A WALL"}}) +
-      test::lwpolyline_entity(Poly{{{0, 50}, {100, 50}, {100, 0}}, false, "B  INSULATION  XPS"}) +
-      test::insert_entity(Insert{"MY BLOCK", 200, 0}),
+          test::lwpolyline_entity(Poly{{{0, 50}, {100, 50}, {100, 0}}, false, "B  INSULATION  XPS"}) +
+          test::insert_entity(Insert{"MY BLOCK", 200, 0}),
       test::blocks_section({Block{"MY BLOCK", 0, 0, test::line_entities({{0, 0, 0, 50, "C DIV"}})}}));
   ASSERT_EQ(read(text), 0) << (messages.empty() ? "" : messages.front());
   std::vector<std::string> layers;
   for (const DXFLINE& l : st.line_table) layers.push_back(l.layer);
   EXPECT_NE(std::find(layers.begin(), layers.end(), "A WALL"), layers.end());
   EXPECT_NE(std::find(layers.begin(), layers.end(), "B  INSULATION  XPS"), layers.end());
-  EXPECT_NE(std::find(layers.begin(), layers.end(), "C DIV"), layers.end()) << "the block's name with a blank was found";
+  EXPECT_NE(std::find(layers.begin(), layers.end(), "C DIV"), layers.end())
+      << "the block's name with a blank was found";
 }
 
 TEST_F(DxfEntities, GroupsRunTogetherOnOneLineReadAsBefore) {

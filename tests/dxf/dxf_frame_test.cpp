@@ -68,17 +68,20 @@ const FrameCase kFrameCases[] = {
     {"without_a_last_line_end", kEntities + "  0\nENDSEC\n  0\nEOF", ""},
     {"with_cr_lf", to_crlf(kEntities + "  0\nENDSEC\n  0\nEOF\n"), ""},
     {"with_bytes_after_eof", kEntities + "  0\nENDSEC\n  0\nEOF\n\x1a junk 12\n", ""},
-    {"groups_run_together", "0\nSECTION\n2\nENTITIES\n0 LINE 8 W 10 0 20 0 11 100 21 0 0 LINE 8 W 10 0 20 0 11 0 21 50\n"
-                            "0\nENDSEC\n0\nEOF\n",
+    {"groups_run_together",
+     "0\nSECTION\n2\nENTITIES\n0 LINE 8 W 10 0 20 0 11 100 21 0 0 LINE 8 W 10 0 20 0 11 0 21 50\n"
+     "0\nENDSEC\n0\nEOF\n",
      ""},
     {"no_eof", kEntities + "  0\nENDSEC\n",
-     "ファイルが 42 行目で終わっていて、最後の「0」「EOF」がありません。ファイルが途中で切れていないか確かめてください。"},
+     "ファイルが 42 "
+     "行目で終わっていて、最後の「0」「EOF」がありません。ファイルが途中で切れていないか確かめてください。"},
     {"eof_cut", kEntities + "  0\nENDSEC\n  0\nEO",
-     "ファイルが 44 行目で終わっていて、最後の「0」「EOF」がありません。ファイルが途中で切れていないか確かめてください。"},
+     "ファイルが 44 "
+     "行目で終わっていて、最後の「0」「EOF」がありません。ファイルが途中で切れていないか確かめてください。"},
     {"no_endsec_before_eof", kEntities + "  0\nEOF\n",
-     "2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、42 行目でファイルの終わり（EOF）になっています。"},
-    {"no_endsec_before_the_next_section",
-     kEntities + "  0\nSECTION\n  2\nOBJECTS\n  0\nENDSEC\n  0\nEOF\n",
+     "2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、42 "
+     "行目でファイルの終わり（EOF）になっています。"},
+    {"no_endsec_before_the_next_section", kEntities + "  0\nSECTION\n  2\nOBJECTS\n  0\nENDSEC\n  0\nEOF\n",
      "2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、42 行目で次のセクションが始まっています。"},
     {"no_endsec_at_the_end", kEntities,
      "2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、40 行目でファイルが終わっています。"},
@@ -168,7 +171,9 @@ std::vector<LimitCase> limit_cases() {
   c.push_back({"grid_of_12_by_11_rectangles", rectangles(12, 11), 25});
   // 501 pieces of 501 lines that touch nothing.
   std::vector<Seg> apart;
-  for (int i = 0; i < 501; ++i) apart.push_back({static_cast<double>(i % 250), 20.0 * (i / 250), static_cast<double>(i % 250), 20.0 * (i / 250) + 10});
+  for (int i = 0; i < 501; ++i)
+    apart.push_back(
+        {static_cast<double>(i % 250), 20.0 * (i / 250), static_cast<double>(i % 250), 20.0 * (i / 250) + 10});
   c.push_back({"501_lines_left_after_merging", apart, -1});
   // Far more pieces than any drawing needs: refused before the merging.
   c.push_back({"ten_thousand_and_one_copies", std::vector<Seg>(10001, Seg{0, 0, 100, 0}), -1});
@@ -233,10 +238,10 @@ class DxfCodePage : public ::testing::TestWithParam<CodePageCase> {};
 
 TEST_P(DxfCodePage, DecidesHowLayerNamesAreRead) {
   const CodePageCase& c = GetParam();
-  const std::string text = test::drawing_file(
-      test::line_entities({{0, 0, 100, 0, c.layer}}) +
-          test::lwpolyline_entity(test::Poly{{{0, 0}, {0, 50}}, false, c.layer}),
-      header(c.acadver, c.codepage));
+  const std::string text =
+      test::drawing_file(test::line_entities({{0, 0, 100, 0, c.layer}}) +
+                             test::lwpolyline_entity(test::Poly{{{0, 0}, {0, 50}}, false, c.layer}),
+                         header(c.acadver, c.codepage));
   const Reading r = read(text);
   ASSERT_EQ(r.result, 0) << (r.messages.empty() ? "" : r.messages.front());
   ASSERT_EQ(r.info.layers.size(), 2u);

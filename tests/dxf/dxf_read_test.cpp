@@ -284,9 +284,11 @@ std::vector<FailCase> fail_cases() {
       {"ends_after_an_odd_line", "  0\nSECTION\n  2\nHEADER\n  0\n", kDxfInvalidMessage},
       // A file cut inside an entity is told where it ends.
       {"ends_inside_a_line", head() + "  0\nLINE\n  8\nA\n 10\n1\n 20\n",
-       "不正なDXFファイルです。2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、11 行目でファイルが終わっています。"},
+       "不正なDXFファイルです。2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、11 "
+       "行目でファイルが終わっています。"},
       {"ends_after_a_group_code", head() + "  0\nLINE\n  8\nA\n 10\n1\n 20\n2\n 11\n",
-       "不正なDXFファイルです。2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、13 行目でファイルが終わっています。"},
+       "不正なDXFファイルです。2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、13 "
+       "行目でファイルが終わっています。"},
       {"line_cut_short_by_the_next_entity",
        head() + "  0\nLINE\n  8\nA\n 10\n1\n 20\n2\n  0\nLINE\n  8\nA\n 10\n1\n 20\n2\n 11\n1\n 21\n5\n",
        kDxfInvalidMessage},
@@ -298,8 +300,7 @@ std::vector<FailCase> fail_cases() {
       {"coordinate_beyond_float", head() + "  0\nLINE\n  8\nA\n 10\n1e39\n 20\n0\n 11\n1e39\n 21\n1\n",
        kDxfInvalidMessage},
       {"coordinate_beyond_snapping",
-       head() + "  0\nLINE\n  8\nA\n 10\n3e8\n 20\n0\n 11\n3e8\n 21\n1\n  0\nENDSEC\n  0\nEOF\n",
-       kDxfInvalidMessage},
+       head() + "  0\nLINE\n  8\nA\n 10\n3e8\n 20\n0\n 11\n3e8\n 21\n1\n  0\nENDSEC\n  0\nEOF\n", kDxfInvalidMessage},
       // The 501st segment brings the 501st x value: the coordinate limit is
       // checked before the segment is counted.
       {"new_x_of_the_501st_segment_reported_first", dxf_of(comb(501)), kDxfTooManyNodesMessage},

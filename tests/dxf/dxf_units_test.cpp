@@ -73,15 +73,14 @@ TEST_P(FileUnits, GiveTheGridInMillimetres) {
   EXPECT_EQ(info.height_mm, 407.5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drawings, FileUnits,
-    ::testing::Values(FileUnitsCase{"no_insunits", "", 1, DxfUnits::Millimetre, Source::Unitless},
-                      FileUnitsCase{"unitless", "0", 1, DxfUnits::Millimetre, Source::Unitless},
-                      FileUnitsCase{"millimetre", "4", 1, DxfUnits::Millimetre, Source::File},
-                      FileUnitsCase{"centimetre", "5", 10, DxfUnits::Centimetre, Source::File},
-                      FileUnitsCase{"metre", "6", 1000, DxfUnits::Metre, Source::File},
-                      FileUnitsCase{"inch", "1", 25.4, DxfUnits::Inch, Source::File}),
-    [](const ::testing::TestParamInfo<FileUnitsCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Drawings, FileUnits,
+                         ::testing::Values(FileUnitsCase{"no_insunits", "", 1, DxfUnits::Millimetre, Source::Unitless},
+                                           FileUnitsCase{"unitless", "0", 1, DxfUnits::Millimetre, Source::Unitless},
+                                           FileUnitsCase{"millimetre", "4", 1, DxfUnits::Millimetre, Source::File},
+                                           FileUnitsCase{"centimetre", "5", 10, DxfUnits::Centimetre, Source::File},
+                                           FileUnitsCase{"metre", "6", 1000, DxfUnits::Metre, Source::File},
+                                           FileUnitsCase{"inch", "1", 25.4, DxfUnits::Inch, Source::File}),
+                         [](const ::testing::TestParamInfo<FileUnitsCase>& i) { return std::string(i.param.name); });
 
 TEST_F(DxfUnitsTest, PolylinesAndBlocksAreConvertedToo) {
   // The frame of the wall as a closed LWPOLYLINE and its inner lines in a
@@ -111,12 +110,14 @@ TEST_F(DxfUnitsTest, SlantedLineIsReportedInMillimetres) {
 TEST_F(DxfUnitsTest, MillimetreDrawingKeepsTheValuesAsRead) {
   // Values whose snapping depends on the last bit of the float read: a
   // drawing in mm, stated or not, gives the same table bit for bit.
-  const std::vector<Seg> segs = {{99.996, 0, 99.996, 10}, {12.99, 0, 12.99, 10}, {-12.34, 0.05, 200.15, 0.05},
-                                 {0.35, 7.45, 0.35, 1e4}};
+  const std::vector<Seg> segs = {
+      {99.996, 0, 99.996, 10}, {12.99, 0, 12.99, 10}, {-12.34, 0.05, 200.15, 0.05}, {0.35, 7.45, 0.35, 1e4}};
   ModelState plain;
   ASSERT_EQ(read_dxf(plain, test::dxf_of(segs)), 0);
-  for (const auto& [insunits, units] : std::vector<std::pair<std::string, DxfUnits>>{
-           {"", DxfUnits::Millimetre}, {"4", DxfUnits::FromFile}, {"0", DxfUnits::FromFile}, {"6", DxfUnits::Millimetre}}) {
+  for (const auto& [insunits, units] : std::vector<std::pair<std::string, DxfUnits>>{{"", DxfUnits::Millimetre},
+                                                                                     {"4", DxfUnits::FromFile},
+                                                                                     {"0", DxfUnits::FromFile},
+                                                                                     {"6", DxfUnits::Millimetre}}) {
     SCOPED_TRACE("$INSUNITS '" + insunits + "'");
     messages.clear();
     ASSERT_EQ(read(test::drawing_file(test::line_entities(segs), test::header_section(insunits)), units), 0);
@@ -145,9 +146,8 @@ class CallerUnits : public DxfUnitsTest, public ::testing::WithParamInterface<Ov
 
 TEST_P(CallerUnits, ReplaceTheFileUnits) {
   const OverrideCase& c = GetParam();
-  ASSERT_EQ(read(test::drawing_file(test::line_entities(wall_in(c.per_unit)), test::header_section(c.insunits)),
-                 c.given),
-            0);
+  ASSERT_EQ(
+      read(test::drawing_file(test::line_entities(wall_in(c.per_unit)), test::header_section(c.insunits)), c.given), 0);
   EXPECT_TRUE(messages.empty()) << messages.front();
   EXPECT_EQ(grid_x(), kWallX);
   EXPECT_EQ(grid_y(), kWallY);
@@ -156,21 +156,21 @@ TEST_P(CallerUnits, ReplaceTheFileUnits) {
   EXPECT_EQ(info.file_insunits, c.insunits);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drawings, CallerUnits,
-    ::testing::Values(OverrideCase{"mm_over_metre", "6", 1, DxfUnits::Millimetre},
-                      OverrideCase{"metre_over_unitless", "", 1000, DxfUnits::Metre},
-                      OverrideCase{"centimetre_over_inch", "1", 10, DxfUnits::Centimetre},
-                      OverrideCase{"inch_over_mm", "4", 25.4, DxfUnits::Inch},
-                      // The caller's units leave no room for a value the reader
-                      // does not know.
-                      OverrideCase{"metre_over_unknown_units", "2", 1000, DxfUnits::Metre}),
-    [](const ::testing::TestParamInfo<OverrideCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Drawings, CallerUnits,
+                         ::testing::Values(OverrideCase{"mm_over_metre", "6", 1, DxfUnits::Millimetre},
+                                           OverrideCase{"metre_over_unitless", "", 1000, DxfUnits::Metre},
+                                           OverrideCase{"centimetre_over_inch", "1", 10, DxfUnits::Centimetre},
+                                           OverrideCase{"inch_over_mm", "4", 25.4, DxfUnits::Inch},
+                                           // The caller's units leave no room for a value the reader
+                                           // does not know.
+                                           OverrideCase{"metre_over_unknown_units", "2", 1000, DxfUnits::Metre}),
+                         [](const ::testing::TestParamInfo<OverrideCase>& i) { return std::string(i.param.name); });
 
 TEST_F(DxfUnitsTest, UnknownUnitsAreNamedAndReadAsMillimetres) {
   ASSERT_EQ(read(test::drawing_file(test::line_entities(wall_in(1)), test::header_section("2"))), 0);
-  EXPECT_EQ(messages, std::vector<std::string>({"図面の単位（$INSUNITS = 2）は読み込めません。読み込める単位は 1（インチ）、"
-                                                "4（mm）、5（cm）、6（m）と 0（単位なし）です。mmとして読み込みました。"}));
+  EXPECT_EQ(messages,
+            std::vector<std::string>({"図面の単位（$INSUNITS = 2）は読み込めません。読み込める単位は 1（インチ）、"
+                                      "4（mm）、5（cm）、6（m）と 0（単位なし）です。mmとして読み込みました。"}));
   EXPECT_EQ(grid_x(), kWallX);
   EXPECT_EQ(info.units, DxfUnits::Millimetre);
   EXPECT_EQ(info.units_source, Source::Unknown);
@@ -206,18 +206,33 @@ const std::vector<Seg> kSmallWallInMetres = {{0, 0, 0.9, 0}, {0.9, 0, 0.9, 0.4},
 
 std::vector<ExtentCase> extent_cases() {
   return {
-      {"metre_drawing_read_as_mm", "6", kSmallWallInMetres, DxfUnits::Millimetre,
+      {"metre_drawing_read_as_mm",
+       "6",
+       kSmallWallInMetres,
+       DxfUnits::Millimetre,
        {"図面の大きさが幅 0.9 mm、高さ 0.4 mm（単位：mm）です。単位が正しくないかもしれません。"}},
-      {"metre_drawing_without_units", "", kSmallWallInMetres, DxfUnits::FromFile,
+      {"metre_drawing_without_units",
+       "",
+       kSmallWallInMetres,
+       DxfUnits::FromFile,
        {dxf_extent_message(0.9f, 0.4f, DxfUnits::Millimetre)}},
       {"metre_drawing_in_metres", "6", kSmallWallInMetres, DxfUnits::FromFile, {}},
-      {"mm_drawing_read_as_metres", "4", wall_in(1), DxfUnits::Metre,
+      {"mm_drawing_read_as_metres",
+       "4",
+       wall_in(1),
+       DxfUnits::Metre,
        {dxf_extent_message(1110000.0f, 407500.0f, DxfUnits::Metre)}},
       {"hundred_metres_is_the_most", "", {{0, 0, 100000, 0}, {0, 0, 0, 10}}, DxfUnits::FromFile, {}},
-      {"beyond_a_hundred_metres", "", {{0, 0, 0, 100000.5}, {0, 0, 10, 0}}, DxfUnits::FromFile,
+      {"beyond_a_hundred_metres",
+       "",
+       {{0, 0, 0, 100000.5}, {0, 0, 10, 0}},
+       DxfUnits::FromFile,
        {dxf_extent_message(10, 100000.5f, DxfUnits::Millimetre)}},
       // A wall 3 m wide and 0.3 m thick in metres: only its thickness is below 1 mm.
-      {"thin_side_below_one_mm", "", {{0, 0, 3, 0}, {0, 0, 0, 0.3}}, DxfUnits::FromFile,
+      {"thin_side_below_one_mm",
+       "",
+       {{0, 0, 3, 0}, {0, 0, 0, 0.3}},
+       DxfUnits::FromFile,
        {dxf_extent_message(3, 0.3f, DxfUnits::Millimetre)}},
       {"one_mm_is_the_least", "", {{0, 0, 5, 0}, {0, 0, 0, 1}}, DxfUnits::FromFile, {}},
       // A single point says nothing about units.

@@ -47,8 +47,8 @@ TEST(LayerMapFile, ShiftJisFileMatchesLayersInEitherEncoding) {
   const LayerMap m = parse_layer_map(utf8_to_sjis("壁 = 1\nInsulation = D\n"));
   ASSERT_EQ(m.entries.size(), 2u);
   EXPECT_EQ(m.entries[0].name, "壁");
-  ASSERT_NE(m.find("壁"), nullptr);                 // a UTF-8 drawing
-  ASSERT_NE(m.find(utf8_to_sjis("壁")), nullptr);   // a Shift-JIS drawing
+  ASSERT_NE(m.find("壁"), nullptr);                // a UTF-8 drawing
+  ASSERT_NE(m.find(utf8_to_sjis("壁")), nullptr);  // a Shift-JIS drawing
   EXPECT_EQ(m.find("INSULATION"), &m.entries[1]);  // CAD layer names ignore case
   EXPECT_EQ(m.find("Insulation2"), nullptr);
 }
@@ -161,8 +161,7 @@ std::vector<DXFLINE> wall_segments() {
   return s;
 }
 
-const char* const kWallMap =
-    "AIR_IN = V\nCONCRETE = 1\nINSULATION = D\nSTEEL = H\nBOARD = 9\nAIR_OUT = X\nEDGE = Z\n";
+const char* const kWallMap = "AIR_IN = V\nCONCRETE = 1\nINSULATION = D\nSTEEL = H\nBOARD = 9\nAIR_OUT = X\nEDGE = Z\n";
 
 TEST(PaintByLayers, EveryRegionTakesItsInnermostOutline) {
   const std::vector<DXFLINE> s = wall_segments();
@@ -174,9 +173,9 @@ TEST(PaintByLayers, EveryRegionTakesItsInnermostOutline) {
     float x, y;
     char symbol;
   };
-  for (const Probe& q : {Probe{100, 5, 'V'}, Probe{100, 50, '1'}, Probe{100, 130, 'D'}, Probe{145, 130, 'H'},
-                         Probe{200, 130, 'D'}, Probe{100, 165, '9'}, Probe{100, 175, 'X'}, Probe{5, 90, 'Z'},
-                         Probe{295, 5, 'Z'}}) {
+  for (const Probe& q :
+       {Probe{100, 5, 'V'}, Probe{100, 50, '1'}, Probe{100, 130, 'D'}, Probe{145, 130, 'H'}, Probe{200, 130, 'D'},
+        Probe{100, 165, '9'}, Probe{100, 175, 'X'}, Probe{5, 90, 'Z'}, Probe{295, 5, 'Z'}}) {
     SCOPED_TRACE(std::string(1, q.symbol));
     EXPECT_EQ(symbol_at(d, p, q.x, q.y), q.symbol <= '9' ? q.symbol - '0' : q.symbol - 'A' + 10);
   }
@@ -238,10 +237,10 @@ TEST_P(SideRule, GivesTheIndoorSideVTheOutdoorSideXAndTheRestZ) {
     float x, y;
     char symbol;
   };
-  for (const Probe& q : {Probe{"bottom", 100, 5, c.bottom}, Probe{"top", 100, 175, c.top},
-                         Probe{"left", 5, 100, c.left}, Probe{"right", 295, 100, c.right},
-                         Probe{"lower left", 5, 5, c.lower_left}, Probe{"upper right", 295, 175, c.upper_right},
-                         Probe{"core", 150, 90, '1'}}) {
+  for (const Probe& q :
+       {Probe{"bottom", 100, 5, c.bottom}, Probe{"top", 100, 175, c.top}, Probe{"left", 5, 100, c.left},
+        Probe{"right", 295, 100, c.right}, Probe{"lower left", 5, 5, c.lower_left},
+        Probe{"upper right", 295, 175, c.upper_right}, Probe{"core", 150, 90, '1'}}) {
     SCOPED_TRACE(q.where);
     EXPECT_EQ(symbol_at(d, p, q.x, q.y), symbol_index(q.symbol));
   }
@@ -310,33 +309,32 @@ TEST_P(PaintByLayersRefuses, WithAMessageNamingTheLayers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PaintByLayersRefuses,
-    ::testing::Values(
-        RefusedDrawing{"Overlapping",
-                       [] {
-                         std::vector<DXFLINE> s;
-                         rect(s, "A", 0, 0, 100, 100);
-                         rect(s, "B", 50, 50, 150, 150);
-                         return s;
-                       },
-                       "A = 1\nB = 2\n", "画層「A」と画層「B」の輪郭が重なっています"},
-        RefusedDrawing{"SameOutlineOnTwoLayers",
-                       [] {
-                         std::vector<DXFLINE> s;
-                         rect(s, "A", 0, 0, 100, 100);
-                         rect(s, "B", 0, 0, 100, 100);
-                         return s;
-                       },
-                       "A = 1\nB = 2\n", "の輪郭が同じ範囲を囲んでいます"},
-        RefusedDrawing{"OpenOutline",
-                       [] {
-                         std::vector<DXFLINE> s;
-                         rect(s, "A", 0, 0, 100, 100);
-                         s.push_back(seg("B", 20, 20, 80, 20));
-                         s.push_back(seg("B", 80, 20, 80, 80));
-                         s.push_back(seg("B", 80, 80, 20, 80));
-                         return s;
-                       },
-                       "A = 1\nB = 2\n", "画層「B」の線が閉じた輪郭になっていません"}),
+    ::testing::Values(RefusedDrawing{"Overlapping",
+                                     [] {
+                                       std::vector<DXFLINE> s;
+                                       rect(s, "A", 0, 0, 100, 100);
+                                       rect(s, "B", 50, 50, 150, 150);
+                                       return s;
+                                     },
+                                     "A = 1\nB = 2\n", "画層「A」と画層「B」の輪郭が重なっています"},
+                      RefusedDrawing{"SameOutlineOnTwoLayers",
+                                     [] {
+                                       std::vector<DXFLINE> s;
+                                       rect(s, "A", 0, 0, 100, 100);
+                                       rect(s, "B", 0, 0, 100, 100);
+                                       return s;
+                                     },
+                                     "A = 1\nB = 2\n", "の輪郭が同じ範囲を囲んでいます"},
+                      RefusedDrawing{"OpenOutline",
+                                     [] {
+                                       std::vector<DXFLINE> s;
+                                       rect(s, "A", 0, 0, 100, 100);
+                                       s.push_back(seg("B", 20, 20, 80, 20));
+                                       s.push_back(seg("B", 80, 20, 80, 80));
+                                       s.push_back(seg("B", 80, 80, 20, 80));
+                                       return s;
+                                     },
+                                     "A = 1\nB = 2\n", "画層「B」の線が閉じた輪郭になっていません"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PaintByLayers, OutlinesThatShareAnEdgeStayClosedWhenGivenUnmerged) {
@@ -350,7 +348,6 @@ TEST(PaintByLayers, OutlinesThatShareAnEdgeStayClosedWhenGivenUnmerged) {
   EXPECT_EQ(symbol_at(d, p, 50, 50), 1);
   EXPECT_EQ(symbol_at(d, p, 50, 120), 13);
 }
-
 
 // ---- layer names longer than a segment keeps ----
 
@@ -393,8 +390,8 @@ TEST_P(PaintByWholeLayerNames, TellLayersApartWhateverTheOrderOfTheMap) {
 INSTANTIATE_TEST_SUITE_P(Maps, PaintByWholeLayerNames,
                          ::testing::Values(LongNameMap{"thick_first", kThick + " = 1\n" + kColumn + " = H\n"},
                                            LongNameMap{"column_first", kColumn + " = H\n" + kThick + " = 1\n"},
-                                           LongNameMap{"shift_jis_map", utf8_to_sjis(kColumn + " = H\n" + kThick +
-                                                                                     " = 1\n")}),
+                                           LongNameMap{"shift_jis_map",
+                                                       utf8_to_sjis(kColumn + " = H\n" + kThick + " = 1\n")}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PaintByWholeLayerNames, ListTheWholeNameOfAnUnmappedLayer) {
@@ -440,15 +437,14 @@ TEST(PaintByCutLayerNames, FindAnEntryThatAloneBeginsWithTheCutName) {
   EXPECT_EQ(m.find_whole(kThick), &m.entries[0]);
 }
 
-
 TEST(ConvertDrawing, GivesLayersThatShareTwentyBytesTheirOwnMaterials) {
   // A frame with no material around two regions on the two long layers.
   auto rect_entity = [](const std::string& layer, double x0, double y0, double x1, double y1) {
     return test::lwpolyline_entity(test::Poly{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true, layer});
   };
-  const std::string dxf = test::drawing_file(rect_entity("FRAME", 0, 0, 170, 120) +
-                                             rect_entity(kThick, 10, 10, 110, 110) +
-                                             rect_entity(kColumn, 110, 10, 160, 110));
+  const std::string dxf =
+      test::drawing_file(rect_entity("FRAME", 0, 0, 170, 120) + rect_entity(kThick, 10, 10, 110, 110) +
+                         rect_entity(kColumn, 110, 10, 160, 110));
   for (const std::string& map : {"FRAME = Z\n" + kThick + " = 1\n" + kColumn + " = H\n",
                                  "FRAME = Z\n" + kColumn + " = H\n" + kThick + " = 1\n"}) {
     SCOPED_TRACE(map);

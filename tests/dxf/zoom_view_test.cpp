@@ -157,7 +157,9 @@ TEST_P(VisibleMiddle, MiddleOfTheVisiblePart) {
   const MiddleCase& c = GetParam();
   float mid = -999;
   EXPECT_EQ(visible_middle(c.a, c.b, 100, 300, mid), c.visible);
-  if (c.visible) { EXPECT_FLOAT_EQ(mid, c.mid); }
+  if (c.visible) {
+    EXPECT_FLOAT_EQ(mid, c.mid);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, VisibleMiddle,

@@ -90,7 +90,9 @@ TEST_P(DewPointOverIce, MatchesTheBisectionOfTheSaturationPressure) {
   const double p = reference_psat(c.theta);
   EXPECT_NEAR(dew_point(c.theta, c.rh), reference_saturation_temperature(c.rh / 100.0 * p), 1e-9);
   EXPECT_NEAR(mould_threshold(c.theta, c.rh), reference_saturation_temperature(c.rh / 80.0 * p), 1e-9);
-  if (!std::isnan(c.published)) { EXPECT_NEAR(dew_point(c.theta, c.rh), c.published, 0.005); }
+  if (!std::isnan(c.published)) {
+    EXPECT_NEAR(dew_point(c.theta, c.rh), c.published, 0.005);
+  }
 }
 
 const double kNone = std::numeric_limits<double>::quiet_NaN();

@@ -1,20 +1,21 @@
 // The temperature and heat-flux field of a calculation, and its CSV and VTK
 // files read back by small readers of their own.
+#include "indicators/heat_field.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "indicators/field_export.h"
-#include "indicators/heat_field.h"
 #include "model/symbols.h"
 #include "solver/min_surface.h"
 #include "support/files.h"
@@ -127,8 +128,10 @@ TEST_F(Field, SurfaceFlowsEqualTheHeatBalance) {
     const double total = t.st.indicators.balance[4][0];
     ASSERT_GT(total, 0.0);
     for (int cls = 0; cls < 4; ++cls) {
-      EXPECT_NEAR(f.surface[static_cast<size_t>(cls)].gain, t.st.indicators.balance[cls][0], 2e-4 * total) << "class " << cls;
-      EXPECT_NEAR(f.surface[static_cast<size_t>(cls)].loss, t.st.indicators.balance[cls][1], 2e-4 * total) << "class " << cls;
+      EXPECT_NEAR(f.surface[static_cast<size_t>(cls)].gain, t.st.indicators.balance[cls][0], 2e-4 * total)
+          << "class " << cls;
+      EXPECT_NEAR(f.surface[static_cast<size_t>(cls)].loss, t.st.indicators.balance[cls][1], 2e-4 * total)
+          << "class " << cls;
     }
     // What enters leaves.
     double net = 0;

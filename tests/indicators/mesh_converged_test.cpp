@@ -37,8 +37,12 @@ void calculate(Model& m, const char* pitch, int refine = 1) {
 
 using Builder = void (*)(Model&);
 
-void t_junction(Model& m) { test::build_t_junction(m.st, m.form); }
-void corner(Model& m) { test::build_corner(m.st, m.form); }
+void t_junction(Model& m) {
+  test::build_t_junction(m.st, m.form);
+}
+void corner(Model& m) {
+  test::build_corner(m.st, m.form);
+}
 // A concrete slab through an insulated wall, on into the outdoor air: a
 // balcony, turned so that the wall lies along x.
 void balcony(Model& m) {
@@ -108,8 +112,8 @@ TEST_P(ErrorBars, HoldTheFineMeshReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Junctions, ErrorBars,
-                         ::testing::Values(BarCase{"t_junction", t_junction, "4.0"},
-                                           BarCase{"corner", corner, "2.2"}, BarCase{"balcony", balcony, "4.0"}),
+                         ::testing::Values(BarCase{"t_junction", t_junction, "4.0"}, BarCase{"corner", corner, "2.2"},
+                                           BarCase{"balcony", balcony, "4.0"}),
                          [](const ::testing::TestParamInfo<BarCase>& i) { return std::string(i.param.name); });
 
 // Two aluminium cells that touch only at a corner, each in insulation: the

@@ -1,6 +1,8 @@
 // The validation's closed forms against independent results (symmetry,
 // superposition, the temperature series' own derivative) and the verdict on
 // its figures: a wrong reference, a refused model and the step limits.
+#include "indicators/validation.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,8 +11,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "indicators/validation.h"
 
 namespace qz1 {
 namespace {
@@ -21,7 +21,9 @@ struct SquareCentre {
   const char* name;
   double side, t_hot, t_cold;
 };
-void PrintTo(const SquareCentre& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SquareCentre& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RectangleSquareCentre : public ::testing::TestWithParam<SquareCentre> {};
 
@@ -46,7 +48,9 @@ struct RectanglePoint {
   const char* name;
   double a, b, x, y;
 };
-void PrintTo(const RectanglePoint& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RectanglePoint& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RectangleSuperposition : public ::testing::TestWithParam<RectanglePoint> {};
 
@@ -71,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Points, RectangleSuperposition,
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(RectangleTemperature, IsSymmetricAboutTheMiddleAndHoldsItsSides) {
-  EXPECT_NEAR(rectangle_temperature(1.5, 0.7, 0.2, 0.5, 20.0, 0.0), rectangle_temperature(1.5, 0.7, 1.3, 0.5, 20.0, 0.0),
-              1e-12);
+  EXPECT_NEAR(rectangle_temperature(1.5, 0.7, 0.2, 0.5, 20.0, 0.0),
+              rectangle_temperature(1.5, 0.7, 1.3, 0.5, 20.0, 0.0), 1e-12);
   EXPECT_EQ(rectangle_temperature(1.5, 0.7, 0.0, 0.3, 20.0, -4.0), -4.0);
   EXPECT_EQ(rectangle_temperature(1.5, 0.7, 1.5, 0.3, 20.0, -4.0), -4.0);
   EXPECT_EQ(rectangle_temperature(1.5, 0.7, 0.9, 0.0, 20.0, -4.0), -4.0);
@@ -86,10 +90,10 @@ TEST(RectangleTemperature, RefusesWhatItCannotCompute) {
     const char* name;
     double a, b, x, y;
   };
-  for (const Bad& c : {Bad{"zero_width", 0.0, 1.0, 0.0, 0.5}, Bad{"negative_height", 1.0, -1.0, 0.5, 0.0},
-                       Bad{"left_of_it", 1.0, 1.0, -0.1, 0.5}, Bad{"above_it", 1.0, 1.0, 0.5, 1.1},
-                       Bad{"not_a_number", 1.0, 1.0, std::nan(""), 0.5},
-                       Bad{"too_close_to_the_hot_side", 1.0, 1.0, 0.5, 1.0 - 1e-9}})
+  for (const Bad& c :
+       {Bad{"zero_width", 0.0, 1.0, 0.0, 0.5}, Bad{"negative_height", 1.0, -1.0, 0.5, 0.0},
+        Bad{"left_of_it", 1.0, 1.0, -0.1, 0.5}, Bad{"above_it", 1.0, 1.0, 0.5, 1.1},
+        Bad{"not_a_number", 1.0, 1.0, std::nan(""), 0.5}, Bad{"too_close_to_the_hot_side", 1.0, 1.0, 0.5, 1.0 - 1e-9}})
     EXPECT_THROW(rectangle_temperature(c.a, c.b, c.x, c.y, 20.0, 0.0), std::invalid_argument) << c.name;
   EXPECT_THROW(rectangle_cold_side_flow(1.0, 1.0, 0.0, 20.0, 0.0), std::invalid_argument);
 }
@@ -153,7 +157,9 @@ struct Verdict {
   double value, uncertainty;
   bool passes;
 };
-void PrintTo(const Verdict& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Verdict& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class JudgeCheck : public ::testing::TestWithParam<Verdict> {};
 
@@ -170,8 +176,10 @@ TEST_P(JudgeCheck, PassesWhenTheBandLiesWithinTheTolerance) {
   judge_check(c);
   EXPECT_EQ(c.passed, v.passes);
   EXPECT_EQ(c.reason.empty(), v.passes) << c.reason;
-  if (v.status != GciStatus::none && std::isfinite(v.value)) EXPECT_DOUBLE_EQ(c.deviation, v.value - 10.0);
-  else EXPECT_TRUE(std::isnan(c.deviation));
+  if (v.status != GciStatus::none && std::isfinite(v.value))
+    EXPECT_DOUBLE_EQ(c.deviation, v.value - 10.0);
+  else
+    EXPECT_TRUE(std::isnan(c.deviation));
 }
 
 INSTANTIATE_TEST_SUITE_P(

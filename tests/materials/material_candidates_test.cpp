@@ -13,10 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBinDir = QZ1_TEST_INSTALL_BINDIR;            // as configured, e.g. "bin"
-const std::string kDataDir = QZ1_TEST_INSTALL_DATADIR;          // e.g. "share"
-const std::string kFullBinDir = QZ1_TEST_INSTALL_FULL_BINDIR;   // e.g. "/usr/local/bin"
-const std::string kFullDataDir = QZ1_TEST_INSTALL_FULL_DATADIR; // e.g. "/usr/local/share"
+const std::string kBinDir = QZ1_TEST_INSTALL_BINDIR;             // as configured, e.g. "bin"
+const std::string kDataDir = QZ1_TEST_INSTALL_DATADIR;           // e.g. "share"
+const std::string kFullBinDir = QZ1_TEST_INSTALL_FULL_BINDIR;    // e.g. "/usr/local/bin"
+const std::string kFullDataDir = QZ1_TEST_INSTALL_FULL_DATADIR;  // e.g. "/usr/local/share"
 
 std::string program_folder() {
   return fs::read_symlink("/proc/self/exe").parent_path().string();

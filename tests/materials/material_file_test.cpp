@@ -466,8 +466,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"symbol_only", with_line(0, "0"), "材料名がありません"},
         // A file that stops inside a record, at each of its parts.
         BadFileCase{"ends_after_a_symbol", first_lines(4) + "4", "5行目を読み込めません（データが途中で終わっています"},
-        BadFileCase{"ends_after_a_name", first_lines(4) + "4 ALC  ", "5行目を読み込めません（データが途中で終わっています"},
-        BadFileCase{"ends_after_a_value", first_lines(4) + "4 ALC 0.17000", "5行目を読み込めません（値の後に行末がなく"},
+        BadFileCase{"ends_after_a_name", first_lines(4) + "4 ALC  ",
+                    "5行目を読み込めません（データが途中で終わっています"},
+        BadFileCase{"ends_after_a_value", first_lines(4) + "4 ALC 0.17000",
+                    "5行目を読み込めません（値の後に行末がなく"},
         // Every row carries its own symbol, 0..9 then A..Z.
         BadFileCase{"lower_case_symbol", with_line(1, "a 普通コンクリート 1.60000"),
                     "2行目を読み込めません（記号が「a」になっています。この行の記号は「1」です。"},

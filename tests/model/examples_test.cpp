@@ -57,9 +57,11 @@ TEST_P(ExampleModel, OpensChecksAndHasItsWallType) {
 
   // The representative section of the file is a through-section.
   bool found = false;
-  for (int i = 0; i < st.input.nx; ++i) found = found || (st.checked.sc_x[i].number == st.input.rep_section && st.checked.sc_x[i].u > 0);
+  for (int i = 0; i < st.input.nx; ++i)
+    found = found || (st.checked.sc_x[i].number == st.input.rep_section && st.checked.sc_x[i].u > 0);
   EXPECT_TRUE(found) << "representative section " << st.input.rep_section;
-  EXPECT_LE(static_cast<float>(st.input.model_type) * st.checked.model_len, st.input.pitch) << "the pitch holds the model";
+  EXPECT_LE(static_cast<float>(st.input.model_type) * st.checked.model_len, st.input.pitch)
+      << "the pitch holds the model";
 
   // The file is exactly what the writer produces for it.
   EXPECT_EQ(model_file_bytes(st, c.file), test::read_bytes(path));

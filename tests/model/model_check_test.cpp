@@ -160,7 +160,8 @@ TEST_P(WallType, FromColumnSections) {
   const int ny = c.row_types.empty() ? 3 : static_cast<int>(c.row_types.size());
   create_model(st, nx - 2, ny - 2);
   for (int i = 0; i < nx; ++i) st.checked.sc_x[i].type = c.column_types[static_cast<size_t>(i)];
-  for (int j = 0; j < static_cast<int>(c.row_types.size()); ++j) st.checked.sc_y[j].type = c.row_types[static_cast<size_t>(j)];
+  for (int j = 0; j < static_cast<int>(c.row_types.size()); ++j)
+    st.checked.sc_y[j].type = c.row_types[static_cast<size_t>(j)];
   st.checked.wall_type = 99;
   EXPECT_EQ(determine_wall_type(st), c.wall_type);
   EXPECT_EQ(st.checked.wall_type, c.wall_type);
@@ -172,26 +173,26 @@ TEST_P(WallType, FromColumnSections) {
 
 INSTANTIATE_TEST_SUITE_P(
     Walls, WallType,
-    ::testing::Values(WallCase{"plain_indoor_below", {1, 3, 3, 2}, {}, 1, {0, 1, 2, 3}, {}},
-                      WallCase{"plain_outdoor_below", {1, 4, 4, 2}, {}, -1, {0, 1, 2, 3}, {}},
-                      WallCase{"plain_with_a_skipped_column", {1, 3, 5, 3, 2}, {}, 1, {0, 1, 2, 3, 4}, {}},
-                      WallCase{"plain_without_through_section", {1, 0, 2}, {}, 0, {}, {}},
-                      WallCase{"mixed_orientation", {1, 3, 4, 2}, {}, 0, {}, {}},
-                      WallCase{"left_edge_not_adiabatic", {0, 3, 3, 2}, {}, 0, {-1, -1, -1, -1}, {}},
-                      WallCase{"right_edge_not_adiabatic", {1, 3, 3, 0}, {}, 0, {}, {}},
-                      WallCase{"column_cut_above", {1, 3, 7, 3, 2}, {}, 0, {}, {}},
-                      WallCase{"column_cut_at_both_ends", {1, 8, 2}, {}, 0, {}, {}},
-                      WallCase{"t_junction", {1, 3, 6, 6, 3, 2}, {}, 2, {-1, 1, -1, -1, 2, -1}, {}},
-                      WallCase{"t_junction_outdoor_below", {1, 4, 4, 6, 4, 2}, {}, 2, {-1, 1, 2, -1, 3, -1}, {}},
-                      WallCase{"two_junctions", {1, 3, 6, 3, 6, 3, 2}, {}, 0, {}, {}},
-                      WallCase{
-                          "corner", {0, 0, 6, 3, 3, 2}, {0, 3, 4, 6, 0}, 3, {-1, -1, -1, 1, 2, -1}, {-1, 3, 4, -1, -1}},
-                      WallCase{"corner_after_skipped_column", {0, 5, 6, 3, 2}, {}, 3, {-1, -1, -1, 1, -1}, {}},
-                      WallCase{"corner_with_adiabatic_left_edge", {1, 0, 6, 3, 2}, {}, 0, {}, {}},
-                      WallCase{"t_junction_after_a_skipped_column", {1, 5, 3, 6, 3, 2}, {}, 2, {-1, -1, 1, -1, 2, -1}, {}},
-                      WallCase{"junction_facing_the_other_way_after_it", {1, 3, 6, 4, 2}, {}, 0, {}, {}},
-                      WallCase{"junction_without_a_wall_after_it", {1, 3, 6, 2}, {}, 0, {}, {}},
-                      WallCase{"cut_column_after_a_skipped_one_with_adiabatic_edges", {1, 5, 6, 3, 2}, {}, 0, {}, {}}),
+    ::testing::Values(
+        WallCase{"plain_indoor_below", {1, 3, 3, 2}, {}, 1, {0, 1, 2, 3}, {}},
+        WallCase{"plain_outdoor_below", {1, 4, 4, 2}, {}, -1, {0, 1, 2, 3}, {}},
+        WallCase{"plain_with_a_skipped_column", {1, 3, 5, 3, 2}, {}, 1, {0, 1, 2, 3, 4}, {}},
+        WallCase{"plain_without_through_section", {1, 0, 2}, {}, 0, {}, {}},
+        WallCase{"mixed_orientation", {1, 3, 4, 2}, {}, 0, {}, {}},
+        WallCase{"left_edge_not_adiabatic", {0, 3, 3, 2}, {}, 0, {-1, -1, -1, -1}, {}},
+        WallCase{"right_edge_not_adiabatic", {1, 3, 3, 0}, {}, 0, {}, {}},
+        WallCase{"column_cut_above", {1, 3, 7, 3, 2}, {}, 0, {}, {}},
+        WallCase{"column_cut_at_both_ends", {1, 8, 2}, {}, 0, {}, {}},
+        WallCase{"t_junction", {1, 3, 6, 6, 3, 2}, {}, 2, {-1, 1, -1, -1, 2, -1}, {}},
+        WallCase{"t_junction_outdoor_below", {1, 4, 4, 6, 4, 2}, {}, 2, {-1, 1, 2, -1, 3, -1}, {}},
+        WallCase{"two_junctions", {1, 3, 6, 3, 6, 3, 2}, {}, 0, {}, {}},
+        WallCase{"corner", {0, 0, 6, 3, 3, 2}, {0, 3, 4, 6, 0}, 3, {-1, -1, -1, 1, 2, -1}, {-1, 3, 4, -1, -1}},
+        WallCase{"corner_after_skipped_column", {0, 5, 6, 3, 2}, {}, 3, {-1, -1, -1, 1, -1}, {}},
+        WallCase{"corner_with_adiabatic_left_edge", {1, 0, 6, 3, 2}, {}, 0, {}, {}},
+        WallCase{"t_junction_after_a_skipped_column", {1, 5, 3, 6, 3, 2}, {}, 2, {-1, -1, 1, -1, 2, -1}, {}},
+        WallCase{"junction_facing_the_other_way_after_it", {1, 3, 6, 4, 2}, {}, 0, {}, {}},
+        WallCase{"junction_without_a_wall_after_it", {1, 3, 6, 2}, {}, 0, {}, {}},
+        WallCase{"cut_column_after_a_skipped_one_with_adiabatic_edges", {1, 5, 6, 3, 2}, {}, 0, {}, {}}),
     [](const ::testing::TestParamInfo<WallCase>& i) { return std::string(i.param.name); });
 
 // ---- wall parts ----
@@ -229,7 +230,8 @@ TEST_P(WallParts, FollowTheSectionTypes) {
   }
   st.checked.wall_type = c.wall_type;
   wall_part_lengths(st);
-  for (int i = 0; i < nx; ++i) EXPECT_EQ(st.checked.sc_x[i].part, c.column_parts[static_cast<size_t>(i)]) << "column " << i;
+  for (int i = 0; i < nx; ++i)
+    EXPECT_EQ(st.checked.sc_x[i].part, c.column_parts[static_cast<size_t>(i)]) << "column " << i;
   for (int j = 0; j < static_cast<int>(c.row_parts.size()); ++j)
     EXPECT_EQ(st.checked.sc_y[j].part, c.row_parts[static_cast<size_t>(j)]) << "row " << j;
   for (int k = 0; k < 4; ++k) EXPECT_EQ(st.checked.tl_s[k], c.tl_s[static_cast<size_t>(k)]) << "tl_s " << k;
@@ -245,15 +247,27 @@ INSTANTIATE_TEST_SUITE_P(
         // Junction 3 + 4 halved between the two walls 1 + 2 and 5.
         PartsCase{"t_junction", 2, {1, 3, 3, 6, 6, 3, 2}, {}, {9, 0, 0, 1, 1, 2, 9}, {}, {3, 3.5f, 3.5f, 5}, 15},
         // A skipped column inside a wall stays in that wall.
-        PartsCase{"t_junction_with_a_skipped_column", 2, {1, 3, 5, 3, 6, 3, 2}, {}, {9, 0, 0, 0, 1, 2, 9}, {},
-                  {6, 2, 2, 5}, 15},
+        PartsCase{"t_junction_with_a_skipped_column",
+                  2,
+                  {1, 3, 5, 3, 6, 3, 2},
+                  {},
+                  {9, 0, 0, 0, 1, 2, 9},
+                  {},
+                  {6, 2, 2, 5},
+                  15},
         // Columns: 1 outside, 2 the zone, 3 + 4 the wall; rows from the top
         // down: row 3 the zone, rows 2..0 the wall (10 + 20 + 30).
-        PartsCase{"corner", 3, {0, 0, 6, 3, 3, 2}, {1, 3, 3, 6, 0}, {9, 0, 1, 2, 2, 9}, {2, 2, 2, 1, 9},
-                  {60, 20, 1, 7}, 88},
+        PartsCase{
+            "corner", 3, {0, 0, 6, 3, 3, 2}, {1, 3, 3, 6, 0}, {9, 0, 1, 2, 2, 9}, {2, 2, 2, 1, 9}, {60, 20, 1, 7}, 88},
         // Once in the wall, a later cut column stays in it.
-        PartsCase{"corner_with_a_cut_column_in_the_wall", 3, {0, 6, 3, 6, 3, 2}, {1, 3, 6, 0}, {9, 1, 2, 2, 2, 9},
-                  {2, 2, 1, 9}, {30, 15, 0.5f, 9}, 54.5f},
+        PartsCase{"corner_with_a_cut_column_in_the_wall",
+                  3,
+                  {0, 6, 3, 6, 3, 2},
+                  {1, 3, 6, 0},
+                  {9, 1, 2, 2, 2, 9},
+                  {2, 2, 1, 9},
+                  {30, 15, 0.5f, 9},
+                  54.5f},
         PartsCase{"not_computable", 0, {1, 3, 4, 2}, {}, {9, 9, 9, 9}, {9, 9, 9}, {0, 0, 0, 0}, 0}),
     [](const ::testing::TestParamInfo<PartsCase>& i) { return std::string(i.param.name); });
 

@@ -75,8 +75,8 @@ void make_wall_11(ModelState& st) {
 // as text, so that "nothing changed" is one comparison.
 std::string describe(const ModelState& st, const MainFormState& f) {
   std::ostringstream o;
-  o << st.input.nx << ' ' << st.input.ny << ' ' << st.model_alloc << ' ' << st.model_file_name << ' ' << st.input.pitch << ' '
-    << st.input.rep_section << ' ' << st.input.model_type << '\n';
+  o << st.input.nx << ' ' << st.input.ny << ' ' << st.model_alloc << ' ' << st.model_file_name << ' ' << st.input.pitch
+    << ' ' << st.input.rep_section << ' ' << st.input.model_type << '\n';
   if (st.model_alloc) {
     for (int i = 0; i <= st.input.nx; ++i) o << st.input.xl[i] << ' ';
     for (int j = 0; j <= st.input.ny; ++j) o << st.input.ryl[j] << ' ';
@@ -84,8 +84,8 @@ std::string describe(const ModelState& st, const MainFormState& f) {
       for (int j = 0; j < st.input.ny; ++j) o << static_cast<int>(st.input.rmodel[i][j]) << ' ';
   }
   for (size_t k = 0; k < static_cast<size_t>(kSymbolCount); ++k)
-    o << st.input.mat_symbol[k] << st.input.mat_table[k].value << st.input.mat_table[k].name << '|' << st.mat_rows[k].symbol << '|'
-      << st.mat_rows[k].name << '|' << st.mat_rows[k].value << '\n';
+    o << st.input.mat_symbol[k] << st.input.mat_table[k].value << st.input.mat_table[k].name << '|'
+      << st.mat_rows[k].symbol << '|' << st.mat_rows[k].name << '|' << st.mat_rows[k].value << '\n';
   o << f.Edit1 << '|' << f.Edit2 << '|' << f.Edit3 << '|' << f.Edit4 << '|' << f.Edit5 << '\n';
   for (const TextGrid* g : {&f.StringGrid1, &f.StringGrid2, &f.StringGrid3}) {
     o << g->col_count() << 'x' << g->row_count() << ':';
@@ -186,9 +186,11 @@ TEST_P(ModelValuesLostAsZero, AreNamedAndTheFileIsWrittenAsAlways) {
     return std::any_of(c.lost.begin(), c.lost.end(), [&](const std::string& l) { return l.rfind(what + " ", 0) == 0; });
   };
   for (int i = 1; i <= 10; ++i)
-    EXPECT_EQ(named("X方向寸法の" + std::to_string(i) + "番目の値"), back.input.xl[i] == 0 && st.input.xl[i] != 0) << "xl " << i;
+    EXPECT_EQ(named("X方向寸法の" + std::to_string(i) + "番目の値"), back.input.xl[i] == 0 && st.input.xl[i] != 0)
+        << "xl " << i;
   for (int i = 1; i <= 4; ++i)
-    EXPECT_EQ(named("Y方向寸法の" + std::to_string(i) + "番目の値"), back.input.ryl[i] == 0 && st.input.ryl[i] != 0) << "ryl " << i;
+    EXPECT_EQ(named("Y方向寸法の" + std::to_string(i) + "番目の値"), back.input.ryl[i] == 0 && st.input.ryl[i] != 0)
+        << "ryl " << i;
   EXPECT_EQ(named("熱橋ピッチ"), back.input.pitch == 0 && st.input.pitch != 0);
 }
 

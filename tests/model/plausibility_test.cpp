@@ -153,8 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
                          {},
                          "熱橋ピッチ「91000」が上限の50000 mを超えています。" + kMm,
                          Focus{"Edit3"}},
-        PlausibilityCase{
-            "pitch_in_millimetres_is_calculated", Step::Average, [](ModelState&, MainFormState& f) { f.Edit3 = "910"; }, {}, "", {}},
+        PlausibilityCase{"pitch_in_millimetres_is_calculated",
+                         Step::Average,
+                         [](ModelState&, MainFormState& f) { f.Edit3 = "910"; },
+                         {},
+                         "",
+                         {}},
         // Material values: conductivities up to 1e4 W/(mK), resistances up to 100 m²K/W.
         PlausibilityCase{
             "conductivity_above_1e4",
@@ -272,8 +276,8 @@ TEST_P(UnitMistakeWarning, NamesEveryImplausibleLengthAndTheLikelyCause) {
   build_model(st, form, c.widths, c.heights, rows);
   model_check(st, form);
   EXPECT_EQ(unit_mistake_warning(st, c.pitch), c.warning);
-  EXPECT_EQ(lengths_look_like_millimetres(st), c.warning.find("方向寸法") != std::string::npos ||
-                                                   c.warning.find("モデルの") != std::string::npos);
+  EXPECT_EQ(lengths_look_like_millimetres(st),
+            c.warning.find("方向寸法") != std::string::npos || c.warning.find("モデルの") != std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnitWarningCase{"metres", {0.3, 0.2}, {0.1, 0.5}, "2.9", ""},
         UnitWarningCase{"at_the_limits", {10, 10, 10, 10, 10}, {10}, "50", ""},
-        UnitWarningCase{"pitch_in_millimetres", {0.3, 0.2}, {0.1}, " 2900 ", "熱橋ピッチ「2900」が50 mを超えています。\n" + kMm},
+        UnitWarningCase{
+            "pitch_in_millimetres", {0.3, 0.2}, {0.1}, " 2900 ", "熱橋ピッチ「2900」が50 mを超えています。\n" + kMm},
         UnitWarningCase{"pitch_that_is_no_number", {0.3, 0.2}, {0.1}, "wide", ""},
         UnitWarningCase{"pitch_the_step_refuses", {0.3, 0.2}, {0.1}, "1e30", ""},
         // A wall drawn in millimetres: the widest column and the tallest row
@@ -295,9 +300,15 @@ INSTANTIATE_TEST_SUITE_P(
                         "X方向寸法 3列目 150.0 mが10 mを超えています。\n"
                         "Y方向寸法 1行目 50.0 mが10 mを超えています。\n" +
                             kMm},
-        UnitWarningCase{"one_wide_column", {0.3, 12}, {0.1}, "20", "X方向寸法 2列目 12.0 mが10 mを超えています。\n" + kMm},
-        UnitWarningCase{"many_columns_together", {9, 9, 9, 9, 9, 9}, {0.1}, "60",
-                        "熱橋ピッチ「60」が50 mを超えています。\nモデルの幅（X方向寸法の合計）54.0 mが50 mを超えています。\n" + kMm}),
+        UnitWarningCase{
+            "one_wide_column", {0.3, 12}, {0.1}, "20", "X方向寸法 2列目 12.0 mが10 mを超えています。\n" + kMm},
+        UnitWarningCase{
+            "many_columns_together",
+            {9, 9, 9, 9, 9, 9},
+            {0.1},
+            "60",
+            "熱橋ピッチ「60」が50 mを超えています。\nモデルの幅（X方向寸法の合計）54.0 mが50 mを超えています。\n" +
+                kMm}),
     [](const ::testing::TestParamInfo<UnitWarningCase>& i) { return std::string(i.param.name); });
 
 // The plain wall with every cell halved: its widths add up in 32-bit floats
@@ -313,8 +324,9 @@ TEST(PitchAgainstModelLength, EqualWithinTheRoundingOfTheSumsIsAccepted) {
     halves.push_back(w / 2);
   }
   const std::string inner(halves.size(), '1');
-  build_model(st, form, halves, {0.5}, {"Z" + std::string(halves.size(), 'X') + "Z", "Z" + inner + "Z",
-                                       "Z" + std::string(halves.size(), 'V') + "Z"});
+  build_model(
+      st, form, halves, {0.5},
+      {"Z" + std::string(halves.size(), 'X') + "Z", "Z" + inner + "Z", "Z" + std::string(halves.size(), 'V') + "Z"});
   model_check(st, form);
   ASSERT_GT(st.checked.model_len, 0.455f) << "the float sum rounds up";
   form.Edit4 = "1";

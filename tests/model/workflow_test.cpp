@@ -326,9 +326,13 @@ TEST_F(Workflow, RefusedDrawingLeavesTheWorkflowAsItWas) {
   const MainFormState before = form;
   Drawing d;
   // Three x lines only: no strip of wall between the border strips.
-  const std::string bytes = test::dxf_of(
-      {{0, 0, 100, 0}, {0, 10, 100, 10}, {0, 20, 100, 20}, {0, 30, 100, 30}, {0, 0, 0, 30}, {50, 0, 50, 30},
-       {100, 0, 100, 30}});
+  const std::string bytes = test::dxf_of({{0, 0, 100, 0},
+                                          {0, 10, 100, 10},
+                                          {0, 20, 100, 20},
+                                          {0, 30, 100, 30},
+                                          {0, 0, 0, 30},
+                                          {50, 0, 50, 30},
+                                          {100, 0, 100, 30}});
   EXPECT_THROW(load_drawing(st, form, d, bytes), UserError);
   EXPECT_EQ(form.BitBtn5_visible, before.BitBtn5_visible);
   EXPECT_EQ(form.SB_cal_tbc_enabled, before.SB_cal_tbc_enabled);

@@ -12,23 +12,30 @@
 namespace qz1::test {
 
 namespace {
-const float kLambda[27] = {0.0f,  1.6f,  0.8f, 1.5f, 0.62f, 0.17f, 0.16f, 0.22f, 0.038f, 0.036f,
-                           0.028f, 0.04f, 0.024f, 53.0f, 200.0f, 1.0f, 1.3f, 1.2f, 0.15f, 0.5f,
-                           0.7f,  0.1f,  0.3f, 0.05f, 0.09f, 2.0f, 0.6f};
+const float kLambda[27] = {0.0f,   1.6f,   0.8f,  1.5f,   0.62f, 0.17f,  0.16f, 0.22f, 0.038f,
+                           0.036f, 0.028f, 0.04f, 0.024f, 53.0f, 200.0f, 1.0f,  1.3f,  1.2f,
+                           0.15f,  0.5f,   0.7f,  0.1f,   0.3f,  0.05f,  0.09f, 2.0f,  0.6f};
 }
 
-float test_lambda(int k) { return kLambda[k]; }
+float test_lambda(int k) {
+  return kLambda[k];
+}
 
 void set_test_materials(ModelState& st) {
   for (int k = 0; k < kSymbolCount; ++k) {
     MaterialRowText& r = st.mat_rows[static_cast<size_t>(k)];
     r.symbol = std::string(1, standard_symbol(k));
     float v = 0.0f;
-    if (k >= 1 && k <= 26) v = kLambda[k];
-    else if (k == kSymR || k == kSymT) v = 0.09f;
-    else if (k == kSymS || k == kSymU) v = 0.18f;
-    else if (k == kSymV || k == kSymW) v = 0.11f;
-    else if (k == kSymX || k == kSymY) v = 0.04f;
+    if (k >= 1 && k <= 26)
+      v = kLambda[k];
+    else if (k == kSymR || k == kSymT)
+      v = 0.09f;
+    else if (k == kSymS || k == kSymU)
+      v = 0.18f;
+    else if (k == kSymV || k == kSymW)
+      v = 0.11f;
+    else if (k == kSymX || k == kSymY)
+      v = 0.04f;
     r.name = "material" + std::to_string(k);
     r.value = format_pattern(v, "###0.0#####");
   }

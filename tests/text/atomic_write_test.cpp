@@ -190,7 +190,8 @@ TEST(WriteFileAtomicHardLink, SavedNameGetsANewFileAndTheOtherNameKeepsTheOld) {
   write_file_atomic(saved, "new");
   EXPECT_EQ(test::read_bytes(saved), "new");
   EXPECT_EQ(test::read_bytes(other), "old");
-  struct stat s_saved {}, s_other {};
+  struct stat s_saved {
+  }, s_other{};
   ASSERT_EQ(::stat(saved.c_str(), &s_saved), 0);
   ASSERT_EQ(::stat(other.c_str(), &s_other), 0);
   EXPECT_NE(s_saved.st_ino, s_other.st_ino);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "text/format.h"
+
+#include <gtest/gtest.h>
 
 namespace qz1 {
 namespace {
@@ -24,11 +24,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PatternCase{"half_up_two_decimals", 2.675, "#0.00", "2.68"},
         PatternCase{"half_away_negative", -2.675, "#0.00", "-2.68"},
-        PatternCase{"integer_rounds_half_up", 19.5, "#0", "20"},
-        PatternCase{"integer_small", 0.4, "#0", "0"},
+        PatternCase{"integer_rounds_half_up", 19.5, "#0", "20"}, PatternCase{"integer_small", 0.4, "#0", "0"},
         PatternCase{"negative_rounds_to_zero_no_sign", -0.4, "#0", "0"},
-        PatternCase{"three_decimals_pad", 2.0, "#0.000", "2.000"},
-        PatternCase{"one_decimal", 1.25, "#0.0", "1.3"},
+        PatternCase{"three_decimals_pad", 2.0, "#0.000", "2.000"}, PatternCase{"one_decimal", 1.25, "#0.0", "1.3"},
         PatternCase{"four_decimals", 0.12345, "#0.0000", "0.1235"},
         PatternCase{"optional_trailing_dropped", 1.6, "###0.0#####", "1.6"},
         PatternCase{"optional_small", 0.04, "###0.0#####", "0.04"},
@@ -39,8 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"pitch_pattern_whole", 3.0, "###0.0#", "3.0"},
         PatternCase{"width_pattern", 0.0125, "###0.0###", "0.0125"},
         PatternCase{"width_pattern_round", 0.00005, "###0.0###", "0.0001"},
-        PatternCase{"large", 1234.5, "#0.0", "1234.5"},
-        PatternCase{"carry_into_new_digit", 9.9999, "#0.00", "10.00"},
+        PatternCase{"large", 1234.5, "#0.0", "1234.5"}, PatternCase{"carry_into_new_digit", 9.9999, "#0.00", "10.00"},
         PatternCase{"tiny_rounds_to_zero", 1e-9, "#0.000", "0.000"},
         PatternCase{"big_integer", 12345678.0, "#0", "12345678"},
         PatternCase{"required_integer_digits_pad", 5.0, "000", "005"},
@@ -60,7 +57,9 @@ struct GeneralCase {
 
 class FloatToStr : public ::testing::TestWithParam<GeneralCase> {};
 
-TEST_P(FloatToStr, Formats) { EXPECT_EQ(float_to_str(GetParam().value), GetParam().expected); }
+TEST_P(FloatToStr, Formats) {
+  EXPECT_EQ(float_to_str(GetParam().value), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(General, FloatToStr,
                          ::testing::Values(GeneralCase{"whole", 20.0, "20"}, GeneralCase{"zero", 0.0, "0"},
@@ -84,15 +83,14 @@ TEST_P(FormatUncertainty, NeverShowsABarAsNone) {
   EXPECT_EQ(format_uncertainty(GetParam().u, GetParam().pattern), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bars, FormatUncertainty,
-    ::testing::Values(UncertaintyCase{"in_the_digits", 0.0042, "#0.000", "0.004"},
-                      UncertaintyCase{"half_the_last_digit_rounds_up", 0.0005, "#0.000", "0.001"},
-                      UncertaintyCase{"below_the_last_digit", 2.7e-5, "#0.0000", "2.7e-05"},
-                      UncertaintyCase{"just_below_half", 0.000449, "#0.000", "0.00045"},
-                      UncertaintyCase{"exactly_zero", 0.0, "#0.000", "0.000"},
-                      UncertaintyCase{"whole_pattern", 0.2, "#0", "0.2"}),
-    [](const ::testing::TestParamInfo<UncertaintyCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bars, FormatUncertainty,
+                         ::testing::Values(UncertaintyCase{"in_the_digits", 0.0042, "#0.000", "0.004"},
+                                           UncertaintyCase{"half_the_last_digit_rounds_up", 0.0005, "#0.000", "0.001"},
+                                           UncertaintyCase{"below_the_last_digit", 2.7e-5, "#0.0000", "2.7e-05"},
+                                           UncertaintyCase{"just_below_half", 0.000449, "#0.000", "0.00045"},
+                                           UncertaintyCase{"exactly_zero", 0.0, "#0.000", "0.000"},
+                                           UncertaintyCase{"whole_pattern", 0.2, "#0", "0.2"}),
+                         [](const ::testing::TestParamInfo<UncertaintyCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace qz1

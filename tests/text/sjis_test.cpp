@@ -1,5 +1,4 @@
 #include "text/sjis.h"
-#include "text/text_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "text/text_file.h"
 
 namespace qz1 {
 namespace {

@@ -1,5 +1,7 @@
 // The program's icon: drawn from the resources by Qt's SVG plugins, and the
 // desktop entry's name.
+#include "ui/app_icon.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,8 +9,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-
-#include "ui/app_icon.h"
 
 namespace qz1::ui {
 namespace {

@@ -142,8 +142,8 @@ TEST_F(CalculationWorker, CancelStopsWithinHalfASecondAndLeavesTheDocument) {
   // The worker itself ends at the solver's next iteration.
   ASSERT_TRUE(QTest::qWaitFor([&] { return ctx->doc.job().unfinished_threads() == 0; }, 10000));
   const long long stopped = ms_since(pressed);
-  std::printf("cancel: windows released after %lld ms, worker ended after %lld ms (job: %lld ms)\n", released,
-              stopped, static_cast<long long>(ctx->doc.job().last_stop_time().count()));
+  std::printf("cancel: windows released after %lld ms, worker ended after %lld ms (job: %lld ms)\n", released, stopped,
+              static_cast<long long>(ctx->doc.job().last_stop_time().count()));
   EXPECT_LT(stopped, 500);
   EXPECT_GE(ctx->doc.job().last_stop_time().count(), 0);
   EXPECT_LT(ctx->doc.job().last_stop_time().count(), 500);
@@ -254,11 +254,10 @@ TEST_P(QuitWhileCalculating, AsksAndNoGoesOn) {
   expect_unchanged(before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, QuitWhileCalculating,
-    ::testing::Values(QuitCase{"CloseButton", [](TForm_QZ1& w) { w.close(); }},
-                      QuitCase{"ExitMenu", [](TForm_QZ1& w) { w.Exit1->trigger(); }}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, QuitWhileCalculating,
+                         ::testing::Values(QuitCase{"CloseButton", [](TForm_QZ1& w) { w.close(); }},
+                                           QuitCase{"ExitMenu", [](TForm_QZ1& w) { w.Exit1->trigger(); }}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CalculationWorker, QuittingWithoutACalculationAsksNothing) {
   main_window().close();

@@ -22,12 +22,12 @@
 #include "dxf/layer_map.h"
 #include "materials/material_table.h"
 #include "model/symbols.h"
+#include "render/canvas.h"
 #include "text/sjis.h"
 #include "text/text_file.h"
-#include "ui/main_window.h"
 #include "ui/drawing_window.h"
 #include "ui/layer_map_dialog.h"
-#include "render/canvas.h"
+#include "ui/main_window.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {
@@ -46,8 +46,8 @@ struct LayerSymbol {
   char symbol;
 };
 const std::vector<LayerSymbol> kTJunctionLayers = {
-    {"外気", 'X'},         {"断熱境界", 'Z'}, {"モルタル", '3'}, {"コンクリート", '1'},
-    {"断熱材", 'D'},       {"石膏ボード", '9'}, {"室内空気", 'V'}, {"分割線", '-'},
+    {"外気", 'X'},   {"断熱境界", 'Z'},   {"モルタル", '3'}, {"コンクリート", '1'},
+    {"断熱材", 'D'}, {"石膏ボード", '9'}, {"室内空気", 'V'}, {"分割線", '-'},
 };
 
 int symbol_of(char c) {
@@ -173,10 +173,11 @@ TEST_P(DrawingUnits, TheReadingTakesTheChosenUnitsAndTheLabelNamesThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drawings, DrawingUnits,
-    ::testing::Values(UnitsCase{"metres_from_file", "t_junction_layers.dxf", "ファイルの単位", "単位：m（ファイル）", false},
-                      UnitsCase{"centimetres_from_file", "corner_layers.dxf", "ファイルの単位", "単位：cm（ファイル）", false},
-                      UnitsCase{"millimetres_given", "plain_wall_layers.dxf", "mm", "単位：mm（指定）", false},
-                      UnitsCase{"metres_given_to_a_drawing_in_mm", "plain_wall_layers.dxf", "m", "単位：m（指定）", true}),
+    ::testing::Values(
+        UnitsCase{"metres_from_file", "t_junction_layers.dxf", "ファイルの単位", "単位：m（ファイル）", false},
+        UnitsCase{"centimetres_from_file", "corner_layers.dxf", "ファイルの単位", "単位：cm（ファイル）", false},
+        UnitsCase{"millimetres_given", "plain_wall_layers.dxf", "mm", "単位：mm（指定）", false},
+        UnitsCase{"metres_given_to_a_drawing_in_mm", "plain_wall_layers.dxf", "m", "単位：m（指定）", true}),
     [](const ::testing::TestParamInfo<UnitsCase>& i) { return std::string(i.param.name); });
 
 TEST_F(DrawingLayers, ADrawingWithoutUnitsIsReadInMillimetres) {
@@ -235,9 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "円弧（ふくらみ）があります"},
         RefusedCase{"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string(64, '\x01'),
                     kDxfBinaryMessage},
-        RefusedCase{"truncated", "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n壁\n90\n4\n10\n0\n20\n", kDxfInvalidMessage},
-        RefusedCase{"number_that_does_not_convert",
-                    entities("0\nLINE\n8\n0\n10\nabc\n20\n0\n11\n100\n21\n0\n"), kDxfInvalidMessage},
+        RefusedCase{"truncated", "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n壁\n90\n4\n10\n0\n20\n",
+                    kDxfInvalidMessage},
+        RefusedCase{"number_that_does_not_convert", entities("0\nLINE\n8\n0\n10\nabc\n20\n0\n11\n100\n21\n0\n"),
+                    kDxfInvalidMessage},
         RefusedCase{"rotated_block",
                     "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n"
                     "0\nENDBLK\n0\nENDSEC\n" +
@@ -339,8 +341,8 @@ TEST_F(DrawingLayers, SavedChoicesReadBackAsTheSameMap) {
   ASSERT_NO_FATAL_FAILURE(open(example("t_junction_layers.dxf")));
   std::unique_ptr<LayerMapDialog> d = layer_dialog();
   ASSERT_TRUE(d);
-  const int chosen[] = {symbol_index('X'), kLayerUnassigned, symbol_index('3'), symbol_index('1'),
-                        symbol_index('D'), symbol_index('9'), kLayerUnassigned, -1};
+  const int chosen[] = {symbol_index('X'), kLayerUnassigned,  symbol_index('3'), symbol_index('1'),
+                        symbol_index('D'), symbol_index('9'), kLayerUnassigned,  -1};
   for (int i = 0; i < 8; ++i) d->set_choice(i, chosen[i]);
   d->side_box->setCurrentText("室内側：左");
   d->outdoor_box->setCurrentText("室外側：上");

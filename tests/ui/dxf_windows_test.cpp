@@ -27,14 +27,14 @@
 #include "materials/material_table.h"
 #include "model/matrix_qz1.h"
 #include "text/text_file.h"
-#include "ui/main_window.h"
-#include "ui/zoom_window.h"
-#include "ui/drawing_window.h"
 #include "ui/colour_swatch.h"
+#include "ui/drawing_window.h"
+#include "ui/main_window.h"
 #include "ui/material_window.h"
 #include "ui/memo_windows.h"
 #include "ui/text_grid_view.h"
 #include "ui/ui_fixture.h"
+#include "ui/zoom_window.h"
 
 namespace qz1::ui::test {
 namespace {
@@ -410,7 +410,8 @@ struct BadDrawing {
 const BadDrawing kBadDrawings[] = {
     {"no_entities_section", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n", kDxfInvalidMessage},
     {"ends_inside_a_line", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n1.0\n20\n",
-     "不正なDXFファイルです。2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、11 行目でファイルが終わっています。"},
+     "不正なDXFファイルです。2 行目からのセクション「ENTITIES」が ENDSEC で閉じられないまま、11 "
+     "行目でファイルが終わっています。"},
     {"too_few_grid_lines", dxf_of({{0, 0, 100, 0}, {100, 0, 100, 50}, {100, 50, 0, 50}, {0, 50, 0, 0}}),
      kDrawingTooFewLinesMessage},
     {"folder", "", ""},

@@ -99,7 +99,7 @@ TEST_F(ErrorBarsUi, TheChecksSurfaceFiguresGetTheirBarsBehindTheWindow) {
   // The study starts from the check's own calculation.
   EXPECT_DOUBLE_EQ(t.steps[0], r.check.point.temperature);
   EXPECT_NE(w.check_point_label->text().toStdString().find("メッシュ収束値 θsi,min = " +
-                                                             format_pattern(t.estimate.value, "#0.00")),
+                                                           format_pattern(t.estimate.value, "#0.00")),
             std::string::npos)
       << w.check_point_label->text().toStdString();
   EXPECT_NE(r.verdict_converged, Verdict::not_checked);

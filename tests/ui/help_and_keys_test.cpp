@@ -24,8 +24,8 @@ TEST_F(HelpAndKeys, FileCommandsHaveThePlatformsKeys) {
     QAction* action;
     QKeySequence key;
   };
-  for (const Case& c : {Case{w.N2, QKeySequence::New}, Case{w.N1, QKeySequence::Open}, Case{w.Save1, QKeySequence::Save},
-                        Case{w.Exit1, QKeySequence(Qt::CTRL | Qt::Key_Q)}})
+  for (const Case& c : {Case{w.N2, QKeySequence::New}, Case{w.N1, QKeySequence::Open},
+                        Case{w.Save1, QKeySequence::Save}, Case{w.Exit1, QKeySequence(Qt::CTRL | Qt::Key_Q)}})
     EXPECT_EQ(c.action->shortcut(), c.key) << c.action->objectName().toStdString();
 }
 

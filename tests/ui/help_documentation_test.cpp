@@ -2,11 +2,11 @@
 // folder is handed to the desktop's opener; a planted link (to a launcher, or
 // out of the folder) is not, and without documentation a message says where
 // it was looked for.
+#include <unistd.h>
+
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,7 +26,9 @@ void write(const fs::path& p, const std::string& text) {
   std::ofstream(p) << text;
 }
 
-std::string real_path(const fs::path& p) { return QFileInfo(QString::fromStdString(p.string())).canonicalFilePath().toStdString(); }
+std::string real_path(const fs::path& p) {
+  return QFileInfo(QString::fromStdString(p.string())).canonicalFilePath().toStdString();
+}
 
 struct LookupCase {
   const char* name;
@@ -178,12 +180,15 @@ TEST_P(MaterialFileNote, AboutNamesTheFileRead) {
   ctx->material_candidates = {dir.file("first.mdf"), dir.file("second.mdf")};
   create_windows();
   dialogs.clear_messages();
-  const std::string expected = *c.read ? QFileInfo(QString::fromStdString(dir.file(c.read))).absoluteFilePath().toStdString() : "";
+  const std::string expected =
+      *c.read ? QFileInfo(QString::fromStdString(dir.file(c.read))).absoluteFilePath().toStdString() : "";
   EXPECT_EQ(ctx->default_material_file, expected);
   trigger(main_window().about1);
   ASSERT_EQ(messages().size(), 1u);
-  if (expected.empty()) EXPECT_NE(messages()[0].find("読み込まれていません"), std::string::npos) << messages()[0];
-  else EXPECT_NE(messages()[0].find("既定の物性値ファイル：" + expected), std::string::npos) << messages()[0];
+  if (expected.empty())
+    EXPECT_NE(messages()[0].find("読み込まれていません"), std::string::npos) << messages()[0];
+  else
+    EXPECT_NE(messages()[0].find("既定の物性値ファイル：" + expected), std::string::npos) << messages()[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Candidates, MaterialFileNote,

@@ -62,8 +62,7 @@ TEST_P(GridHeightsFit, KeepsWhatFitsAndSharesWhatDoesNot) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridHeightsFit,
                          ::testing::Values(FitCase{"SmallModel", 2, 2, 648}, FitCase{"FortyColumns", 5, 5, 648},
-                                           FitCase{"LargestModel", 51, 51, 648},
-                                           FitCase{"NarrowAndTall", 2, 51, 648},
+                                           FitCase{"LargestModel", 51, 51, 648}, FitCase{"NarrowAndTall", 2, 51, 648},
                                            FitCase{"WideAndLow", 51, 2, 648},
                                            FitCase{"LargestModelMaximised", 51, 51, 1000},
                                            FitCase{"TinyWindow", 51, 51, 300}),

@@ -13,12 +13,12 @@
 #include <QToolButton>
 #include <functional>
 
-#include "ui/main_window.h"
-#include "ui/settings_window.h"
 #include "ui/drawing_window.h"
+#include "ui/main_window.h"
 #include "ui/material_window.h"
 #include "ui/progress_window.h"
 #include "ui/results/results_window.h"
+#include "ui/settings_window.h"
 #include "ui/text_grid_view.h"
 #include "ui/ui_fixture.h"
 

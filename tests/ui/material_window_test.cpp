@@ -1,5 +1,7 @@
 // The material window: read-only rules, edits written back, refused names,
 // material files read and saved, and the colour swatches.
+#include "ui/material_window.h"
+
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
@@ -11,10 +13,9 @@
 #include "materials/material_table.h"
 #include "support/files.h"
 #include "support/fixtures.h"
-#include "ui/main_window.h"
-#include "ui/drawing_window.h"
 #include "ui/colour_swatch.h"
-#include "ui/material_window.h"
+#include "ui/drawing_window.h"
+#include "ui/main_window.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {

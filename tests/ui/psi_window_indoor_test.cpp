@@ -57,7 +57,8 @@ TEST_F(PsiWindowIndoor, BalconyFigureMarksTheIndoorSurface) {
   const Box box{10, 10, p.figure->width() - 20, p.figure->height() - 20 - (fm.height() + 10)};
   const FigurePlacement pl = figurePlacement(st(), box);
   auto pixel = [&](double x, double y) {
-    return QPoint(rounded(static_cast<float>(pl.x0 + pl.s * x)), rounded(static_cast<float>(pl.y0 + pl.s * (pl.H - y))));
+    return QPoint(rounded(static_cast<float>(pl.x0 + pl.s * x)),
+                  rounded(static_cast<float>(pl.y0 + pl.s * (pl.H - y))));
   };
   QPoint at;
   ASSERT_TRUE(p.figure->marker_position(at));

@@ -4,6 +4,8 @@
 // gives the verdict of a check at its own indoor resistance, marks the
 // coldest surface point on the model, and forgets a check when the results it
 // belongs to are replaced.
+#include "ui/psi_window.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -20,12 +22,11 @@
 
 #include "indicators/condensation.h"
 #include "indicators/psi.h"
+#include "render/model_figure.h"
 #include "text/format.h"
 #include "ui/main_window.h"
-#include "ui/settings_window.h"
-#include "ui/psi_window.h"
-#include "render/model_figure.h"
 #include "ui/results/results_window.h"
+#include "ui/settings_window.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {
@@ -43,7 +44,6 @@ const std::string kNotChecked = "判定： 未判定（「結露判定」を押�
 
 class PsiWindowTest : public UiTest {
  protected:
-
   PsiWindow& open_from_menu() {
     trigger(main_window().result_psi);
     EXPECT_NE(psi_window(), nullptr);
@@ -62,8 +62,8 @@ class PsiWindowTest : public UiTest {
   std::vector<std::string> shown_check() const {
     const PsiWindow& p = *psi_window();
     std::vector<std::string> v;
-    for (const QLabel* l : {p.dew_label, p.mould_label, p.f_min_label, p.model_point_label, p.check_point_label,
-                            p.verdict_label})
+    for (const QLabel* l :
+         {p.dew_label, p.mould_label, p.f_min_label, p.model_point_label, p.check_point_label, p.verdict_label})
       v.push_back(l->isVisibleTo(&p) ? text_of(l) : "(hidden)");
     return v;
   }
@@ -225,8 +225,8 @@ TEST_P(PsiVerdict, TJunctionAtSixtyPercent) {
   EXPECT_EQ(text_of(p.verdict_label), std::string("判定： ") + verdict_words_ja(c.verdict) + "（露点との差 " +
                                           sign(want.margin_dew) + " K、カビ限界との差 " + sign(want.margin_mould) +
                                           " K）");
-  EXPECT_EQ(text_of(p.check_point_label), "最低表面温度（Rsi = " + std::string(c.rsi) + "） θsi,min = " +
-                                              format_pattern(check.point.temperature, "#0.00") +
+  EXPECT_EQ(text_of(p.check_point_label), "最低表面温度（Rsi = " + std::string(c.rsi) +
+                                              "） θsi,min = " + format_pattern(check.point.temperature, "#0.00") +
                                               " ℃  fRsi = " + format_pattern(check.point.f_rsi, "#0.000"));
   EXPECT_EQ(text_of(p.dew_label).rfind("露点温度 θdp = " + format_pattern(want.dew_point, "#0.0") + " ℃", 0), 0u);
   EXPECT_EQ(text_of(p.mould_label),
@@ -284,17 +284,17 @@ TEST_P(PsiRefused, NamesTheFieldAndKeepsTheShownCheck) {
   EXPECT_DOUBLE_EQ(p.condensation().check.point.temperature, t_before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, PsiRefused,
-    ::testing::Values(RefusedCase{"HumidityNoNumber", "abc", "0.13", "'abc'", "rh"},
-                      RefusedCase{"HumidityEmpty", "", "0.13", "''", "rh"},
-                      RefusedCase{"HumidityZero", "0", "0.13", kRelativeHumidityMessage, "rh"},
-                      RefusedCase{"HumidityAbove100", "101", "0.13", kRelativeHumidityMessage, "rh"},
-                      RefusedCase{"ResistanceNoNumber", "70", "0,13", "'0,13'", "rsi"},
-                      RefusedCase{"ResistanceZero", "70", "0", kCheckRsiMessage, "rsi"},
-                      RefusedCase{"ResistanceNegative", "70", "-1", kCheckRsiMessage, "rsi"},
-                      RefusedCase{"ResistanceTooLarge", "70", "11", kCheckRsiMessage, "rsi"}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, PsiRefused,
+                         ::testing::Values(RefusedCase{"HumidityNoNumber", "abc", "0.13", "'abc'", "rh"},
+                                           RefusedCase{"HumidityEmpty", "", "0.13", "''", "rh"},
+                                           RefusedCase{"HumidityZero", "0", "0.13", kRelativeHumidityMessage, "rh"},
+                                           RefusedCase{"HumidityAbove100", "101", "0.13", kRelativeHumidityMessage,
+                                                       "rh"},
+                                           RefusedCase{"ResistanceNoNumber", "70", "0,13", "'0,13'", "rsi"},
+                                           RefusedCase{"ResistanceZero", "70", "0", kCheckRsiMessage, "rsi"},
+                                           RefusedCase{"ResistanceNegative", "70", "-1", kCheckRsiMessage, "rsi"},
+                                           RefusedCase{"ResistanceTooLarge", "70", "11", kCheckRsiMessage, "rsi"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // ---- the figure ------------------------------------------------------------------
 

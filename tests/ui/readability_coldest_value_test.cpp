@@ -145,7 +145,9 @@ TEST(ColdestValuePlace, FirstSideInsideTheAreaWins) {
                              : b.bottom() < m.top() ? "above"
                                                     : "over";
     EXPECT_EQ(side, cut.side);
-    if (cut.area.width() >= b.width()) { EXPECT_TRUE(cut.area.contains(b)); }
+    if (cut.area.width() >= b.width()) {
+      EXPECT_TRUE(cut.area.contains(b));
+    }
   }
 
   // No room beside the marker at all: moved into the area.

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "dxf/zoom_view.h"
-#include "ui/main_window.h"
-#include "ui/zoom_window.h"
-#include "ui/drawing_window.h"
 #include "ui/colour_swatch.h"
+#include "ui/drawing_window.h"
+#include "ui/main_window.h"
 #include "ui/material_window.h"
 #include "ui/ui_fixture.h"
+#include "ui/zoom_window.h"
 
 namespace qz1::ui::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "model/symbols.h"
-#include "ui/drawing_window.h"
 #include "ui/colour_swatch.h"
+#include "ui/drawing_window.h"
 #include "ui/material_window.h"
 #include "ui/ui_fixture.h"
 

@@ -16,9 +16,9 @@
 #include <cmath>
 
 #include "ui/main_window.h"
-#include "ui/settings_window.h"
 #include "ui/progress_window.h"
 #include "ui/results/results_window.h"
+#include "ui/settings_window.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {

@@ -132,8 +132,7 @@ TEST(TemperatureMap, PlainWallHasTheExactLinearGradientOfEachLayer) {
 // A model and its mirror image: a concrete pillar through the middle of the
 // insulation.
 void build_symmetric(Solved& m) {
-  build_model(m.st, m.form, {0.45, 0.1, 0.45}, {0.1, 0.08, 0.12},
-              {"ZXXXZ", "Z111Z", "Z818Z", "Z111Z", "ZVVVZ"});
+  build_model(m.st, m.form, {0.45, 0.1, 0.45}, {0.1, 0.08, 0.12}, {"ZXXXZ", "Z111Z", "Z818Z", "Z111Z", "ZVVVZ"});
   m.calculate("1.0");
 }
 
@@ -184,7 +183,9 @@ TEST(FluxMap, PlainWallIsOneColourAndItsLegendCarriesTheFlow) {
                                           ColourScale::Viridis, flux_scale(f), false);
   const Rgb top = scale_colour(ColourScale::Viridis, 1.0);
   for (int j = 0; j < image.height(); ++j)
-    for (int i = 0; i < image.width(); ++i) ASSERT_LE(channel_gap(image.pixel(i, j), top), 2) << i << "," << j << " " << std::hex << image.pixel(i, j) << " " << top;
+    for (int i = 0; i < image.width(); ++i)
+      ASSERT_LE(channel_gap(image.pixel(i, j), top), 2)
+          << i << "," << j << " " << std::hex << image.pixel(i, j) << " " << top;
 }
 
 TEST(ProbeText, ReadsTheFieldOrSaysTheresNone) {
@@ -293,8 +294,9 @@ TEST(ResultsPageViews, DewPointIsMarkedOnTheTemperatureScale) {
   EXPECT_NE(without.pixel(l.bar.x + l.bar.w / 2, y) & 0xFFFFFF, 0x0050FFu);
   // The bar runs from the warm colour at its top to the cold one at its foot.
   EXPECT_LE(channel_gap(without.pixel(l.bar.x + 1, l.bar.y), scale_colour(ColourScale::Viridis, 1.0)), 1);
-  EXPECT_LE(channel_gap(without.pixel(l.bar.x + 1, l.bar.y + l.bar.h - 1), scale_colour(ColourScale::Viridis, 0.0)),
-            1) << std::hex << without.pixel(l.bar.x + 1, l.bar.y + l.bar.h - 1) << " " << without.pixel(l.bar.x + 1, l.bar.y + l.bar.h - 2)<< " " << without.pixel(l.bar.x + 1, l.bar.y + l.bar.h);
+  EXPECT_LE(channel_gap(without.pixel(l.bar.x + 1, l.bar.y + l.bar.h - 1), scale_colour(ColourScale::Viridis, 0.0)), 1)
+      << std::hex << without.pixel(l.bar.x + 1, l.bar.y + l.bar.h - 1) << " "
+      << without.pixel(l.bar.x + 1, l.bar.y + l.bar.h - 2) << " " << without.pixel(l.bar.x + 1, l.bar.y + l.bar.h);
 }
 
 }  // namespace

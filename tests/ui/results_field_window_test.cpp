@@ -3,13 +3,13 @@
 // map settings of the settings window.
 #include <QAction>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -23,11 +23,11 @@
 #include "model/results_stamp.h"
 #include "text/format.h"
 #include "text/text_file.h"
+#include "ui/main_window.h"
 #include "ui/psi_window.h"
 #include "ui/results/display_modes.h"
 #include "ui/results/results_window.h"
 #include "ui/settings_window.h"
-#include "ui/main_window.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {

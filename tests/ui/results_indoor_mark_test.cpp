@@ -190,16 +190,14 @@ TEST_P(IndoorMarkPage, BalconyMarksTheIndoorPointApartWithoutCoveringTheOtherMar
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, IndoorMarkPage,
-                         ::testing::Values(PageCase{"ScreenContours", PageForm::Screen, 1000, 750, ResultsView::Contours},
-                                           PageCase{"WidePrintContours", PageForm::PrintWide, 4960 / 6, 7016 / 6,
-                                                    ResultsView::Contours},
-                                           PageCase{"TallPrintContours", PageForm::PrintTall, 4960 / 6, 7016 / 6,
-                                                    ResultsView::Contours},
-                                           PageCase{"ScreenTemperatureMap", PageForm::Screen, 1000, 750,
-                                                    ResultsView::Colour},
-                                           PageCase{"ScreenFluxMap", PageForm::Screen, 1000, 750, ResultsView::Flux}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Pages, IndoorMarkPage,
+    ::testing::Values(PageCase{"ScreenContours", PageForm::Screen, 1000, 750, ResultsView::Contours},
+                      PageCase{"WidePrintContours", PageForm::PrintWide, 4960 / 6, 7016 / 6, ResultsView::Contours},
+                      PageCase{"TallPrintContours", PageForm::PrintTall, 4960 / 6, 7016 / 6, ResultsView::Contours},
+                      PageCase{"ScreenTemperatureMap", PageForm::Screen, 1000, 750, ResultsView::Colour},
+                      PageCase{"ScreenFluxMap", PageForm::Screen, 1000, 750, ResultsView::Flux}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 // Where both searches find the same node the page has nothing of the indoor
 // mark: no "◆", no legend, no box or pixel in its colour.

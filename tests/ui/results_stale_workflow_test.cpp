@@ -18,15 +18,15 @@
 #include <vector>
 
 #include "model/results_stamp.h"
+#include "render/results_page.h"
 #include "results_fixtures.h"
 #include "ui/main_window.h"
-#include "ui/settings_window.h"
 #include "ui/material_window.h"
 #include "ui/psi_window.h"
 #include "ui/results/display_modes.h"
 #include "ui/results/results_window.h"
-#include "render/results_page.h"
 #include "ui/results/stale_results.h"
+#include "ui/settings_window.h"
 #include "ui/text_grid_view.h"
 #include "ui/ui_fixture.h"
 

@@ -1,11 +1,12 @@
 // The temperature and contour settings window.
+#include "ui/settings_window.h"
+
 #include <QLineEdit>
-#include <cmath>
 #include <QPushButton>
+#include <cmath>
 
 #include "model/temperature_limits.h"
 #include "ui/main_window.h"
-#include "ui/settings_window.h"
 #include "ui/results/results_window.h"
 #include "ui/ui_fixture.h"
 
@@ -94,21 +95,18 @@ TEST_P(SettingsRefused, StoresNothing) {
   EXPECT_FLOAT_EQ(Form_output->tem_high, 20.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, SettingsRefused,
-                         ::testing::Values(RefusedCase{"EqualTemperatures", "10", "10", "2", kSameTemperaturesMessage,
-                                                       "Edit2"},
-                                           RefusedCase{"IndoorNoNumber", "warm", "0", "2", "'warm'", "Edit1"},
-                                           RefusedCase{"OutdoorNoNumber", "18", "", "2", "''", "Edit2"},
-                                           RefusedCase{"IntervalNoNumber", "25", "5", "2,5", "'2,5'", "Edit3"},
-                                           // Temperatures outside -100..100 deg C; values near
-                                           // the float limits once gave NAN coefficients.
-                                           RefusedCase{"IndoorAboveTheLimit", "100.5", "0", "2", kTemperatureRangeMessage,
-                                                       "Edit1"},
-                                           RefusedCase{"OutdoorBelowAbsoluteZero", "20", "-300", "2",
-                                                       kTemperatureRangeMessage, "Edit2"},
-                                           RefusedCase{"NearTheFloatLimits", "3e38", "-3e38", "2",
-                                                       kTemperatureRangeMessage, "Edit1"}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, SettingsRefused,
+    ::testing::Values(RefusedCase{"EqualTemperatures", "10", "10", "2", kSameTemperaturesMessage, "Edit2"},
+                      RefusedCase{"IndoorNoNumber", "warm", "0", "2", "'warm'", "Edit1"},
+                      RefusedCase{"OutdoorNoNumber", "18", "", "2", "''", "Edit2"},
+                      RefusedCase{"IntervalNoNumber", "25", "5", "2,5", "'2,5'", "Edit3"},
+                      // Temperatures outside -100..100 deg C; values near
+                      // the float limits once gave NAN coefficients.
+                      RefusedCase{"IndoorAboveTheLimit", "100.5", "0", "2", kTemperatureRangeMessage, "Edit1"},
+                      RefusedCase{"OutdoorBelowAbsoluteZero", "20", "-300", "2", kTemperatureRangeMessage, "Edit2"},
+                      RefusedCase{"NearTheFloatLimits", "3e38", "-3e38", "2", kTemperatureRangeMessage, "Edit1"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SettingsWindow, OpensFromTheMenuAndClosesWithItsButton) {
   EXPECT_FALSE(set().isVisible());

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "ui/main_window.h"
-#include "ui/settings_window.h"
 #include "ui/progress_window.h"
 #include "ui/results/results_window.h"
+#include "ui/settings_window.h"
 #include "ui/ui_fixture.h"
 
 namespace qz1::ui::test {

@@ -8,9 +8,9 @@
 
 #include "model/model_check.h"
 #include "ui/main_window.h"
-#include "ui/settings_window.h"
 #include "ui/material_window.h"
 #include "ui/results/results_window.h"
+#include "ui/settings_window.h"
 #include "ui/text_grid_view.h"
 #include "ui/ui_fixture.h"
 
@@ -155,12 +155,13 @@ TEST_F(ModelSize, MillimetresAskBeforeTheAverageTransmittance) {
   const MainWindowView before = read_main_window(w);
   const float ka_before = st().checked.ka;
 
-  const std::string question = "熱橋ピッチ「９１０」が50 mを超えています。\n"
-                               "モデルの幅（X方向寸法の合計）910.0 mが50 mを超えています。\n"
-                               "モデルの高さ（Y方向寸法の合計）150.0 mが50 mを超えています。\n"
-                               "X方向寸法 1列目 455.0 mが10 mを超えています。\n"
-                               "Y方向寸法 1行目 150.0 mが10 mを超えています。\n" +
-                               kMm + "\nこのまま計算を続けますか？";
+  const std::string question =
+      "熱橋ピッチ「９１０」が50 mを超えています。\n"
+      "モデルの幅（X方向寸法の合計）910.0 mが50 mを超えています。\n"
+      "モデルの高さ（Y方向寸法の合計）150.0 mが50 mを超えています。\n"
+      "X方向寸法 1列目 455.0 mが10 mを超えています。\n"
+      "Y方向寸法 1行目 150.0 mが10 mを超えています。\n" +
+      kMm + "\nこのまま計算を続けますか？";
   dialogs.answer_question(Reply::No);
   click(w.BitBtn3);
   ASSERT_EQ(dialogs.questions().size(), 1u);

@@ -12,9 +12,9 @@
 
 #include "support/files.h"
 #include "ui/main_window.h"
-#include "ui/settings_window.h"
 #include "ui/material_window.h"
 #include "ui/results/results_window.h"
+#include "ui/settings_window.h"
 #include "ui/text_grid_view.h"
 #include "ui/ui_fixture.h"
 

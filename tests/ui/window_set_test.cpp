@@ -12,16 +12,16 @@
 #include <QToolButton>
 
 #include "model/errors.h"
-#include "ui/main_window.h"
-#include "ui/settings_window.h"
-#include "ui/zoom_window.h"
-#include "ui/drawing_window.h"
 #include "render/fonts.h"
+#include "ui/drawing_window.h"
+#include "ui/main_window.h"
 #include "ui/material_window.h"
 #include "ui/memo_windows.h"
 #include "ui/progress_window.h"
 #include "ui/results/results_window.h"
+#include "ui/settings_window.h"
 #include "ui/ui_fixture.h"
+#include "ui/zoom_window.h"
 
 namespace qz1::ui::test {
 namespace {

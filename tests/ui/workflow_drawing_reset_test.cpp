@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/main_window.h"
 #include "ui/drawing_window.h"
+#include "ui/main_window.h"
 #include "ui/results/results_window.h"
 #include "ui/text_grid_view.h"
 #include "ui/ui_fixture.h"

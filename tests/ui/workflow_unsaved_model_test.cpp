@@ -13,8 +13,8 @@
 
 #include "model/model_file.h"
 #include "model/workflow.h"
-#include "ui/main_window.h"
 #include "ui/drawing_window.h"
+#include "ui/main_window.h"
 #include "ui/material_window.h"
 #include "ui/text_grid_view.h"
 #include "ui/ui_fixture.h"
@@ -63,8 +63,8 @@ class UnsavedModel : public UiTest {
 
   // The edited model is still the one shown.
   bool edited_model_shown() {
-    return st().model_alloc && form().StringGrid1.col_count() == 11 &&
-           form().StringGrid1.cell(1, 1) == kEditedWidth && main_window().StringGrid1->isVisibleTo(&main_window());
+    return st().model_alloc && form().StringGrid1.col_count() == 11 && form().StringGrid1.cell(1, 1) == kEditedWidth &&
+           main_window().StringGrid1->isVisibleTo(&main_window());
   }
 
   std::vector<std::string> question_texts() const {
@@ -150,9 +150,9 @@ TEST_P(UnsavedModelAnswer, DecidesWhetherTheCommandReplacesTheModel) {
   }
   if (!answer.command_goes_on) {
     // The command stopped before its own dialog.
-    const bool asked_only_save = dialogs.requests().size() == requests_before ||
-                                 (dialogs.requests().size() == requests_before + 1 &&
-                                  dialogs.requests().back().kind == Kind::SaveFile);
+    const bool asked_only_save =
+        dialogs.requests().size() == requests_before ||
+        (dialogs.requests().size() == requests_before + 1 && dialogs.requests().back().kind == Kind::SaveFile);
     EXPECT_TRUE(asked_only_save);
     // The model is still the opened one, in the state it was in.
     EXPECT_EQ(read_main_window(w).action_buttons, "BitBtn2");
@@ -196,10 +196,7 @@ TEST_P(CommandOverAModel, AsksNothingWhenNothingWouldBeLost) {
          dialogs.answer_open(kPlainWall);
          click(w.SB_open);
        }},
-      {"checked and calculated without an edit",
-       [&] {
-         calculate_example("plain_wall.qz1");
-       }},
+      {"checked and calculated without an edit", [&] { calculate_example("plain_wall.qz1"); }},
       {"an edit typed back",
        [&] {
          dialogs.answer_open(kPlainWall);

@@ -5,13 +5,13 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QEvent>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QImage>
-#include <QLabel>
-#include <QPainter>
 #include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -197,8 +197,7 @@ TForm_output::TForm_output(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_
 
   // A value typed into another window changes the inputs without a command:
   // when the focus moves on, the marks are drawn afresh.
-  focus_connection_ =
-      connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { refresh_marks(); });
+  focus_connection_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { refresh_marks(); });
   // The window follows the document: its marks after every command and when
   // the error bars come, its status line when the calculation's status
   // changes.
@@ -213,7 +212,9 @@ TForm_output::TForm_output(AppContext& ctx) : QWidget(nullptr, Qt::Window), ctx_
   });
 }
 
-TForm_output::~TForm_output() { disconnect(focus_connection_); }
+TForm_output::~TForm_output() {
+  disconnect(focus_connection_);
+}
 
 ResultsSettings TForm_output::settings() const {
   ResultsSettings s;
@@ -256,7 +257,8 @@ const HeatField& TForm_output::field() {
   // milliseconds, little beside a paint.
   uint64_t h = 1469598103934665603ull;
   auto mix = [&h](uint32_t w) { h = (h ^ w) * 1099511628211ull; };
-  for (int v : {st.mesh.cnx, st.mesh.cny, st.mesh.nnode, (st.solution.converged ? 1 : 0) + (st.calc_alloc ? 2 : 0)}) mix(static_cast<uint32_t>(v));
+  for (int v : {st.mesh.cnx, st.mesh.cny, st.mesh.nnode, (st.solution.converged ? 1 : 0) + (st.calc_alloc ? 2 : 0)})
+    mix(static_cast<uint32_t>(v));
   if (st.calc_alloc)
     for (int n = 0; n < st.solution.tem.size(); ++n) mix(std::bit_cast<uint32_t>(st.solution.tem[n]));
   if (!field_known_ || h != field_key_) {
@@ -315,8 +317,8 @@ std::optional<std::string> TForm_output::export_field(bool vtk) {
   const HeatField& f = field();
   if (f.empty()) throw UserError("保存する計算結果がありません。熱橋係数の計算を行ってください。");
   if (!confirm_results_use(ctx_, this, ResultsUse::Save)) return std::nullopt;
-  const FileRequest request = vtk ? FileRequest{"VTK files (*.vtk)", "vtk", true}
-                                  : FileRequest{"CSV files (*.csv)", "csv", true};
+  const FileRequest request =
+      vtk ? FileRequest{"VTK files (*.vtk)", "vtk", true} : FileRequest{"CSV files (*.csv)", "csv", true};
   const std::optional<std::string> path = ctx_.dialogs.save_file(this, request);
   if (!path) return std::nullopt;
   // The name the user typed keeps its own extension only when it is the
@@ -447,8 +449,8 @@ void TForm_output::paintEvent(QPaintEvent*) {
   if (display_mode_shows_results(disp_mode) && (s.view != ResultsView::Contours || !s.probes.empty()))
     s.field = &field();
   const int page_width = width() - (scrolled ? PageScroll->width() : 0);
-  paint_display_mode(c, ctx_.st, s, disp_mode, frameGeometry().width(), frameGeometry().height(), page_width,
-                     height(), changes);
+  paint_display_mode(c, ctx_.st, s, disp_mode, frameGeometry().width(), frameGeometry().height(), page_width, height(),
+                     changes);
   fit_page_scroll(c.text_bottom());
 }
 
@@ -496,7 +498,8 @@ void TForm_output::resizeEvent(QResizeEvent* event) {
   if (height() + frame_h < kMinOuterHeight) resize(width(), kMinOuterHeight - frame_h);
   Button1->move(width() - (kClientWidth - kButtonLeft), height() - (kClientHeight - kButtonTop));
   Button2->move(width() - (kClientWidth - kButton2Left), height() - (kClientHeight - kButtonTop));
-  ViewBox->move(width() - (kClientWidth - kViewLeft), height() - (kClientHeight - kButtonTop) + (kButtonHeight - 26) / 2);
+  ViewBox->move(width() - (kClientWidth - kViewLeft),
+                height() - (kClientHeight - kButtonTop) + (kButtonHeight - 26) / 2);
   ExportButton->move(width() - (kClientWidth - kExportLeft), height() - (kClientHeight - kButtonTop));
   lay_out_status();
   const int bar = PageScroll->sizeHint().width();

@@ -178,7 +178,7 @@ std::string calculation_status_text(const ModelState& st, const RefinementStudy*
 // their uncertainties and the declared ψ, or why there are none.
 struct ErrorBarStatus {
   bool running = false;
-  int refine = 0;                     // the step being solved (running)
+  int refine = 0;                       // the step being solved (running)
   const MeshConverged* bars = nullptr;  // the finished study
 };
 std::string error_bar_status_text(const ErrorBarStatus& s);
