@@ -22,11 +22,11 @@ fi
 
 found="$(mktemp)"
 trap 'rm -f "$found"' EXIT
-# Desktop sources need the moc output of the build; the check needs none of
-# it, so only files the compile database knows are read.
+# The compiler's own warnings (-Werror in the ci build) are not this check's:
+# -w leaves clang-tidy's finding alone.
 mapfile -t files < <(cd "$root" && git ls-files 'src/*.cpp')
 printf '%s\n' "${files[@]}" |
-  xargs -P "$(nproc)" -I{} clang-tidy --quiet -p "$build" "$root/{}" 2>/dev/null |
+  xargs -P "$(nproc)" -I{} sh -c 'clang-tidy --quiet --extra-arg=-w -p "$1" "$2" 2>/dev/null; true' _ "$build" "$root/{}" |
   sed -n -E "s#^$root/([^:]+):[0-9]+:[0-9]+: warning: function '([^']+)' has cognitive complexity of ([0-9]+).*#\1 \2 \3#p" |
   sort -u >"$found"
 
