@@ -19,7 +19,7 @@
 #include "solver/heat_balance.h"
 #include "solver/hypre_solver.h"
 #include "solver/iccg.h"
-#include "solver/refine.h"
+#include "solver/balance_correction.h"
 #include "solver/verify.h"
 
 namespace qz1::bench {
@@ -421,7 +421,7 @@ void BM_Phases(benchmark::State& state, const ModelCase* mc) {
                                            const Array1D<float>& base) {
       return h->solve(rhs, d, ratio, {}, &base);
     };
-    const RefinementOutcome fix = refine_solution(n, sys, st.tem, correction);
+    const BalanceCorrection fix = correct_balance(n, sys, st.tem, correction);
     lap("balance_correction");
     const ErrorControlOutcome err = control_error(n, sys, st.tem, correction);
     lap("error_control");

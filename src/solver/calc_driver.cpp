@@ -15,7 +15,7 @@
 #include "solver/iccg.h"
 #include "solver/mesh.h"
 #include "solver/mesh_budget.h"
-#include "solver/refine.h"
+#include "solver/balance_correction.h"
 #include "solver/solution64.h"
 #include "solver/verify.h"
 #include "text/format.h"
@@ -245,7 +245,7 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
     // The float system and the solver's drift can leave the surfaces'
     // balance open where very conductive materials meet thin layers; the
     // correction closes it before the result is verified.
-    const RefinementOutcome fix = refine_solution(n, sys, st.tem, correction);
+    const BalanceCorrection fix = correct_balance(n, sys, st.tem, correction);
     st.corrections = fix.corrections;
     st.correction_iterations = fix.iterations;
     // A small residual does not make a small error on badly conditioned

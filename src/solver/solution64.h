@@ -7,7 +7,7 @@
 // qs·(θ_air − θ), and where the surface resistance is small the drop
 // θ_air − θ is a few 1e-7 of the difference or less, below what the float
 // can hold. refine_to_double computes the solution of the heat-conserving
-// system (refine.h) in 64 bits by mixed-precision iterative refinement:
+// system (balance_correction.h) in 64 bits by mixed-precision iterative refinement:
 //   r = b − A·x in 64 bits, A·d = r solved by the given 32-bit solve,
 //   x = x + d in 64 bits,
 // which gains the digits of one correction solve per round until the
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "model/matrix_qz1.h"
-#include "solver/refine.h"
+#include "solver/balance_correction.h"
 
 namespace qz1 {
 
@@ -54,7 +54,7 @@ using PlainSolve = std::function<IccgResult(const Array1D<float>& rhs, Array1D<f
 // is the ICCG iteration on the conserving system.
 Solution64 refine_to_double(int n, NodeSystem& sys, const Array1D<float>& x, const PlainSolve& solve = {});
 
-// The conserving residual r = b − A·x for a 64-bit x (refine.h's
+// The conserving residual r = b − A·x for a 64-bit x (balance_correction.h's
 // conserving_residual for float node values).
 void conserving_residual64(int n, const NodeSystem& sys, const double* x, double* r);
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "solver/refine.h"
+#include "solver/balance_correction.h"
 #include "solver/solution64.h"
 #include "text/format.h"
 

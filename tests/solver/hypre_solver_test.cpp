@@ -13,7 +13,7 @@
 #include "indicators/average_transmittance.h"
 #include "model/model_check.h"
 #include "solver/calc_driver.h"
-#include "solver/refine.h"
+#include "solver/balance_correction.h"
 #include "support/fixtures.h"
 
 namespace qz1 {

@@ -1,4 +1,4 @@
-#include "solver/refine.h"
+#include "solver/balance_correction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,8 +85,8 @@ BalanceGap balance_gap(int n, const NodeSystem& sys, const Array1D<float>& x) {
   return gap_of(n, sys, x.data(), nullptr);
 }
 
-RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x, const CorrectionSolve& solve) {
-  RefinementOutcome out;
+BalanceCorrection correct_balance(int n, NodeSystem& sys, Array1D<float>& x, const CorrectionSolve& solve) {
+  BalanceCorrection out;
   const BalanceGap gap = balance_gap(n, sys, x);
   out.gap_before = out.gap_after = gap.relative();
   if (n <= 0 || !(out.gap_before > kBalanceTolerance)) return out;

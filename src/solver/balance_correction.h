@@ -8,7 +8,7 @@
 // layers, both leave the heat entering through the surfaces different from the
 // heat leaving by more than 1e-4 of the flow.
 //
-// refine_solution measures that difference on the solution. While it is open,
+// correct_balance measures that difference on the solution. While it is open,
 // it computes the true residual in 64 bits from a conduction part that
 // conserves heat exactly (the float couplings, with a diagonal that is their
 // sum), solves for the correction on that conserving system with the same
@@ -65,19 +65,19 @@ inline constexpr double kTighterRatio = 1e-4;
 // calculation's own solve. It asks for at least this much.
 inline constexpr double kLoosestCorrectionRatio = 1e-4;
 
-struct RefinementOutcome {
+struct BalanceCorrection {
   int corrections = 0;      // corrections added to the solution
   int iterations = 0;       // ICCG iterations of all correction solves
   double gap_before = 0.0;  // relative gap of the solution given
   double gap_after = 0.0;   // relative gap of the solution returned
 };
 
-// refine_solution: x (size n) is a converged solution of the system in `sys`
+// correct_balance: x (size n) is a converged solution of the system in `sys`
 // (the arrays of assemble_system). While the relative gap of x exceeds
 // kBalanceTolerance, solves for corrections, at most kMaxCorrections times,
 // and adds each that narrows the gap; a solve that does not converge ends the
 // correction. nzu and iu are rebuilt by the solver with the same content.
-RefinementOutcome refine_solution(int n, NodeSystem& sys, Array1D<float>& x, const CorrectionSolve& solve = {});
+BalanceCorrection correct_balance(int n, NodeSystem& sys, Array1D<float>& x, const CorrectionSolve& solve = {});
 
 // The error of a solution, estimated by solving A·e = r for the 64-bit true
 // residual r of the conserving system to kErrorEstimateRatio (with the ICCG
