@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "solver/refine.h"
 #include "solver/solution64.h"
 #include "text/format.h"
 
