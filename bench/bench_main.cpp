@@ -56,7 +56,9 @@ std::string sec(double s) {
   if (s >= 0.01) return fmt("%.3f", s);
   return fmt("%.4f", s);
 }
-std::string sci(double v) { return v < 0 ? "–" : v == 0 ? "0" : fmt("%.1e", v); }
+std::string sci(double v) {
+  return v < 0 ? "–" : v == 0 ? "0" : fmt("%.1e", v);
+}
 
 std::string first_line(const char* path, const char* key) {
   std::ifstream f(path);
@@ -85,7 +87,9 @@ std::string now_text() {
   return buf;
 }
 
-const char* family_name(Family f) { return f == Family::Uniform ? "uniform" : "graded"; }
+const char* family_name(Family f) {
+  return f == Family::Uniform ? "uniform" : "graded";
+}
 
 struct Context {
   std::vector<const ModelCase*> models, crossover;
@@ -96,12 +100,9 @@ struct Context {
 
 // Solver rows of the accuracy table, in order.
 const std::pair<const char*, const char*> kSolverRows[] = {
-    {"direct", "CHOLMOD (direct, double)"},
-    {"iccg_solve", "iccg_solve (ICCG, float)"},
-    {"eigen_iccg", "Eigen IC-CG (double)"},
-    {"hypre_solve", "HypreSolver: setup + solve"},
-    {"whole_today", "whole calculation, today"},
-    {"whole_auto", "whole calculation, auto"},
+    {"direct", "CHOLMOD (direct, double)"},      {"iccg_solve", "iccg_solve (ICCG, float)"},
+    {"eigen_iccg", "Eigen IC-CG (double)"},      {"hypre_solve", "HypreSolver: setup + solve"},
+    {"whole_today", "whole calculation, today"}, {"whole_auto", "whole calculation, auto"},
     {"whole_hypre", "whole calculation, hypre"},
 };
 
@@ -185,8 +186,8 @@ void print_roads_table(const Context& c) {
       if (r->failed || r->stopped) return std::string("–");
       return fmt("%.0f", r->extra.at("correction_iterations")) + " + " + fmt("%.0f", r->extra.at("error_iterations"));
     };
-    std::printf("| %s | %d | %d | %s | %s (%s) | %s | %s | %s | %s, %s | %s, %s |\n", m->name.c_str(), t->nodes, t->runs(),
-                time_of(t).c_str(), time_of(a).c_str(), a->note.c_str(), time_of(h).c_str(),
+    std::printf("| %s | %d | %d | %s | %s (%s) | %s | %s | %s | %s, %s | %s, %s |\n", m->name.c_str(), t->nodes,
+                t->runs(), time_of(t).c_str(), time_of(a).c_str(), a->note.c_str(), time_of(h).c_str(),
                 ratio_of(a) < 0 ? "–" : (bound + fmt("%.3f", ratio_of(a))).c_str(),
                 t->failed || h->failed ? "–" : (bound + fmt("%.3f", median(hr))).c_str(),
                 std::to_string(t->iterations).c_str(), std::to_string(h->iterations).c_str(), iterations(t).c_str(),
@@ -238,7 +239,8 @@ std::string joined(const std::vector<std::string>& v) {
 
 void print_growth_table(const Context& c) {
   std::printf("\n### Growth exponents: slope of log(CPU time) over log(nodes)\n\n");
-  std::printf("| solver | uniform: end points | uniform: least squares | graded: end points | graded: least squares |\n");
+  std::printf(
+      "| solver | uniform: end points | uniform: least squares | graded: end points | graded: least squares |\n");
   std::printf("|---|---:|---:|---:|---:|\n");
   std::vector<std::string> notes;
   for (const auto& [key, label] : kSolverRows) {
@@ -317,7 +319,8 @@ void print_crossover_table(const Context& c, std::string& estimate) {
     if (!t || !h || t->failed) continue;
     if (!header) {
       std::printf("\n### Crossover: today's whole calculation against the whole calculation with hypre\n\n");
-      std::printf("| model | nodes | runs | today [CPU s] | hypre [CPU s] | hypre / today | iterations: today, hypre |\n");
+      std::printf(
+          "| model | nodes | runs | today [CPU s] | hypre [CPU s] | hypre / today | iterations: today, hypre |\n");
       std::printf("|---|---:|---:|---:|---:|---:|---|\n");
       header = true;
     }
@@ -351,18 +354,21 @@ void print_memory_table(const Context& c) {
     for (const char* mode : kMemoryModes) {
       const MemoryProbe* p = probe(c, mode, m->name);
       if (p) nodes = p->nodes, library = std::max(library, p->library_start_kib);
-      cells += " " + (p ? fmt("%.0f", p->bytes_per_node()) + (p->stopped ? " (solve stopped)" : "") : std::string("–")) +
+      cells += " " +
+               (p ? fmt("%.0f", p->bytes_per_node()) + (p->stopped ? " (solve stopped)" : "") : std::string("–")) +
                " |";
     }
     if (nodes > 0) std::printf("| %s | %ld |%s\n", m->name.c_str(), nodes, cells.c_str());
   }
   if (library > 0)
-    std::printf("\nStarting MPI and hypre, once per process before the first calculation, adds %.1f MiB (not counted above).\n",
-                library / 1024.0);
+    std::printf(
+        "\nStarting MPI and hypre, once per process before the first calculation, adds %.1f MiB (not counted above).\n",
+        library / 1024.0);
   for (const auto& [key, p] : c.memory) {
     if (!p.ok) std::printf("\nnote: memory probe %s failed: %s\n", key.c_str(), p.error.c_str());
     if (p.ok && !p.reset_worked)
-      std::printf("\nnote: %s: the peak could not be reset, so the baseline is the peak before the work\n", key.c_str());
+      std::printf("\nnote: %s: the peak could not be reset, so the baseline is the peak before the work\n",
+                  key.c_str());
   }
 }
 
@@ -466,7 +472,9 @@ void print_targets(const Context& c, const std::string& crossover) {
   std::printf("\n### Targets\n\n| target | measured | result |\n|---|---|---|\n");
   for (const Verdict& d : v)
     std::printf("| %s | %s | %s |\n", d.target.c_str(), d.pass < 0 ? "not measured" : d.measured.c_str(),
-                d.pass < 0 ? "–" : d.pass ? "pass" : "FAIL");
+                d.pass < 0 ? "–"
+                : d.pass   ? "pass"
+                           : "FAIL");
   if (!crossover.empty()) std::printf("\nCrossover (hypre faster than today's calculation): %s.\n", crossover.c_str());
 }
 
@@ -564,12 +572,9 @@ int main(int argc, char** argv) {
   }
 
   // A peak-memory probe for every kind of work whose benchmark ran.
-  const std::pair<const char*, const char*> probes[] = {{"today", "whole_today"},
-                                                        {"hypre_road", "whole_hypre"},
-                                                        {"hypre_later", "whole_hypre"},
-                                                        {"iccg", "iccg_solve"},
-                                                        {"hypre_solve", "hypre_solve"},
-                                                        {"direct", "direct"}};
+  const std::pair<const char*, const char*> probes[] = {{"today", "whole_today"},       {"hypre_road", "whole_hypre"},
+                                                        {"hypre_later", "whole_hypre"}, {"iccg", "iccg_solve"},
+                                                        {"hypre_solve", "hypre_solve"}, {"direct", "direct"}};
   if (memory) {
     for (const ModelCase* m : c.models)
       for (const auto& [mode, bench] : probes) {

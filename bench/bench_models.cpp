@@ -75,7 +75,9 @@ std::vector<double> graded_cells(double length, bool at_start, bool at_end, doub
   return out;
 }
 
-void append(std::vector<double>& v, const std::vector<double>& w) { v.insert(v.end(), w.begin(), w.end()); }
+void append(std::vector<double>& v, const std::vector<double>& w) {
+  v.insert(v.end(), w.begin(), w.end());
+}
 
 }  // namespace
 
@@ -99,8 +101,7 @@ std::unique_ptr<ModelState> make_model(const WallLayout& layout, int refine) {
   // heights are listed in the grid's order.
   double height = 0.0;
   for (int g = 0; g < ny; ++g) {
-    form.StringGrid2.cell(g % 10 + 1, g / 10 + 1) =
-        strprintf("%.9g", layout.heights[static_cast<size_t>(ny - 1 - g)]);
+    form.StringGrid2.cell(g % 10 + 1, g / 10 + 1) = strprintf("%.9g", layout.heights[static_cast<size_t>(ny - 1 - g)]);
     height += layout.heights[static_cast<size_t>(g)];
   }
   const int cols = nx + 2, rows = ny + 2;
@@ -191,10 +192,10 @@ std::unique_ptr<ModelState> ModelCase::build() const {
 
 const std::vector<ModelCase>& model_cases() {
   static const std::vector<ModelCase> cases = {
-      {"uniform-50", Family::Uniform, 50, 1, 1e4},     {"uniform-158", Family::Uniform, 158, 1, 1e5},
-      {"uniform-497", Family::Uniform, 497, 1, 1e6},   {"uniform-433r2", Family::Uniform, 433, 2, 3e6},
-      {"graded-r1", Family::Graded, 0, 1, 1e4},        {"graded-r3", Family::Graded, 0, 3, 1e5},
-      {"graded-r9", Family::Graded, 0, 9, 1e6},        {"graded-r16", Family::Graded, 0, 16, 3e6},
+      {"uniform-50", Family::Uniform, 50, 1, 1e4},   {"uniform-158", Family::Uniform, 158, 1, 1e5},
+      {"uniform-497", Family::Uniform, 497, 1, 1e6}, {"uniform-433r2", Family::Uniform, 433, 2, 3e6},
+      {"graded-r1", Family::Graded, 0, 1, 1e4},      {"graded-r3", Family::Graded, 0, 3, 1e5},
+      {"graded-r9", Family::Graded, 0, 9, 1e6},      {"graded-r16", Family::Graded, 0, 16, 3e6},
   };
   return cases;
 }
@@ -218,7 +219,9 @@ const ModelCase* find_case(const std::string& name) {
   return nullptr;
 }
 
-int iteration_cap(int n) { return static_cast<int>(5.0 * std::sqrt(static_cast<double>(n))); }
+int iteration_cap(int n) {
+  return static_cast<int>(5.0 * std::sqrt(static_cast<double>(n)));
+}
 
 std::function<void(int)> capped_progress(int n, int& count) {
   count = 0;

@@ -45,13 +45,20 @@ double difference_of(const T* x, const std::vector<double>& ref) {
 
 const char* ordering_name(int ordering) {
   switch (ordering) {
-    case CHOLMOD_NATURAL: return "natural";
-    case CHOLMOD_GIVEN: return "given";
-    case CHOLMOD_AMD: return "AMD";
-    case CHOLMOD_METIS: return "METIS";
-    case CHOLMOD_NESDIS: return "NESDIS";
-    case CHOLMOD_COLAMD: return "COLAMD";
-    case CHOLMOD_POSTORDERED: return "postordered";
+    case CHOLMOD_NATURAL:
+      return "natural";
+    case CHOLMOD_GIVEN:
+      return "given";
+    case CHOLMOD_AMD:
+      return "AMD";
+    case CHOLMOD_METIS:
+      return "METIS";
+    case CHOLMOD_NESDIS:
+      return "NESDIS";
+    case CHOLMOD_COLAMD:
+      return "COLAMD";
+    case CHOLMOD_POSTORDERED:
+      return "postordered";
   }
   return "?";
 }
@@ -75,7 +82,8 @@ ConservingSystem conserving_system(const BenchSystem& s) {
     }
   }
   a.colp.assign(static_cast<size_t>(n) + 1, 0);
-  for (int j = 0; j < n; ++j) a.colp[static_cast<size_t>(j) + 1] = a.colp[static_cast<size_t>(j)] + count[static_cast<size_t>(j)];
+  for (int j = 0; j < n; ++j)
+    a.colp[static_cast<size_t>(j) + 1] = a.colp[static_cast<size_t>(j)] + count[static_cast<size_t>(j)];
   a.rowi.resize(static_cast<size_t>(a.colp.back()));
   a.val.resize(a.rowi.size());
   std::vector<int> next(a.colp.begin(), a.colp.end() - 1);
@@ -102,10 +110,18 @@ ConservingSystem conserving_system(const BenchSystem& s) {
   return a;
 }
 
-double relative_residual(const ConservingSystem& a, const float* x) { return residual_of(a, x); }
-double relative_residual(const ConservingSystem& a, const double* x) { return residual_of(a, x); }
-double max_difference(const float* x, const std::vector<double>& ref) { return difference_of(x, ref); }
-double max_difference(const double* x, const std::vector<double>& ref) { return difference_of(x, ref); }
+double relative_residual(const ConservingSystem& a, const float* x) {
+  return residual_of(a, x);
+}
+double relative_residual(const ConservingSystem& a, const double* x) {
+  return residual_of(a, x);
+}
+double max_difference(const float* x, const std::vector<double>& ref) {
+  return difference_of(x, ref);
+}
+double max_difference(const double* x, const std::vector<double>& ref) {
+  return difference_of(x, ref);
+}
 
 DirectOutcome direct_solve(const ConservingSystem& a, std::vector<double>& x) {
   DirectOutcome out;

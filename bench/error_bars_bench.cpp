@@ -6,7 +6,6 @@
 // each in a child process of its own (fork before MPI starts; the child's
 // peak from wait4), and printed as a table of its own.
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -42,8 +42,12 @@ bool mpi_variable(const char* entry) {
 
 }  // namespace
 
-long current_rss_kib() { return status_field_kib("VmRSS"); }
-long peak_rss_kib() { return status_field_kib("VmHWM"); }
+long current_rss_kib() {
+  return status_field_kib("VmRSS");
+}
+long peak_rss_kib() {
+  return status_field_kib("VmHWM");
+}
 
 bool reset_peak_rss() {
   std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
@@ -124,7 +128,8 @@ int run_memory_probe_child(const std::string& mode, const std::string& model) {
     std::fprintf(stderr, "unknown memory probe mode '%s'\n", mode.c_str());
     return 2;
   }
-  std::printf("%ld %ld %ld %d %ld %d\n", nodes, baseline, peak_rss_kib(), reset ? 1 : 0, library_start, stopped ? 1 : 0);
+  std::printf("%ld %ld %ld %d %ld %d\n", nodes, baseline, peak_rss_kib(), reset ? 1 : 0, library_start,
+              stopped ? 1 : 0);
   std::fflush(stdout);
   return 0;
 }

@@ -16,8 +16,8 @@ bool reset_peak_rss();
 struct MemoryProbe {
   bool ok = false;
   long nodes = 0;
-  long baseline_kib = 0;  // resident size just before the measured work
-  long peak_kib = 0;      // peak resident size during it
+  long baseline_kib = 0;       // resident size just before the measured work
+  long peak_kib = 0;           // peak resident size during it
   long library_start_kib = 0;  // resident size that starting MPI and hypre added (hypre modes)
   bool reset_worked = false;
   // The ICCG's solve was stopped at iteration_cap: the peak is that of the

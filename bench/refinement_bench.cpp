@@ -48,8 +48,8 @@ void BM_RefinedCalculation(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (!st->solution.converged) state.SkipWithError("the calculation failed");
-  state.SetLabel((model == kLargeModel ? "wall " + std::to_string(kLargeInner) : std::string(kExamples[model])) +
-                 ", " + solver_kind_name(st->solution.solver_used));
+  state.SetLabel((model == kLargeModel ? "wall " + std::to_string(kLargeInner) : std::string(kExamples[model])) + ", " +
+                 solver_kind_name(st->solution.solver_used));
   state.counters["r"] = r;
   state.counters["nodes"] = st->mesh.nnode;
   state.counters["iterations"] = st->solution.iterations;

@@ -46,7 +46,8 @@ void synthetic_results(ModelState& st) {
   qz1::number_nodes(st, mf);
   qz1::de_alloc_int_2D(mf, st.mesh.cnx, "mf");
   // The conductivities the heat-flux field reads, as a calculation keeps them.
-  st.mesh.cell_conductivity.assign(rm.data(), rm.data() + static_cast<size_t>(st.mesh.cnx) * static_cast<size_t>(st.mesh.cny));
+  st.mesh.cell_conductivity.assign(rm.data(),
+                                   rm.data() + static_cast<size_t>(st.mesh.cnx) * static_cast<size_t>(st.mesh.cny));
   qz1::de_alloc_float_2D(rm, st.mesh.cnx, "rm");
 
   float W = 0, H = 0;

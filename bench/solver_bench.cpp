@@ -5,8 +5,8 @@
 #include <Eigen/IterativeLinearSolvers>
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -15,8 +15,8 @@
 
 #include "eigen_system.h"
 #include "materials/material_table.h"
-#include "solver/calc_driver.h"
 #include "solver/balance_correction.h"
+#include "solver/calc_driver.h"
 #include "solver/heat_balance.h"
 #include "solver/hypre_solver.h"
 #include "solver/iccg.h"
@@ -56,8 +56,12 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
 }
 
-double Row::cpu_s() const { return median(cpu); }
-double Row::real_s() const { return median(real); }
+double Row::cpu_s() const {
+  return median(cpu);
+}
+double Row::real_s() const {
+  return median(real);
+}
 
 std::map<std::string, std::map<std::string, Row>>& results() {
   static std::map<std::string, std::map<std::string, Row>> r;
@@ -371,8 +375,9 @@ void BM_Whole(benchmark::State& state, const ModelCase* mc) {
   std::string label;
   for (int k = 0; k < 3; ++k)
     if (rows[k]->failed || rows[k]->stopped)
-      label += std::string(label.empty() ? "" : "; ") + kRoads[k].row + ": " +
-               (rows[k]->failed ? rows[k]->note : "stopped after " + std::to_string(rows[k]->iterations) + " iterations");
+      label +=
+          std::string(label.empty() ? "" : "; ") + kRoads[k].row + ": " +
+          (rows[k]->failed ? rows[k]->note : "stopped after " + std::to_string(rows[k]->iterations) + " iterations");
   if (!label.empty()) state.SetLabel(label);
 }
 
@@ -394,7 +399,8 @@ void BM_Phases(benchmark::State& state, const ModelCase* mc) {
       mark = now;
     };
     const std::array<float, kSymbolCount> values = parse_material_values(st);
-    for (int i = 0; i < kSymbolCount; ++i) st.input.mat_table[static_cast<size_t>(i)].value = values[static_cast<size_t>(i)];
+    for (int i = 0; i < kSymbolCount; ++i)
+      st.input.mat_table[static_cast<size_t>(i)].value = values[static_cast<size_t>(i)];
     MeshPlan plan = plan_mesh(st, {});
     install_mesh(st, plan);
     st.mesh.bnd_value[0] = st.mesh.bnd_value[1] = 1.0f;

@@ -33,8 +33,8 @@ void read_as_mapping_file(std::string_view bytes) {
     const qz1::LayerMap map = qz1::parse_layer_map(bytes);
     QZ1_FUZZ_CHECK(!map.entries.empty(), "a map without entries");
     for (const qz1::LayerMapEntry& e : map.entries)
-      QZ1_FUZZ_CHECK(e.symbol >= -1 && e.symbol < qz1::kSymbolCount && e.line >= 1, "entry symbol %d line %d",
-                     e.symbol, e.line);
+      QZ1_FUZZ_CHECK(e.symbol >= -1 && e.symbol < qz1::kSymbolCount && e.line >= 1, "entry symbol %d line %d", e.symbol,
+                     e.line);
     QZ1_FUZZ_CHECK(!(map.indoor && map.outdoor && *map.indoor == *map.outdoor), "indoor and outdoor on one side");
   } catch (const qz1::UserError&) {
   }
@@ -149,9 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qz1::apply_drawing(st, *read);
   QZ1_FUZZ_CHECK(st.line_count == static_cast<int>(st.line_table.size()) && st.line_table.size() == read->lines.size(),
                  "line_count %d", st.line_count);
-  QZ1_FUZZ_CHECK(st.input.nx == static_cast<int>(read->grid_x.size()) &&
-                     st.input.ny == static_cast<int>(read->grid_y.size()),
-                 "nx %d ny %d", st.input.nx, st.input.ny);
+  QZ1_FUZZ_CHECK(
+      st.input.nx == static_cast<int>(read->grid_x.size()) && st.input.ny == static_cast<int>(read->grid_y.size()),
+      "nx %d ny %d", st.input.nx, st.input.ny);
   for (size_t i = 0; i < st.grid_x.size(); ++i)
     QZ1_FUZZ_CHECK(st.grid_x[i] == (i < read->grid_x.size() ? read->grid_x[i] : 0.0f), "grid_x[%zu]", i);
   for (size_t i = 0; i < st.grid_y.size(); ++i)

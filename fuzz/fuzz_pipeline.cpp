@@ -40,15 +40,14 @@
 //           overrides (row, value index)
 //   rest    symbols: for the border ring one byte per cell; for the inner
 //           cells one byte per row (layered fill) or per cell.
+#include <Eigen/Sparse>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <Eigen/Sparse>
 
 #include "fuzz_common.h"
 #include "indicators/average_transmittance.h"
@@ -87,8 +86,8 @@ const double kLengths[] = {0.002, 0.01, 0.012, 0.03, 0.05, 0.1, 0.15, 0.2, 0.5, 
 const char* const kPitch[] = {"1", "0.5", "2", "10", "0.3", "0", "-1", "100"};
 // Values of the material table's rows: conductivities, and for the surface
 // rows resistances down to 1e-6 m²K/W (a fixed surface temperature).
-const char* const kMaterialValues[] = {"0", "0.001", "0.02", "1", "50", "1000", "0.5", "-1",
-                                       "0.000001", "0.00001", "0.0001", "0.13"};
+const char* const kMaterialValues[] = {"0",   "0.001", "0.02",     "1",       "50",     "1000",
+                                       "0.5", "-1",    "0.000001", "0.00001", "0.0001", "0.13"};
 // Temperatures: a base anywhere in the accepted range and a difference from
 // 0 (refused) through 0.001 K (far below the float spacing of 100 °C) to
 // 200 K, either way round.
@@ -148,7 +147,8 @@ Setup decode(const uint8_t* data, size_t size) {
   for (int k = 0; k < 3; ++k) {
     const uint8_t row = in.next();
     const uint8_t value = in.next();
-    if (row % 4 == 0) s.overrides.emplace_back((row / 4) % qz1::kSymbolCount, kMaterialValues[value % std::size(kMaterialValues)]);
+    if (row % 4 == 0)
+      s.overrides.emplace_back((row / 4) % qz1::kSymbolCount, kMaterialValues[value % std::size(kMaterialValues)]);
     // The surface rows V..Y with the smallest resistances more often.
     if (row % 4 == 1) s.overrides.emplace_back(qz1::kSymV + (row / 4) % 4, kMaterialValues[8 + value % 4]);
   }
@@ -285,7 +285,8 @@ Conservation conservation(qz1::ModelState& st, const std::vector<double>& theta,
   if (c.reference) {
     for (int i = 0; i < st.mesh.nnode; ++i) {
       c.error = std::max(c.error, std::fabs(theta[i] - ref[static_cast<size_t>(i)]));
-      const double q = dt * (static_cast<double>(sys.b[i]) - static_cast<double>(sys.qs[i]) * ref[static_cast<size_t>(i)]);
+      const double q =
+          dt * (static_cast<double>(sys.b[i]) - static_cast<double>(sys.qs[i]) * ref[static_cast<size_t>(i)]);
       (q >= 0.0 ? c.ref_gain : c.ref_loss) += q;
       c.surface_conductance += sys.qs[i];
     }
@@ -308,8 +309,7 @@ void check_field(const qz1::ModelState& st, double /*indoor_conductance*/) {
         ++nodes;
         QZ1_FUZZ_CHECK(std::isfinite(t), "node %d,%d temperature %g", k, l, t);
       }
-      if (f.has_flux(k, l))
-        QZ1_FUZZ_CHECK(std::isfinite(f.flux(k, l)), "cell %d,%d flux %g", k, l, f.flux(k, l));
+      if (f.has_flux(k, l)) QZ1_FUZZ_CHECK(std::isfinite(f.flux(k, l)), "cell %d,%d flux %g", k, l, f.flux(k, l));
     }
   QZ1_FUZZ_CHECK(nodes == st.mesh.nnode, "field nodes %d, calculation %d", nodes, st.mesh.nnode);
   QZ1_FUZZ_CHECK(std::isfinite(f.q_max), "largest flux %g", f.q_max);
@@ -319,8 +319,8 @@ void check_field(const qz1::ModelState& st, double /*indoor_conductance*/) {
       const qz1::SurfaceFlow& sf = f.surface[static_cast<size_t>(c)];
       const double net = sf.net();
       const double balance = st.indicators.balance64[c][0] + st.indicators.balance64[c][1];
-      QZ1_FUZZ_CHECK(std::fabs(net - balance) <= 1e-5 * scale,
-                     "surface class %d: field %.9g, balance %.9g (gain %.9g)", c, net, balance, scale);
+      QZ1_FUZZ_CHECK(std::fabs(net - balance) <= 1e-5 * scale, "surface class %d: field %.9g, balance %.9g (gain %.9g)",
+                     c, net, balance, scale);
     }
   }
   const std::string csv = qz1::field_csv(f);
@@ -346,8 +346,8 @@ void check_indicators(const qz1::ModelState& st) {
   for (const qz1::PsiConvention& c : p.conventions) {
     QZ1_FUZZ_CHECK(std::isfinite(c.psi), "ψ %s %g", qz1::convention_key(c.convention), c.psi);
     for (const qz1::PsiElement& e : c.elements)
-      QZ1_FUZZ_CHECK(std::isfinite(e.u) && e.length >= 0, "%s: %s U %g length %g",
-                     qz1::convention_key(c.convention), e.key.c_str(), e.u, e.length);
+      QZ1_FUZZ_CHECK(std::isfinite(e.u) && e.length >= 0, "%s: %s U %g length %g", qz1::convention_key(c.convention),
+                     e.key.c_str(), e.u, e.length);
   }
   const int n = st.input.model_type;
   if (st.checked.wall_type == 1 || st.checked.wall_type == -1 || n == 1) {
@@ -422,8 +422,9 @@ int check_calculation(const Setup& s, int refine) {
   if (st.mesh.nnode <= 0 || !st.calc_alloc) return 0;
   if (std::getenv("QZ1_FUZZ_STATS"))
     std::fprintf(stderr, "stats %s nodes %d converged %d corrections %d error_corrections %d estimate %g gap %g\n",
-                 qz1::solver_kind_name(st.solution.solver_used), st.mesh.nnode, st.solution.converged ? 1 : 0, st.solution.corrections,
-                 st.solution.verification.error_corrections, st.solution.verification.error_estimate, st.solution.verification.gap);
+                 qz1::solver_kind_name(st.solution.solver_used), st.mesh.nnode, st.solution.converged ? 1 : 0,
+                 st.solution.corrections, st.solution.verification.error_corrections,
+                 st.solution.verification.error_estimate, st.solution.verification.gap);
   if (!st.solution.converged) return 0;
 
   const double gain = st.indicators.balance64[4][0];
@@ -435,8 +436,8 @@ int check_calculation(const Setup& s, int refine) {
   // The 64-bit dimensionless solution that the flows come from; the float
   // temperatures in °C follow it up to their own spacing (with 60 against
   // 59.999 °C a float holds θ only to some 4e-3).
-  QZ1_FUZZ_CHECK(st.solution.theta.size() == static_cast<size_t>(st.mesh.nnode), "no 64-bit solution of %d nodes (%zu)", st.mesh.nnode,
-                 st.solution.theta.size());
+  QZ1_FUZZ_CHECK(st.solution.theta.size() == static_cast<size_t>(st.mesh.nnode), "no 64-bit solution of %d nodes (%zu)",
+                 st.mesh.nnode, st.solution.theta.size());
   const std::vector<double>& theta = st.solution.theta;
   for (int k = 0; k < st.mesh.nnode; ++k) {
     QZ1_FUZZ_CHECK(std::isfinite(st.solution.tem[k]), "node %d temperature %g", k, st.solution.tem[k]);
@@ -445,8 +446,9 @@ int check_calculation(const Setup& s, int refine) {
                    "node %d temperature %.9g, its 64-bit value %.9g", k, st.solution.tem[k], t64);
   }
   if (derived) {
-    QZ1_FUZZ_CHECK(std::isfinite(st.indicators.k_eff) && std::isfinite(st.indicators.beta_l) && std::isfinite(st.indicators.beta),
-                   "k_eff %g beta_l %g beta %g", st.indicators.k_eff, st.indicators.beta_l, st.indicators.beta);
+    QZ1_FUZZ_CHECK(
+        std::isfinite(st.indicators.k_eff) && std::isfinite(st.indicators.beta_l) && std::isfinite(st.indicators.beta),
+        "k_eff %g beta_l %g beta %g", st.indicators.k_eff, st.indicators.beta_l, st.indicators.beta);
   }
   if (dt == 0) return 0;
 
@@ -476,10 +478,10 @@ int check_calculation(const Setup& s, int refine) {
     // node's surface conductance).
     const double scale = std::max(std::fabs(c.ref_gain), std::fabs(c.ref_loss));
     const double floor = 1e-13 * std::fabs(dt) * c.surface_conductance;
-    QZ1_FUZZ_CHECK(std::fabs(gain - c.ref_gain) <= 1e-5 * scale + floor &&
-                       std::fabs(loss - c.ref_loss) <= 1e-5 * scale + floor,
-                   "flows %.12g / %.12g, the direct solve's %.12g / %.12g (ΔT %g, nodes %d)", gain, loss, c.ref_gain,
-                   c.ref_loss, dt, c.nnode);
+    QZ1_FUZZ_CHECK(
+        std::fabs(gain - c.ref_gain) <= 1e-5 * scale + floor && std::fabs(loss - c.ref_loss) <= 1e-5 * scale + floor,
+        "flows %.12g / %.12g, the direct solve's %.12g / %.12g (ΔT %g, nodes %d)", gain, loss, c.ref_gain, c.ref_loss,
+        dt, c.nnode);
   }
 
   if (derived) check_indicators(st);

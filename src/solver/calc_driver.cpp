@@ -1,7 +1,5 @@
 #include "solver/calc_driver.h"
 
-#include "solver/calculate.h"
-
 #include <array>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +11,7 @@
 #include "model/errors.h"
 #include "model/model_check.h"
 #include "solver/balance_correction.h"
+#include "solver/calculate.h"
 #include "solver/heat_balance.h"
 #include "solver/hypre_solver.h"
 #include "solver/iccg.h"
@@ -58,8 +57,9 @@ std::string now(const ModelState& st) {
 // What the calculation needs of the checked model, verified before anything
 // of the previous calculation is released.
 void require_calculable_model(const ModelState& st) {
-  if (!st.model_alloc || st.input.nx < 3 || st.input.ny < 3 || st.input.xl.size() < st.input.nx || st.input.yl.size() < st.input.ny ||
-      st.input.model.cols() < st.input.nx || st.input.model.rows() < st.input.ny || st.checked.ro.cols() < st.input.nx || st.checked.ro.rows() < st.input.ny)
+  if (!st.model_alloc || st.input.nx < 3 || st.input.ny < 3 || st.input.xl.size() < st.input.nx ||
+      st.input.yl.size() < st.input.ny || st.input.model.cols() < st.input.nx || st.input.model.rows() < st.input.ny ||
+      st.checked.ro.cols() < st.input.nx || st.checked.ro.rows() < st.input.ny)
     throw UserError(kNoModelMessage);
   // Only boundary cells may stand in the border ring: a conducting cell there
   // would have corner nodes outside the mesh.
@@ -97,9 +97,11 @@ void log_heat_balance(const ModelState& st) {
   cb.write_log(kLogHeatBalance);
   cb.write_log(kLogColumns);
   for (int c = 0; c < 4; ++c)
-    cb.write_log(strprintf(kLogPairs[c], static_cast<double>(st.indicators.balance[c][0]), static_cast<double>(st.indicators.balance[c][1])));
+    cb.write_log(strprintf(kLogPairs[c], static_cast<double>(st.indicators.balance[c][0]),
+                           static_cast<double>(st.indicators.balance[c][1])));
   cb.write_log(rule);
-  cb.write_log(strprintf(kLogTotal, static_cast<double>(st.indicators.balance[4][0]), static_cast<double>(st.indicators.balance[4][1])));
+  cb.write_log(strprintf(kLogTotal, static_cast<double>(st.indicators.balance[4][0]),
+                         static_cast<double>(st.indicators.balance[4][1])));
 }
 
 }  // namespace

@@ -38,7 +38,9 @@ double order_of(double f1, double f2, double f3, double noise) {
   return std::log(std::fabs(e21) / std::fabs(e32)) / std::log(kGciRatio);  // p = log2(|e21|/|e32|)
 }
 
-bool in_band(double p) { return p >= kGciMinOrder && p <= kGciMaxOrder; }
+bool in_band(double p) {
+  return p >= kGciMinOrder && p <= kGciMaxOrder;
+}
 
 }  // namespace
 
@@ -87,7 +89,7 @@ GciEstimate grid_convergence(const std::vector<double>& values, double noise) {
   if (asymptotic) {
     const double d = std::pow(kGciRatio, p) - 1.0;
     g.status = GciStatus::asymptotic;
-    g.value = f3 + e32 / d;                                              // f∞ = f3 + e32 / (2^p − 1)
+    g.value = f3 + e32 / d;                                            // f∞ = f3 + e32 / (2^p − 1)
     g.uncertainty = std::max(kGciSafety * std::fabs(e32) / d, noise);  // 1.25·|e32| / (2^p − 1)
     return g;
   }

@@ -20,13 +20,13 @@
 
 namespace qz1 {
 
-inline constexpr double kGciRatio = 2.0;           // refinement ratio between steps
-inline constexpr double kGciMinOrder = 0.5;        // plausible band of the observed order
+inline constexpr double kGciRatio = 2.0;     // refinement ratio between steps
+inline constexpr double kGciMinOrder = 0.5;  // plausible band of the observed order
 inline constexpr double kGciMaxOrder = 4.0;
 inline constexpr double kGciOrderAgreement = 0.25;  // |p − p_previous| that still counts as consistent
-inline constexpr double kGciSafety = 1.25;         // three or more steps in the asymptotic range
-inline constexpr double kGciSafetyTwoSteps = 3.0;  // two steps, formal order
-inline constexpr double kGciFormalOrder = 2.0;     // bilinear cells: second order
+inline constexpr double kGciSafety = 1.25;          // three or more steps in the asymptotic range
+inline constexpr double kGciSafetyTwoSteps = 3.0;   // two steps, formal order
+inline constexpr double kGciFormalOrder = 2.0;      // bilinear cells: second order
 
 enum class GciStatus {
   none,           // no value
@@ -39,10 +39,10 @@ const char* gci_status_key(GciStatus s);  // "none", "single", "two_steps", "asy
 
 struct GciEstimate {
   GciStatus status = GciStatus::none;
-  double value = 0.0;        // the mesh-converged value
-  double uncertainty = 0.0;  // its uncertainty (same unit), ≥ 0
+  double value = 0.0;           // the mesh-converged value
+  double uncertainty = 0.0;     // its uncertainty (same unit), ≥ 0
   double observed_order = 0.0;  // of the last triple (0 when not defined)
-  double finest = 0.0;       // the value of the finest step
+  double finest = 0.0;          // the value of the finest step
   // The order of the last triple was checked against the triple before it
   // (four or more steps), not only against the band.
   bool consistent = false;

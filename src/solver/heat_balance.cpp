@@ -14,7 +14,9 @@ void convert_and_balance(ModelState& st, const Array2D<float>& ft, const Array1D
   // The flows are taken from the 64-bit solution when the driver made one,
   // otherwise from the float node values as they stand.
   const bool wide = st.solution.theta.size() == static_cast<size_t>(st.mesh.nnode);
-  auto theta = [&](int n) { return wide ? st.solution.theta[static_cast<size_t>(n)] : static_cast<double>(st.solution.tem[n]); };
+  auto theta = [&](int n) {
+    return wide ? st.solution.theta[static_cast<size_t>(n)] : static_cast<double>(st.solution.tem[n]);
+  };
   const double dt = static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out);
 
   // The surface class of a node is the first of X, Y, V, W whose boundary
@@ -42,13 +44,16 @@ void convert_and_balance(ModelState& st, const Array2D<float>& ft, const Array1D
     }
   }
   for (int side = 0; side < 2; ++side)
-    st.indicators.balance64[4][side] = st.indicators.balance64[0][side] + st.indicators.balance64[1][side] + st.indicators.balance64[2][side] + st.indicators.balance64[3][side];
+    st.indicators.balance64[4][side] = st.indicators.balance64[0][side] + st.indicators.balance64[1][side] +
+                                       st.indicators.balance64[2][side] + st.indicators.balance64[3][side];
   for (int c = 0; c < 5; ++c)
-    for (int side = 0; side < 2; ++side) st.indicators.balance[c][side] = static_cast<float>(st.indicators.balance64[c][side]);
+    for (int side = 0; side < 2; ++side)
+      st.indicators.balance[c][side] = static_cast<float>(st.indicators.balance64[c][side]);
 
   // Dimensionless values to deg C: T = t_out + (t_in − t_out)·θ.
   for (int n = 0; n < st.mesh.nnode; ++n)
-    st.solution.tem[n] = static_cast<float>(static_cast<double>(st.input.t_out) + dt * static_cast<double>(st.solution.tem[n]));
+    st.solution.tem[n] =
+        static_cast<float>(static_cast<double>(st.input.t_out) + dt * static_cast<double>(st.solution.tem[n]));
 }
 
 void derive_bridge_coefficients(ModelState& st, double total_gain) {
@@ -69,7 +74,10 @@ void derive_bridge_coefficients(ModelState& st, double total_gain) {
   st.indicators.beta_l64 = st.indicators.k_eff64 / st.checked.ka;
   st.indicators.beta_l = static_cast<float>(st.indicators.beta_l64);
   // β = (G / ΔT · N + U_rep · rest_1m) / UA_1m, -1 when the model is longer than 1 m
-  st.indicators.beta64 = st.checked.ua_1m != 0.0f ? (conductance + static_cast<double>(st.checked.u_rep) * st.checked.rest_1m) / st.checked.ua_1m : -1.0;
+  st.indicators.beta64 =
+      st.checked.ua_1m != 0.0f
+          ? (conductance + static_cast<double>(st.checked.u_rep) * st.checked.rest_1m) / st.checked.ua_1m
+          : -1.0;
   st.indicators.beta = static_cast<float>(st.indicators.beta64);
 }
 

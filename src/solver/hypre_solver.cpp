@@ -11,10 +11,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
-#include <string>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "solver/iccg.h"

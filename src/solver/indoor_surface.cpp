@@ -79,7 +79,8 @@ IndoorSurfacePoint findIndoorSurfacePoint(const ModelState& st) {
   const int cnx = st.mesh.cnx;
   const int cny = st.mesh.cny;
   if (!st.calc_alloc || cnx < 2 || cny < 2) return {};
-  if (st.mesh.cmodel.cols() < cnx || st.mesh.cmodel.rows() < cny || st.mesh.ml.cols() < cnx || st.mesh.ml.rows() < cny) return {};
+  if (st.mesh.cmodel.cols() < cnx || st.mesh.cmodel.rows() < cny || st.mesh.ml.cols() < cnx || st.mesh.ml.rows() < cny)
+    return {};
   if (st.mesh.xxl.size() < cnx || st.mesh.yyl.size() < cny) return {};
 
   // Cell (k, l) has the corner nodes (k−1, l−1), (k, l−1), (k−1, l), (k, l).

@@ -56,7 +56,8 @@ MeshPlan plan_mesh(const ModelState& st, const MessageFn& message) {
 std::string refine_out_of_range_message(int refine) {
   if (refine < 1) return "メッシュの細分割係数には1以上の整数を指定してください。";
   return "メッシュの細分割係数 " + std::to_string(refine) +
-         " ではメッシュの列数または行数が上限（2147483647）を超えるため計算できません。細分割係数を小さくしてください。";
+         " ではメッシュの列数または行数が上限（2147483647）を超えるため計算できません。細分割係数を小さくしてください"
+         "。";
 }
 
 void install_mesh(ModelState& st, MeshPlan& plan) {

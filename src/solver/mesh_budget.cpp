@@ -124,12 +124,10 @@ MeshBudget estimate_mesh(const MeshPlan& plan, uint64_t available) {
 void require_mesh_fits(const ModelState& st, const MeshPlan& plan, uint64_t available) {
   const MeshBudget b = estimate_mesh(plan, available);
   if (b.fits()) return;
-  std::string msg = strprintf("計算メッシュが大きすぎるため計算できません（%d × %d = %llu 要素、節点 最大 %llu、必要メモリ 約 %s",
-                              plan.cnx, plan.cny, static_cast<unsigned long long>(b.cells),
-                              static_cast<unsigned long long>(b.nodes),
-                              gigabytes(static_cast<double>(b.cells) * kBytesPerCell +
-                                        static_cast<double>(b.nodes) * kBytesPerNode)
-                                  .c_str());
+  std::string msg = strprintf(
+      "計算メッシュが大きすぎるため計算できません（%d × %d = %llu 要素、節点 最大 %llu、必要メモリ 約 %s", plan.cnx,
+      plan.cny, static_cast<unsigned long long>(b.cells), static_cast<unsigned long long>(b.nodes),
+      gigabytes(static_cast<double>(b.cells) * kBytesPerCell + static_cast<double>(b.nodes) * kBytesPerNode).c_str());
   if (b.cells > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
     msg += strprintf("、要素数の上限 %d", std::numeric_limits<int32_t>::max());
   else

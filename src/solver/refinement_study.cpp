@@ -24,7 +24,7 @@ void extrapolate(RefinementStudy& study, double g1, double g2, double g3) {
   const double d2 = g3 - g2;
   if (d1 == 0.0 || d2 == 0.0 || (d1 > 0) != (d2 > 0) || std::fabs(d2) >= std::fabs(d1)) return;
   const double p = std::log2(std::fabs(d1) / std::fabs(d2));  // observed order
-  const double g = g3 + d2 / (std::exp2(p) - 1.0);             // G∞ = G3 + (G3 − G2) / (2^p − 1)
+  const double g = g3 + d2 / (std::exp2(p) - 1.0);            // G∞ = G3 + (G3 − G2) / (2^p − 1)
   if (!std::isfinite(p) || !std::isfinite(g)) return;
   study.extrapolated = true;
   study.observed_order = p;
@@ -54,8 +54,8 @@ RefinementStep step_of(int refine, const CalcMesh& mesh, const Solution& solutio
   return s;
 }
 
-RefinementRun run_refinement_study(const CalcInput& input, const CalcSettings& settings,
-                                   const RefinementOptions& o, const std::function<void(int, int)>& on_step) {
+RefinementRun run_refinement_study(const CalcInput& input, const CalcSettings& settings, const RefinementOptions& o,
+                                   const std::function<void(int, int)>& on_step) {
   RefinementRun run;
   RefinementStudy& study = run.study;
   CalcSettings step_settings = settings;
@@ -99,8 +99,7 @@ RefinementRun run_refinement_study(const CalcInput& input, const CalcSettings& s
     }
     const bool first = study.steps.empty();
     RefinementStep step = step_of(r, run.result.mesh, run.result.solution, run.result.indicators);
-    if (!first && step.flow != 0.0)
-      step.change = std::fabs(step.flow - study.steps.back().flow) / std::fabs(step.flow);
+    if (!first && step.flow != 0.0) step.change = std::fabs(step.flow - study.steps.back().flow) / std::fabs(step.flow);
     study.steps.push_back(step);
     const size_t n = study.steps.size();
     if (n >= 3) extrapolate(study, study.steps[n - 3].flow, study.steps[n - 2].flow, study.steps[n - 1].flow);

@@ -23,7 +23,9 @@ inline constexpr double kBalanceCriterion = 1e-4;
 // |gain + loss| / gain of the 64-bit totals of a balance (NaN when the gain
 // is 0).
 double balance_error(const Indicators& ind);
-inline double balance_error(const ModelState& st) { return balance_error(st.indicators); }
+inline double balance_error(const ModelState& st) {
+  return balance_error(st.indicators);
+}
 
 struct RefinementStep {
   int refine = 1;
@@ -58,11 +60,11 @@ struct RefinementStudy {
   // The last step changed the flow by less than the tolerance and the steps
   // are in the asymptotic range.
   bool reached_tolerance = false;
-  std::string stop_reason;         // why the study ended, in words
+  std::string stop_reason;  // why the study ended, in words
   // Richardson extrapolation from the last three steps (r/4, r/2, r):
   // observed order p = log2(|G2 − G1| / |G3 − G2|), G∞ = G3 + (G3 − G2) / (2^p − 1),
-  // error estimate of the last step 1.25·|G∞ − G3| (the grid-convergence index). Only when the three flows change monotonically
-  // and the changes shrink.
+  // error estimate of the last step 1.25·|G∞ − G3| (the grid-convergence index). Only when the three flows change
+  // monotonically and the changes shrink.
   bool extrapolated = false;
   double extrapolated_flow = 0;
   double observed_order = 0;
@@ -90,8 +92,7 @@ struct RefinementRun {
 // before its calculation propagates (UserError), as does a cancel
 // (CalcCancelled).
 RefinementRun run_refinement_study(const CalcInput& input, const CalcSettings& settings,
-                                   const RefinementOptions& options,
-                                   const std::function<void(int, int)>& on_step = {});
+                                   const RefinementOptions& options, const std::function<void(int, int)>& on_step = {});
 
 // The study on a document: its input and settings, and its result installed
 // (st.refine at the factor of that result). A refusal of the first step

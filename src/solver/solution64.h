@@ -41,12 +41,12 @@ inline constexpr double kSolution64NodeChange = 1e-12;
 inline constexpr double kSolution64MaxShrink = 1e-2;
 
 struct Solution64 {
-  std::vector<double> x;      // the dimensionless node values
-  bool converged = false;     // the last correction met both limits, or the next one would
-  int rounds = 0;             // correction solves made
-  int iterations = 0;         // their solver iterations
-  double flow_change = 0.0;   // Σ qs·|d| / max(gain, |loss|) of the last correction
-  double node_change = 0.0;   // max |d| of the last correction
+  std::vector<double> x;     // the dimensionless node values
+  bool converged = false;    // the last correction met both limits, or the next one would
+  int rounds = 0;            // correction solves made
+  int iterations = 0;        // their solver iterations
+  double flow_change = 0.0;  // Σ qs·|d| / max(gain, |loss|) of the last correction
+  double node_change = 0.0;  // max |d| of the last correction
 };
 
 // Refines the float solution x (size n) of `sys` to 64 bits; each correction

@@ -157,9 +157,7 @@ INSTANTIATE_TEST_SUITE_P(ThinConductiveLayers, ThinLayerWall,
                                          {0.5, 0.5},
                                          20.0f,
                                          0.0f}),
-                         [](const ::testing::TestParamInfo<LayeredCase>& row) {
-                           return std::string(row.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<LayeredCase>& row) { return std::string(row.param.name); });
 
 TEST_F(Calculation, GainsEqualLossesAndTheSecondSurfacesStayEmpty) {
   build_bridge(false);
@@ -238,15 +236,16 @@ TEST_F(Calculation, LogsTheHeatBalance) {
   EXPECT_EQ(log[3], rule);
   EXPECT_EQ(log[4], "　　熱収支");
   EXPECT_EQ(log[5], "          　　                  　 　　gain　　       loss [W]");
-  EXPECT_EQ(log[6],
-            strprintf("室内側熱伝達境界１　=    %10.2f     %10.2f", static_cast<double>(st.indicators.balance[0][0]), 0.0));
+  EXPECT_EQ(log[6], strprintf("室内側熱伝達境界１　=    %10.2f     %10.2f",
+                              static_cast<double>(st.indicators.balance[0][0]), 0.0));
   EXPECT_EQ(log[7], "室内側熱伝達境界２　=          0.00           0.00");
-  EXPECT_EQ(log[8],
-            strprintf("外気側熱伝達境界１　=    %10.2f     %10.2f", 0.0, static_cast<double>(st.indicators.balance[2][1])));
+  EXPECT_EQ(log[8], strprintf("外気側熱伝達境界１　=    %10.2f     %10.2f", 0.0,
+                              static_cast<double>(st.indicators.balance[2][1])));
   EXPECT_EQ(log[9], "外気側熱伝達境界２　=          0.00           0.00");
   EXPECT_EQ(log[10], rule);
   EXPECT_EQ(log[11], strprintf("　　合　　計　　　　　　　=    %10.2f     %10.2f",
-                               static_cast<double>(st.indicators.balance[4][0]), static_cast<double>(st.indicators.balance[4][1])));
+                               static_cast<double>(st.indicators.balance[4][0]),
+                               static_cast<double>(st.indicators.balance[4][1])));
   // 0.6 W/(m²K) or so over 1 m and 20 K: the gain is printed in its field of ten.
   EXPECT_NE(log[6].find("     1"), std::string::npos) << log[6];
 }
@@ -436,7 +435,8 @@ TEST_F(Calculation, UncalculableModelsAreRefusedWithThePreviousResults) {
     const char* message;
   };
   const Case cases[] = {
-      {"negative column width", [](ModelState& s) { s.input.xl[1] = -0.5f; }, "寸法に0以下の値があるため計算できません。"},
+      {"negative column width", [](ModelState& s) { s.input.xl[1] = -0.5f; },
+       "寸法に0以下の値があるため計算できません。"},
       {"zero row height", [](ModelState& s) { s.input.yl[2] = 0.0f; }, "寸法に0以下の値があるため計算できません。"},
       {"material in the border ring", [](ModelState& s) { s.input.model[0][1] = 1; },
        "境界条件に不正な記号があります。VWXYZのみ指定できます。"},
@@ -554,8 +554,8 @@ float coldest_indoor_node(const ModelState& st, int& ck, int& cl) {
   for (int l = 0; l < st.mesh.cny - 1; ++l)
     for (int k = 0; k < st.mesh.cnx - 1; ++k) {
       if (st.mesh.ml[k][l] < 0) continue;
-      bool indoor = st.mesh.cmodel[k][l] == -kSymV || st.mesh.cmodel[k + 1][l] == -kSymV || st.mesh.cmodel[k][l + 1] == -kSymV ||
-                    st.mesh.cmodel[k + 1][l + 1] == -kSymV;
+      bool indoor = st.mesh.cmodel[k][l] == -kSymV || st.mesh.cmodel[k + 1][l] == -kSymV ||
+                    st.mesh.cmodel[k][l + 1] == -kSymV || st.mesh.cmodel[k + 1][l + 1] == -kSymV;
       float t = nodeTemperature(st, k, l);
       if (indoor && t < m) {
         m = t;

@@ -49,26 +49,29 @@ TEST_P(WallFlows, KIsTheWallsUAndPsiIsZero) {
   // The gain is the flow of the stored temperature difference.
   const double dt = static_cast<double>(st.input.t_in) - static_cast<double>(st.input.t_out);
   EXPECT_NEAR(st.indicators.balance64[4][0] / (u * std::fabs(dt)), 1.0, 1e-5);
-  EXPECT_LE(std::fabs(st.indicators.balance64[4][0] + st.indicators.balance64[4][1]), 1e-4 * st.indicators.balance64[4][0]);
+  EXPECT_LE(std::fabs(st.indicators.balance64[4][0] + st.indicators.balance64[4][1]),
+            1e-4 * st.indicators.balance64[4][0]);
   EXPECT_TRUE(st.solution.verification.passed());
 
   const PsiResult psi = compute_psi(st);
   ASSERT_TRUE(psi.available) << psi.reason;
   for (int k = 0; k < kLengthConventionCount; ++k)
-    EXPECT_NEAR(psi.conventions[static_cast<size_t>(k)].psi, 0.0, 1e-6) << convention_key(static_cast<LengthConvention>(k));
+    EXPECT_NEAR(psi.conventions[static_cast<size_t>(k)].psi, 0.0, 1e-6)
+        << convention_key(static_cast<LengthConvention>(k));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Resistances, WallFlows,
-    ::testing::Values(FlowCase{"rs_1e6", 1e-6, 20, 0}, FlowCase{"rs_1e5", 1e-5, 20, 0}, FlowCase{"rs_1e3", 1e-3, 20, 0},
-                      FlowCase{"rs_013", 0.13, 20, 0}, FlowCase{"rs_1", 1.0, 20, 0},
-                      FlowCase{"rs_1e6_hot_small_difference", 1e-6, 100, 99.999},
-                      FlowCase{"rs_013_hot_small_difference", 0.13, 100, 99.999},
-                      FlowCase{"rs_1e5_cold_small_difference", 1e-5, -99.999, -100},
-                      FlowCase{"rs_1e6_widest", 1e-6, 100, -100}, FlowCase{"rs_1_widest", 1.0, -100, 100},
-                      FlowCase{"rs_1e5_indoor_colder", 1e-5, 0, 30},
-                      FlowCase{"rs_1e4_small_near_zero", 1e-4, 0.001, 0}),
-    [](const ::testing::TestParamInfo<FlowCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Resistances, WallFlows,
+                         ::testing::Values(FlowCase{"rs_1e6", 1e-6, 20, 0}, FlowCase{"rs_1e5", 1e-5, 20, 0},
+                                           FlowCase{"rs_1e3", 1e-3, 20, 0}, FlowCase{"rs_013", 0.13, 20, 0},
+                                           FlowCase{"rs_1", 1.0, 20, 0},
+                                           FlowCase{"rs_1e6_hot_small_difference", 1e-6, 100, 99.999},
+                                           FlowCase{"rs_013_hot_small_difference", 0.13, 100, 99.999},
+                                           FlowCase{"rs_1e5_cold_small_difference", 1e-5, -99.999, -100},
+                                           FlowCase{"rs_1e6_widest", 1e-6, 100, -100},
+                                           FlowCase{"rs_1_widest", 1.0, -100, 100},
+                                           FlowCase{"rs_1e5_indoor_colder", 1e-5, 0, 30},
+                                           FlowCase{"rs_1e4_small_near_zero", 1e-4, 0.001, 0}),
+                         [](const ::testing::TestParamInfo<FlowCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace qz1

@@ -19,7 +19,9 @@
 
 namespace qz1 {
 
-inline void PrintTo(SolveStatus s, std::ostream* os) { *os << solve_status_name(s); }
+inline void PrintTo(SolveStatus s, std::ostream* os) {
+  *os << solve_status_name(s);
+}
 
 namespace {
 
@@ -272,13 +274,12 @@ TEST_P(SolverChoiceRoad, CalculationUsesTheChosenSolver) {
   EXPECT_TRUE(m.st.solution.verification.passed());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SolverChoiceRoad,
-    ::testing::Values(ChoiceCase{"auto_small", SolverChoice::Auto, 1, SolverKind::Iccg},
-                      ChoiceCase{"auto_refined", SolverChoice::Auto, 2, SolverKind::Hypre},
-                      ChoiceCase{"iccg_refined", SolverChoice::Iccg, 2, SolverKind::Iccg},
-                      ChoiceCase{"hypre_small", SolverChoice::Hypre, 1, SolverKind::Hypre}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SolverChoiceRoad,
+                         ::testing::Values(ChoiceCase{"auto_small", SolverChoice::Auto, 1, SolverKind::Iccg},
+                                           ChoiceCase{"auto_refined", SolverChoice::Auto, 2, SolverKind::Hypre},
+                                           ChoiceCase{"iccg_refined", SolverChoice::Iccg, 2, SolverKind::Iccg},
+                                           ChoiceCase{"hypre_small", SolverChoice::Hypre, 1, SolverKind::Hypre}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SolverChoiceRule, AutoCrossesOverAtTheMeasuredNodeCount) {
   EXPECT_EQ(solver_for(SolverChoice::Auto, kAutoCrossoverNodes - 1, 1, true), SolverKind::Iccg);

@@ -145,7 +145,8 @@ TEST_P(IndoorSurfaceModels, ColdestIndoorFaceNodeAsABruteForceSearchFindsIt) {
 
   const MinSurfacePoint old = findMinSurfaceTemperature(st);
   ASSERT_TRUE(old.found);
-  EXPECT_EQ(old.i != p.i || old.j != p.j, c.search_by_wall_type_differs) << "marker search at " << old.i << "," << old.j;
+  EXPECT_EQ(old.i != p.i || old.j != p.j, c.search_by_wall_type_differs)
+      << "marker search at " << old.i << "," << old.j;
 }
 
 // Without the 64-bit solution the float node temperatures are compared.
@@ -162,53 +163,68 @@ TEST_P(IndoorSurfaceModels, FloatTemperaturesWithoutTheWideSolution) {
 
 // The border ring has no width: positions are measured from the first inner
 // column and row.
-INSTANTIATE_TEST_SUITE_P(
-    Walls, IndoorSurfaceModels,
-    ::testing::Values(
-        // A floor slab through the outer wall A (material 3) into a balcony
-        // with outdoor air above and below it; the roof B along the top. The
-        // marker search by wall type (a corner) takes the first solid cell
-        // above outdoor air in the balcony's column, the balcony's cold
-        // underside; the indoor point stays inside the room (right of the
-        // wall's inner face at 0.8 m).
-        ModelCase{"BalconySlab",
-                  {0.6, 0.2, 0.5, 0.5},
-                  {0.2, 0.4, 0.15, 0.5},
-                  {"ZXXXXZ", "XX111Z", "XX3VVZ", "X1111Z", "XX3VVZ", "ZXZVVZ"},
-                  "3.0",
-                  0.8, 1.8, 0.0, 1.25, true},
-        // Outer walls meeting at a re-entrant corner (the room is the
-        // quarter); both searches find the corner itself: x = 0.5, y = 1.0.
-        ModelCase{"ReentrantCorner",
-                  {0.3, 0.2, 0.5, 0.5},
-                  {0.2, 0.5, 0.5},
-                  {"ZXXXXZ", "XX111Z", "XX3VVZ", "XX3VVZ", "ZXZVVZ"},
-                  "3.0",
-                  0.5, 0.5, 1.0, 1.0, false},
-        // Concrete over insulation, but under the middle third an air layer
-        // (T) faces the indoor air W instead of the insulation: the air layer
-        // is the weak spot and its face to W the coldest indoor face. The
-        // marker search, counting solids only, takes the air layer's upper
-        // face inside the wall.
-        ModelCase{"AirLayerNextToIndoorAir",
-                  {0.3, 0.3, 0.3},
-                  {0.15, 0.05},
-                  {"ZXXXZ", "Z111Z", "ZCTCZ", "ZVWVZ"},
-                  "0.9",
-                  0.3, 0.6, 0.0, 0.0, true},
-        // A pocket in the indoor face behind a narrower opening (column 3),
-        // under an insulated outer layer (C) with a conductive spot (1) over
-        // the pocket's far end, which a lip covers from the room. The coldest
-        // indoor face is the pocket's ceiling under that spot (x 0.4..0.5,
-        // y 0.15); no scan from the room reaches it, and the marker search
-        // takes the room's face instead.
-        ModelCase{"RecessBehindAnOpening",
-                  {0.1, 0.1, 0.1, 0.1, 0.1, 0.1},
-                  {0.05, 0.1, 0.05},
-                  {"ZXXXXXXZ", "ZCCCC1CZ", "Z11VVV1Z", "Z11V111Z", "ZVVVVVVZ"},
-                  "0.6",
-                  0.4, 0.5, 0.15, 0.15, true}),
-    [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Walls, IndoorSurfaceModels,
+                         ::testing::Values(
+                             // A floor slab through the outer wall A (material 3) into a balcony
+                             // with outdoor air above and below it; the roof B along the top. The
+                             // marker search by wall type (a corner) takes the first solid cell
+                             // above outdoor air in the balcony's column, the balcony's cold
+                             // underside; the indoor point stays inside the room (right of the
+                             // wall's inner face at 0.8 m).
+                             ModelCase{"BalconySlab",
+                                       {0.6, 0.2, 0.5, 0.5},
+                                       {0.2, 0.4, 0.15, 0.5},
+                                       {"ZXXXXZ", "XX111Z", "XX3VVZ", "X1111Z", "XX3VVZ", "ZXZVVZ"},
+                                       "3.0",
+                                       0.8,
+                                       1.8,
+                                       0.0,
+                                       1.25,
+                                       true},
+                             // Outer walls meeting at a re-entrant corner (the room is the
+                             // quarter); both searches find the corner itself: x = 0.5, y = 1.0.
+                             ModelCase{"ReentrantCorner",
+                                       {0.3, 0.2, 0.5, 0.5},
+                                       {0.2, 0.5, 0.5},
+                                       {"ZXXXXZ", "XX111Z", "XX3VVZ", "XX3VVZ", "ZXZVVZ"},
+                                       "3.0",
+                                       0.5,
+                                       0.5,
+                                       1.0,
+                                       1.0,
+                                       false},
+                             // Concrete over insulation, but under the middle third an air layer
+                             // (T) faces the indoor air W instead of the insulation: the air layer
+                             // is the weak spot and its face to W the coldest indoor face. The
+                             // marker search, counting solids only, takes the air layer's upper
+                             // face inside the wall.
+                             ModelCase{"AirLayerNextToIndoorAir",
+                                       {0.3, 0.3, 0.3},
+                                       {0.15, 0.05},
+                                       {"ZXXXZ", "Z111Z", "ZCTCZ", "ZVWVZ"},
+                                       "0.9",
+                                       0.3,
+                                       0.6,
+                                       0.0,
+                                       0.0,
+                                       true},
+                             // A pocket in the indoor face behind a narrower opening (column 3),
+                             // under an insulated outer layer (C) with a conductive spot (1) over
+                             // the pocket's far end, which a lip covers from the room. The coldest
+                             // indoor face is the pocket's ceiling under that spot (x 0.4..0.5,
+                             // y 0.15); no scan from the room reaches it, and the marker search
+                             // takes the room's face instead.
+                             ModelCase{"RecessBehindAnOpening",
+                                       {0.1, 0.1, 0.1, 0.1, 0.1, 0.1},
+                                       {0.05, 0.1, 0.05},
+                                       {"ZXXXXXXZ", "ZCCCC1CZ", "Z11VVV1Z", "Z11V111Z", "ZVVVVVVZ"},
+                                       "0.6",
+                                       0.4,
+                                       0.5,
+                                       0.15,
+                                       0.15,
+                                       true}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // The balcony's marker by wall type lies on the outdoor face: its node
 // touches outdoor air and no indoor air, and it is colder than any indoor
@@ -312,33 +328,45 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Everywhere the same θ: of the indoor face nodes (0..4, 0) the
         // leftmost.
-        FieldCase{"TieGoesToTheSmallestX", {"ZXXXXZ", "Z1111Z", "Z1111Z", "ZVVVVZ"}, [](int, int) { return 0.5; },
-                  true, 0, 0},
+        FieldCase{"TieGoesToTheSmallestX",
+                  {"ZXXXXZ", "Z1111Z", "Z1111Z", "ZVVVVZ"},
+                  [](int, int) { return 0.5; },
+                  true,
+                  0,
+                  0},
         // Indoor air on the left: the face x = X(0) has the nodes (0, 0..3);
         // of equal ones the lowest.
         FieldCase{"TieOnOneColumnGoesToTheSmallestY",
                   {"ZZZZZ", "V11XZ", "V11XZ", "V11XZ", "ZZZZZ"},
                   [](int, int) { return 0.5; },
-                  true, 0, 0},
+                  true,
+                  0,
+                  0},
         // The outdoor face (node row 2) and a node of the cut edge alone
         // ((4, 1)) are colder than anything indoors; the indoor face's
         // coldest node is (3, 0).
         FieldCase{"OutdoorFaceAndCutEdgeDoNotCount",
                   {"ZXXXXZ", "Z1111Z", "Z1111Z", "ZVVVVZ"},
                   [](int i, int j) { return j == 2 || (i == 4 && j == 1) ? 0.01 : (i == 3 && j == 0 ? 0.6 : 0.7); },
-                  true, 3, 0},
+                  true,
+                  3,
+                  0},
         // The indoor air touches only an air layer cell (R): its lower face,
         // nodes (1, 0) and (2, 0), is the indoor surface; every other node
         // is colder.
         FieldCase{"AirLayerFaceCounts",
                   {"ZXXXZ", "Z111Z", "Z1R1Z", "ZZVZZ"},
                   [](int i, int j) { return j == 0 && i == 1 ? 0.45 : (j == 0 && i == 2 ? 0.4 : 0.1); },
-                  true, 2, 0},
+                  true,
+                  2,
+                  0},
         // W is indoor air as much as V: (4, 0) lies under W alone.
         FieldCase{"IndoorAirW",
                   {"ZXXXXZ", "Z1111Z", "Z1111Z", "ZVVWWZ"},
                   [](int i, int j) { return j == 0 && i == 4 ? 0.3 : 0.8; },
-                  true, 4, 0},
+                  true,
+                  4,
+                  0},
         // A wall between outdoor air and the cut edge has no indoor face.
         FieldCase{"NoIndoorFace", {"ZXXXXZ", "Z1111Z", "ZZZZZZ"}, [](int, int) { return 0.5; }, false, -1, -1}),
     [](const auto& i) { return std::string(i.param.name); });

@@ -252,12 +252,16 @@ void expect_physical(const ModelState& st) {
     }
   }
   EXPECT_EQ(outside, 0);
-  EXPECT_TRUE(std::isfinite(st.checked.ka) && std::isfinite(st.indicators.k_eff) && std::isfinite(st.indicators.beta_l) && std::isfinite(st.indicators.beta))
-      << "KA " << st.checked.ka << " K " << st.indicators.k_eff << " beta_l " << st.indicators.beta_l << " beta " << st.indicators.beta;
+  EXPECT_TRUE(std::isfinite(st.checked.ka) && std::isfinite(st.indicators.k_eff) &&
+              std::isfinite(st.indicators.beta_l) && std::isfinite(st.indicators.beta))
+      << "KA " << st.checked.ka << " K " << st.indicators.k_eff << " beta_l " << st.indicators.beta_l << " beta "
+      << st.indicators.beta;
   // With the indoor side the warmer one, K is positive. (With the indoor side
   // the colder one, K adds a negative G/ΔT to the positive rest-length term,
   // so its sign says nothing; that case is left out here.)
-  if (st.input.t_in > st.input.t_out) { EXPECT_GT(st.indicators.k_eff, 0.0f); }
+  if (st.input.t_in > st.input.t_out) {
+    EXPECT_GT(st.indicators.k_eff, 0.0f);
+  }
 }
 
 void expect_relative(const char* what, double a, double b, double rel) {

@@ -2,8 +2,6 @@
 // model's geometry, a layered wall keeps its exact one-dimensional flow, the
 // centre of a square with one hot side converges to its exact 1/4 at second
 // order, and the automatic study stops where it should.
-#include "solver/refinement_study.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +13,7 @@
 #include "model/model_check.h"
 #include "solver/calc_driver.h"
 #include "solver/min_surface.h"
+#include "solver/refinement_study.h"
 #include "support/fixtures.h"
 
 namespace qz1 {

@@ -129,8 +129,8 @@ TEST(VerifySolutionFigures, LargeErrorEstimateFails) {
 struct StripCase {
   const char* name;
   double width;
-  std::vector<double> heights;      // grid order (top first), inner rows
-  std::vector<char> layers;         // symbols of the inner rows, top first
+  std::vector<double> heights;  // grid order (top first), inner rows
+  std::vector<char> layers;     // symbols of the inner rows, top first
   std::vector<std::pair<char, const char*>> values;
   float t_in, t_out;
 };
@@ -198,16 +198,36 @@ TEST_P(ThinStrip, GivesTheOneDimensionalTemperatures) {
 INSTANTIATE_TEST_SUITE_P(
     Columns, ThinStrip,
     ::testing::Values(
-        StripCase{"aluminium_half_mm", 0.0005, {0.3, 0.002, 0.0005}, {'J', '1', '1'}, {{'J', "200"}, {'1', "1.6"}},
-                  20.0f, 0.0f},
-        StripCase{"steel_half_mm", 0.0005, {0.3, 0.002, 0.0005}, {'H', '1', '1'}, {{'H', "53"}, {'1', "1.6"}}, 20.0f,
+        StripCase{"aluminium_half_mm",
+                  0.0005,
+                  {0.3, 0.002, 0.0005},
+                  {'J', '1', '1'},
+                  {{'J', "200"}, {'1', "1.6"}},
+                  20.0f,
                   0.0f},
-        StripCase{"aluminium_two_mm", 0.002, {0.3, 0.002, 0.0005}, {'J', '1', '1'}, {{'J', "200"}, {'1', "1.6"}},
-                  20.0f, 0.0f},
-        StripCase{"copper_tenth_mm_summer", 0.0001, {0.5, 0.002, 0.0005}, {'J', '1', '1'},
-                  {{'J', "400"}, {'1', "1.6"}}, 0.0f, 35.0f},
-        StripCase{"tall_metre_layers", 0.0005, {3.0, 0.01, 0.002, 1.0}, {'J', '1', '1', '8'},
-                  {{'J', "200"}, {'1', "1.6"}, {'8', "0.04"}}, 20.0f, -10.0f}),
+        StripCase{
+            "steel_half_mm", 0.0005, {0.3, 0.002, 0.0005}, {'H', '1', '1'}, {{'H', "53"}, {'1', "1.6"}}, 20.0f, 0.0f},
+        StripCase{"aluminium_two_mm",
+                  0.002,
+                  {0.3, 0.002, 0.0005},
+                  {'J', '1', '1'},
+                  {{'J', "200"}, {'1', "1.6"}},
+                  20.0f,
+                  0.0f},
+        StripCase{"copper_tenth_mm_summer",
+                  0.0001,
+                  {0.5, 0.002, 0.0005},
+                  {'J', '1', '1'},
+                  {{'J', "400"}, {'1', "1.6"}},
+                  0.0f,
+                  35.0f},
+        StripCase{"tall_metre_layers",
+                  0.0005,
+                  {3.0, 0.01, 0.002, 1.0},
+                  {'J', '1', '1', '8'},
+                  {{'J', "200"}, {'1', "1.6"}, {'8', "0.04"}},
+                  20.0f,
+                  -10.0f}),
     [](const ::testing::TestParamInfo<StripCase>& row) { return std::string(row.param.name); });
 
 // A material value no float system can carry next to ordinary ones (an air
