@@ -108,12 +108,11 @@ void log_heat_balance(const ModelState& st) {
 
 namespace {
 
-// The calculation on a working document that holds the input: everything that
-// can refuse it runs first (the model's shape, its material values and its
-// subdivision), then the mesh, the system, the solve, the verification and
-// the heat balance. `out` gets the flags of the indicators given and the
-// refusal after the calculation.
-void run_calculation(ModelState& st, const CalcSettings& options, CalcResult& out) {
+// The mesh plan of the model. Everything that can refuse the calculation
+// runs first, before anything of it is made: the model's shape, its material
+// values, its subdivision, and a mesh too large for the node numbering or for
+// the memory.
+MeshPlan calculable_plan(ModelState& st) {
   require_calculable_model(st);
   std::array<float, kSymbolCount> values{};
   for (size_t i = 0; i < values.size(); ++i) values[i] = st.input.mat_table[i].value;
@@ -125,127 +124,168 @@ void run_calculation(ModelState& st, const CalcSettings& options, CalcResult& ou
     if (!message.empty()) throw UserError(message);
   };
   if (plan.overflow()) refuse_plan(mesh_overflow_message(st));
-  // A mesh too large for the node numbering or for the memory is refused
-  // before anything is released or created.
   try {
     require_mesh_fits(st, plan, st.cb.available_memory ? st.cb.available_memory() : available_memory());
   } catch (const UserError&) {
     refuse_plan("");
     throw;
   }
+  return plan;
+}
 
-  // 1-11: the mesh, the calculation cells, the nodes and the system.
-  release_previous(st);
-  ModelAssembly assembly;
-  assemble_model(st, plan, assembly);
-  NodeSystem& sys = assembly.sys;
-
-  // 12-14: solve, heat balance, log.
-  st.cb.write_log(kLogStart + now(st));
-  // The solver: the ICCG, or hypre's multigrid-preconditioned iteration on
-  // large and refined meshes (solver_for). Each is set up once for this
-  // system and serves the solve and the correction, error-estimate and
-  // 64-bit solves after it. On the ICCG road of a large mesh those later
-  // solves go to hypre, set up once the solve has converged.
-  const int n = st.mesh.nnode;
-  SolverKind kind = solver_for(st.solver, n, st.refine, true);
+// The solvers of one assembled system: the ICCG, or hypre's
+// multigrid-preconditioned iteration on large and refined meshes
+// (solver_for). Each is set up once for the system and serves the solve and
+// the correction, error-estimate and 64-bit solves after it. On the ICCG road
+// of a large mesh those later solves go to hypre, set up once the solve has
+// converged.
+struct SystemSolvers {
+  SystemSolvers(int nodes, const NodeSystem& system) : n(nodes), sys(system) {}
+  int n;
+  const NodeSystem& sys;
   std::unique_ptr<IccgSolver> iccg;
   std::unique_ptr<HypreSolver> library;
   bool library_tried = false;
-  auto library_solver = [&]() -> HypreSolver* {
+  bool library_after = false;  // the solves after the first go to hypre
+
+  HypreSolver* library_solver() {
     if (!library_tried) {
       library_tried = true;
       if (hypre_available()) library = std::make_unique<HypreSolver>(n, sys);
       if (library && !library->ok()) library.reset();
     }
     return library.get();
-  };
-  if (kind == SolverKind::Hypre && !library_solver()) kind = SolverKind::Iccg;
-  bool library_after = kind == SolverKind::Hypre || (options.library_corrections && n >= kAutoCrossoverNodes);
+  }
+
+  // The solver of the solves after the first; where hypre cannot run, the
+  // ICCG. hypre set up here takes the place of the ICCG's factor.
+  LinearSolver& after() {
+    LinearSolver* s = nullptr;
+    if (library_after) {
+      if (!library_tried) iccg.reset();
+      s = library_solver();
+    }
+    if (!s) {
+      if (!iccg) iccg = std::make_unique<IccgSolver>(n, sys);
+      s = iccg.get();
+    }
+    return *s;
+  }
+};
+
+// The first solve, with the solver the choice and the mesh give.
+SolveResult first_solve(ModelState& st, const CalcSettings& options, SystemSolvers& solvers) {
+  const NodeSystem& sys = solvers.sys;
+  const int n = solvers.n;
+  SolverKind kind = solver_for(st.solver, n, st.refine, true);
+  if (kind == SolverKind::Hypre && !solvers.library_solver()) kind = SolverKind::Iccg;
+  solvers.library_after = kind == SolverKind::Hypre || (options.library_corrections && n >= kAutoCrossoverNodes);
   st.solution.solver_used = kind;
   SolveResult res;
   if (kind == SolverKind::Hypre) {
     st.cb.write_log(kLogLibrarySolver);
-    res = library->solve(sys.b, st.solution.tem, kHypreConvergedRatio, st.cb.progress);
+    res = solvers.library->solve(sys.b, st.solution.tem, kHypreConvergedRatio, st.cb.progress);
     // The automatic choice does not leave a calculation that the ICCG could
     // have done to fail in the multigrid solver: it solves again with the
     // ICCG.
     if (!res.converged() && res.status != SolveStatus::ZeroRhs && st.solver == SolverChoice::Auto) {
       st.cb.write_log(kLogLibraryFallback);
-      library.reset();
-      library_after = false;
+      solvers.library.reset();
+      solvers.library_after = false;
       kind = SolverKind::Iccg;
       st.solution.solver_used = kind;
     }
   }
   if (kind == SolverKind::Iccg) {
-    iccg = std::make_unique<IccgSolver>(n, sys);
-    res = iccg->solve(sys.b, st.solution.tem, kIccgConvergedRatio, st.cb.progress);
+    solvers.iccg = std::make_unique<IccgSolver>(n, sys);
+    res = solvers.iccg->solve(sys.b, st.solution.tem, kIccgConvergedRatio, st.cb.progress);
   }
+  return res;
+}
+
+// After a converged solve: the balance correction, the error control, the
+// 64-bit solution and its verification. A result that fails the verification
+// is a failed calculation (tem stays dimensionless, as after a solve that did
+// not converge).
+void correct_and_verify(ModelState& st, SystemSolvers& solvers) {
+  const NodeSystem& sys = solvers.sys;
+  const int n = solvers.n;
+  LinearSolver& after = solvers.after();
+  // The float system and the solver's drift can leave the surfaces'
+  // balance open where very conductive materials meet thin layers; the
+  // correction closes it before the result is verified.
+  const BalanceCorrection fix = correct_balance(n, sys, st.solution.tem, after);
+  st.solution.corrections = fix.corrections;
+  st.solution.correction_iterations = fix.iterations;
+  // A small residual does not make a small error on badly conditioned
+  // systems: the error is estimated and, where it is too large, corrected.
+  const ErrorControlOutcome err = control_error(n, sys, st.solution.tem, after);
+  // The flows come from the solution in 64 bits: the float node values
+  // cannot hold a surface drop of a few 1e-7 of the temperature
+  // difference. The verification measures that solution.
+  Solution64 wide = refine_to_double(n, sys, st.solution.tem, after);
+  solvers.library.reset();
+  solvers.iccg.reset();
+  st.solution.verification = verify_solution(n, sys, wide.x.data());
+  st.solution.verification.error_estimate = err.estimate_after;
+  st.solution.verification.error_corrections = err.corrections;
+  st.solution.verification.error_iterations = err.iterations;
+  if (!st.solution.verification.passed()) {
+    st.solution.converged = false;
+    st.solution.failure_reason = verification_failure_message(st.solution.verification);
+  } else {
+    st.solution.theta = std::move(wide.x);
+  }
+}
+
+// The heat balance of a verified solution and the coefficients derived from
+// it. A coefficient that cannot be derived (for instance equal air
+// temperatures) is reported after the calculation has been completed and
+// logged.
+void balance_and_coefficients(ModelState& st, const NodeSystem& sys, CalcResult& out) {
+  convert_and_balance(st, sys.ft, sys.qs);
+  out.balance_given = true;
+  try {
+    derive_bridge_coefficients(st, st.indicators.balance64[4][0]);
+    out.k_eff_given = true;
+    out.beta_given = st.checked.ka != 0.0f;  // βl and β need KA
+  } catch (const UserError&) {
+    out.refusal = std::current_exception();
+  }
+  log_heat_balance(st);
+}
+
+// The calculation on a working document that holds the input: the checks
+// that can refuse it, then the mesh, the system, the solve, the verification
+// and the heat balance. `out` gets the flags of the indicators given and the
+// refusal after the calculation.
+void run_calculation(ModelState& st, const CalcSettings& options, CalcResult& out) {
+  MeshPlan plan = calculable_plan(st);
+
+  // 1-11: the mesh, the calculation cells, the nodes and the system.
+  release_previous(st);
+  ModelAssembly assembly;
+  assemble_model(st, plan, assembly);
+  const NodeSystem& sys = assembly.sys;
+
+  // 12-14: solve, heat balance, log.
+  st.cb.write_log(kLogStart + now(st));
+  SystemSolvers solvers(st.mesh.nnode, sys);
+  const SolveResult res = first_solve(st, options, solvers);
   st.solution.converged = res.converged();
   st.solution.iterations = res.iterations;
   st.solution.theta.clear();
   st.solution.corrections = 0;
   st.solution.correction_iterations = 0;
   st.solution.failure_reason.clear();
-  if (st.solution.converged) {
-    // The solver of the solves after it; where hypre cannot run, the ICCG.
-    // hypre set up here takes the place of the ICCG's factor.
-    LinearSolver* after = nullptr;
-    if (library_after) {
-      if (!library_tried) iccg.reset();
-      after = library_solver();
-    }
-    if (!after) {
-      if (!iccg) iccg = std::make_unique<IccgSolver>(n, sys);
-      after = iccg.get();
-    }
-    // The float system and the solver's drift can leave the surfaces'
-    // balance open where very conductive materials meet thin layers; the
-    // correction closes it before the result is verified.
-    const BalanceCorrection fix = correct_balance(n, sys, st.solution.tem, *after);
-    st.solution.corrections = fix.corrections;
-    st.solution.correction_iterations = fix.iterations;
-    // A small residual does not make a small error on badly conditioned
-    // systems: the error is estimated and, where it is too large, corrected.
-    const ErrorControlOutcome err = control_error(n, sys, st.solution.tem, *after);
-    // The flows come from the solution in 64 bits: the float node values
-    // cannot hold a surface drop of a few 1e-7 of the temperature
-    // difference. The verification measures that solution.
-    Solution64 wide = refine_to_double(n, sys, st.solution.tem, *after);
-    library.reset();
-    iccg.reset();
-    st.solution.verification = verify_solution(n, sys, wide.x.data());
-    st.solution.verification.error_estimate = err.estimate_after;
-    st.solution.verification.error_corrections = err.corrections;
-    st.solution.verification.error_iterations = err.iterations;
-    if (!st.solution.verification.passed()) {
-      // tem stays dimensionless, as after a solve that did not converge.
-      st.solution.converged = false;
-      st.solution.failure_reason = verification_failure_message(st.solution.verification);
-    } else {
-      st.solution.theta = std::move(wide.x);
-    }
-  }
+  if (st.solution.converged) correct_and_verify(st, solvers);
   if (!st.solution.converged) {
     // tem keeps the last iterate; balance and the coefficients stay those of
     // the previous calculation.
     st.cb.write_log(kLogFailed);
     if (!st.solution.failure_reason.empty()) st.cb.write_log(st.solution.failure_reason);
   } else {
-    // A coefficient that cannot be derived (for instance equal air
-    // temperatures) is reported after the calculation has been completed and
-    // logged.
-    convert_and_balance(st, sys.ft, sys.qs);
-    out.balance_given = true;
-    try {
-      derive_bridge_coefficients(st, st.indicators.balance64[4][0]);
-      out.k_eff_given = true;
-      out.beta_given = st.checked.ka != 0.0f;  // βl and β need KA
-    } catch (const UserError&) {
-      out.refusal = std::current_exception();
-    }
-    log_heat_balance(st);
+    balance_and_coefficients(st, sys, out);
   }
 
   // 15: the arrays of this calculation only go with `assembly`.

@@ -257,42 +257,100 @@ struct HypreSolver::Impl {
 // The full symmetric matrix row by row: the lower entries (the upper entries
 // of earlier rows that point at this row), the diagonal and the upper
 // entries, with the couplings' sum and the surface conductance as diagonal.
-void HypreSolver::Impl::build(const NodeSystem& sys) {
-  // Row i's lower entries: (row, slot) of the upper entry that holds them.
-  std::vector<int32_t> lower_row(2 * static_cast<size_t>(n), -1);
-  std::vector<int8_t> lower_slot(2 * static_cast<size_t>(n), 0);
-  std::vector<HYPRE_Int> sizes(static_cast<size_t>(n), 1);
-  std::vector<double> diag(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) diag[static_cast<size_t>(i)] = sys.qs[i];
+namespace {
+
+// The pattern of the conserving matrix: row i's lower entries as (row, slot)
+// of the upper entry that holds them, the entries of each row, and the
+// diagonal qs + Σ couplings.
+struct RowPattern {
+  std::vector<int32_t> lower_row;
+  std::vector<int8_t> lower_slot;
+  std::vector<HYPRE_Int> sizes;
+  std::vector<double> diag;
+};
+
+RowPattern row_pattern(int n, const NodeSystem& sys) {
+  RowPattern p;
+  p.lower_row.assign(2 * static_cast<size_t>(n), -1);
+  p.lower_slot.assign(2 * static_cast<size_t>(n), 0);
+  p.sizes.assign(static_cast<size_t>(n), 1);
+  p.diag.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) p.diag[static_cast<size_t>(i)] = sys.qs[i];
   for (int i = 0; i < n; ++i) {
     for (int k = 0; k < sys.nzu[i]; ++k) {
       const int j = sys.iu[k][i];
       const double c = -static_cast<double>(sys.au[k][i]);  // coupling, ≥ 0
-      diag[static_cast<size_t>(i)] += c;
-      diag[static_cast<size_t>(j)] += c;
-      ++sizes[static_cast<size_t>(i)];
-      const size_t at = 2 * static_cast<size_t>(j) + (lower_row[2 * static_cast<size_t>(j)] < 0 ? 0 : 1);
-      lower_row[at] = i;
-      lower_slot[at] = static_cast<int8_t>(k);
-      ++sizes[static_cast<size_t>(j)];
+      p.diag[static_cast<size_t>(i)] += c;
+      p.diag[static_cast<size_t>(j)] += c;
+      ++p.sizes[static_cast<size_t>(i)];
+      const size_t at = 2 * static_cast<size_t>(j) + (p.lower_row[2 * static_cast<size_t>(j)] < 0 ? 0 : 1);
+      p.lower_row[at] = i;
+      p.lower_slot[at] = static_cast<int8_t>(k);
+      ++p.sizes[static_cast<size_t>(j)];
     }
   }
   // A node with neither a coupling nor a surface (every cell around it of
   // conductivity 0) has the equation 0 = 0; a unit diagonal gives it the
   // value 0, as the ICCG's pivot floor does, instead of a zero pivot that
   // would break the multigrid setup.
-  for (double& d : diag)
+  for (double& d : p.diag)
     if (d == 0.0) d = 1.0;
+  return p;
+}
+
+// The entries of the solver's own product, row by row: two lower and two
+// upper (column n and 0 where a row has fewer).
+struct ProductEntries {
+  int n;
+  std::vector<int32_t>& col;
+  std::vector<float>& value;
+};
+
+// Row i of the product: the lower entries from the highest column down, then
+// the upper ones, each row filled up with missing entries; written from
+// cols/values[e] on, e moved past them.
+void append_row(const NodeSystem& sys, const RowPattern& p, int i, HYPRE_BigInt* cols, double* values, size_t& e,
+                ProductEntries out) {
+  std::vector<int32_t>& entry_col = out.col;
+  std::vector<float>& entry_value = out.value;
+  const int n = out.n;
+  int lower = 0;
+  for (int s = 0; s < 2; ++s) {
+    const int32_t li = p.lower_row[2 * static_cast<size_t>(i) + static_cast<size_t>(s)];
+    if (li < 0) continue;
+    cols[e] = li;
+    values[e++] = sys.au[p.lower_slot[2 * static_cast<size_t>(i) + static_cast<size_t>(s)]][li];
+    ++lower;
+  }
+  for (int k = 0; k < 2; ++k) {  // the given lower entries, highest column first
+    const bool given = k < lower;
+    entry_col.push_back(given ? static_cast<int32_t>(cols[e - 1 - static_cast<size_t>(k)]) : n);
+    entry_value.push_back(given ? static_cast<float>(values[e - 1 - static_cast<size_t>(k)]) : 0.0f);
+  }
+  cols[e] = i;
+  values[e++] = p.diag[static_cast<size_t>(i)];
+  for (int k = 0; k < 2; ++k) {
+    const bool given = k < sys.nzu[i];
+    entry_col.push_back(given ? sys.iu[k][i] : n);
+    entry_value.push_back(given ? sys.au[k][i] : 0.0f);
+    if (!given) continue;
+    cols[e] = sys.iu[k][i];
+    values[e++] = sys.au[k][i];
+  }
+}
+
+}  // namespace
+
+void HypreSolver::Impl::build(const NodeSystem& sys) {
+  const RowPattern pattern = row_pattern(n, sys);
   std::vector<HYPRE_Int> zeros(static_cast<size_t>(n), 0);
   HYPRE_IJMatrixCreate(MPI_COMM_WORLD, 0, n - 1, 0, n - 1, &ij);
   HYPRE_IJMatrixSetObjectType(ij, HYPRE_PARCSR);
-  HYPRE_IJMatrixSetDiagOffdSizes(ij, sizes.data(), zeros.data());
+  HYPRE_IJMatrixSetDiagOffdSizes(ij, pattern.sizes.data(), zeros.data());
   HYPRE_IJMatrixInitialize(ij);
   std::vector<HYPRE_Int> counts(kChunkRows);
   std::vector<HYPRE_BigInt> rows(kChunkRows), cols(5 * kChunkRows);
   std::vector<double> values(5 * kChunkRows);
-  // The rows of the product: the lower entries from the highest column
-  // down, then the upper ones, each row filled up with missing entries.
   qs = sys.qs.data();
   entry_col.reserve(4 * static_cast<size_t>(n));
   entry_value.reserve(4 * static_cast<size_t>(n));
@@ -302,30 +360,8 @@ void HypreSolver::Impl::build(const NodeSystem& sys) {
     for (int i = first; i < last; ++i) {
       const size_t at = static_cast<size_t>(i - first);
       rows[at] = i;
-      int lower = 0;
-      for (int s = 0; s < 2; ++s) {
-        const int32_t li = lower_row[2 * static_cast<size_t>(i) + static_cast<size_t>(s)];
-        if (li < 0) continue;
-        cols[e] = li;
-        values[e++] = sys.au[lower_slot[2 * static_cast<size_t>(i) + static_cast<size_t>(s)]][li];
-        ++lower;
-      }
-      for (int k = 0; k < 2; ++k) {  // the given lower entries, highest column first
-        const bool given = k < lower;
-        entry_col.push_back(given ? static_cast<int32_t>(cols[e - 1 - static_cast<size_t>(k)]) : n);
-        entry_value.push_back(given ? static_cast<float>(values[e - 1 - static_cast<size_t>(k)]) : 0.0f);
-      }
-      cols[e] = i;
-      values[e++] = diag[static_cast<size_t>(i)];
-      for (int k = 0; k < 2; ++k) {
-        const bool given = k < sys.nzu[i];
-        entry_col.push_back(given ? sys.iu[k][i] : n);
-        entry_value.push_back(given ? sys.au[k][i] : 0.0f);
-        if (!given) continue;
-        cols[e] = sys.iu[k][i];
-        values[e++] = sys.au[k][i];
-      }
-      counts[at] = sizes[static_cast<size_t>(i)];
+      append_row(sys, pattern, i, cols.data(), values.data(), e, ProductEntries{n, entry_col, entry_value});
+      counts[at] = pattern.sizes[static_cast<size_t>(i)];
     }
     HYPRE_IJMatrixSetValues(ij, last - first, counts.data(), rows.data(), cols.data(), values.data());
   }

@@ -283,14 +283,24 @@ void release(std::vector<T>& v) {
 
 }  // namespace
 
-IccgSolver::IccgSolver(int n, const NodeSystem& sys) : n_(n), sys_(sys) {
+namespace {
+
+// Slot k of a kSlots × n table kept column after column.
+int32_t* slot(std::vector<int32_t>& v, size_t n, int k) {
+  return v.data() + static_cast<size_t>(k) * n;
+}
+float* slot(std::vector<float>& v, size_t n, int k) {
+  return v.data() + static_cast<size_t>(k) * n;
+}
+
+// The structure must be what the factorisation can hold: at most kSlots upper
+// entries a row, in ascending columns above the diagonal.
+void check_structure(int n, const NodeSystem& sys) {
   const Array1D<int32_t>& nzu = sys.nzu;
   const Array2D<int32_t>& iu = sys.iu;
   const Array2D<float>& au = sys.au;
-  const Array1D<float>& ad = sys.ad;
-  // ---- the structure must be what the factorisation can hold ----
   if (n < 0) bad_structure("negative number of unknowns");
-  if (nzu.size() < n || ad.size() < n) bad_structure("vectors shorter than " + std::to_string(n));
+  if (nzu.size() < n || sys.ad.size() < n) bad_structure("vectors shorter than " + std::to_string(n));
   if (n > 0 && (iu.cols() < kSlots || au.cols() < kSlots || iu.rows() < n || au.rows() < n))
     bad_structure("upper entry tables smaller than " + std::to_string(kSlots) + " x " + std::to_string(n));
   for (int i = 0; i < n; ++i) {
@@ -302,113 +312,140 @@ IccgSolver::IccgSolver(int n, const NodeSystem& sys) : n_(n), sys_(sys) {
       if (c <= lo || c >= n) bad_structure("row " + std::to_string(i) + " has the upper column " + std::to_string(c));
     }
   }
+}
 
+// The lower part by transposition of the upper one (ascending columns).
+void transpose_lower(int n, const NodeSystem& sys, Work& w) {
   const size_t un = static_cast<size_t>(n);
-  f_ = std::make_unique<Factor>(un);
-  Work& w = f_->w;
-  auto L = [&](std::vector<int32_t>& v, int k) { return v.data() + static_cast<size_t>(k) * un; };
-  auto F = [&](std::vector<float>& v, int k) { return v.data() + static_cast<size_t>(k) * un; };
-
-  // ---- lower part by transposition (ascending columns) ----
   for (int i = 0; i < n; ++i) {
-    for (int k = 0; k < nzu[i]; ++k) {
-      int j = iu[k][i];
+    for (int k = 0; k < sys.nzu[i]; ++k) {
+      int j = sys.iu[k][i];
       int t = w.nzl[j];
       if (t >= kSlots) bad_structure("row " + std::to_string(j) + " has more than 2 lower entries");
-      L(w.il, t)[j] = i;
-      F(w.al, t)[j] = au[k][i];
+      slot(w.il, un, t)[j] = i;
+      slot(w.al, un, t)[j] = sys.au[k][i];
       w.nzl[j] = t + 1;
     }
   }
+}
 
-  // ---- incomplete factorisation, no fill-in ----
-  for (int i = 0; i < n; ++i) {
-    for (int k = 0; k < w.nzl[i]; ++k) {
-      int c = L(w.il, k)[i];
-      float v = F(w.al, k)[i];
-      // Subtract the products of the columns t < c that rows i and c share.
-      int a = 0, bb = 0;
-      while (a < w.nzl[i] && bb < w.nzl[c]) {
-        int ti = L(w.il, a)[i];
-        int tc = L(w.il, bb)[c];
-        if (ti < tc) {
-          ++a;
-        } else if (tc < ti) {
-          ++bb;
-        } else {
-          // lf(i,c) −= lf(c,t)·lf(i,t)/d(t)
-          v = static_cast<float>(static_cast<double>(v) -
-                                 static_cast<double>(w.dinv[ti]) * F(w.lf, bb)[c] * F(w.lf, a)[i]);
-          ++a;
-          ++bb;
-        }
-      }
-      F(w.lf, k)[i] = v;
+// lf(i, k) of the incomplete factor: the lower entry less the products of the
+// columns t < c that rows i and c share.
+float factor_entry(size_t un, Work& w, int i, int k) {
+  int c = slot(w.il, un, k)[i];
+  float v = slot(w.al, un, k)[i];
+  int a = 0, bb = 0;
+  while (a < w.nzl[i] && bb < w.nzl[c]) {
+    int ti = slot(w.il, un, a)[i];
+    int tc = slot(w.il, un, bb)[c];
+    if (ti < tc) {
+      ++a;
+    } else if (tc < ti) {
+      ++bb;
+    } else {
+      // lf(i,c) −= lf(c,t)·lf(i,t)/d(t)
+      v = static_cast<float>(static_cast<double>(v) -
+                             static_cast<double>(w.dinv[ti]) * slot(w.lf, un, bb)[c] * slot(w.lf, un, a)[i]);
+      ++a;
+      ++bb;
     }
+  }
+  return v;
+}
+
+// The incomplete factorisation without fill-in: the lower factor and the
+// inverse pivots.
+void factorise(int n, const NodeSystem& sys, Work& w) {
+  const size_t un = static_cast<size_t>(n);
+  for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < w.nzl[i]; ++k) slot(w.lf, un, k)[i] = factor_entry(un, w, i, k);
     // Pivot s = ad − Σ lf²/d, with the floor for small pivots of either sign.
     double s = 0.0;
     for (int k = 0; k < w.nzl[i]; ++k) {
-      double l = F(w.lf, k)[i];
-      s += l * l * w.dinv[L(w.il, k)[i]];
+      double l = slot(w.lf, un, k)[i];
+      s += l * l * w.dinv[slot(w.il, un, k)[i]];
     }
-    double piv = static_cast<double>(ad[i]) - s;
+    double piv = static_cast<double>(sys.ad[i]) - s;
     if (std::fabs(piv) <= kIccgPivotFloor) piv = kIccgPivotFloor;
     w.dinv[i] = static_cast<float>(1.0 / piv);
   }
+}
 
-  // ---- upper factor by transposition, in the slots of the upper pattern:
-  // uf(i, k) is the lower factor entry of row iu[k][i] whose column is i ----
+// The upper factor by transposition, in the slots of the upper pattern:
+// uf(i, k) is the lower factor entry of row iu[k][i] whose column is i.
+void transpose_upper(int n, const NodeSystem& sys, Work& w) {
+  const size_t un = static_cast<size_t>(n);
   for (int i = 0; i < n; ++i) {
-    for (int k = 0; k < nzu[i]; ++k) {
-      const int j = iu[k][i];
+    for (int k = 0; k < sys.nzu[i]; ++k) {
+      const int j = sys.iu[k][i];
       int t = 0;
-      while (L(w.il, t)[j] != i) ++t;  // row j has i among its nzl[j] <= 2 lower columns
-      F(w.uf, k)[i] = F(w.lf, t)[j];
+      while (slot(w.il, un, t)[j] != i) ++t;  // row j has i among its nzl[j] <= 2 lower columns
+      slot(w.uf, un, k)[i] = slot(w.lf, un, t)[j];
     }
   }
+}
 
-  // ---- padded copies for the iteration ----
-  for (int i = 0; i < n; ++i) {
-    int nf = 0, nb = 0;
-    for (int k = 0; k < kSlots; ++k) {
-      bool has_l = k < w.nzl[i];
-      bool has_u = k < nzu[i];
-      L(w.lcol, k)[i] = has_l ? L(w.il, k)[i] : i;
-      F(w.aval, k)[i] = has_l ? F(w.al, k)[i] : 0.0f;
-      L(w.ucol, k)[i] = has_u ? iu[k][i] : i;
-      F(w.uval, k)[i] = has_u ? au[k][i] : 0.0f;
-      L(w.fcol, k)[i] = 0;
-      L(w.bcol, k)[i] = n - 1;
-    }
-    for (int k = 0; k < w.nzl[i]; ++k) {
-      int c = L(w.il, k)[i];
-      float v = F(w.lf, k)[i];
-      if (c == i - 1) {
-        w.fnear[i] = v;
-      } else {
-        L(w.fcol, nf)[i] = c;
-        F(w.fval, nf++)[i] = v;
-      }
-    }
-    for (int k = 0; k < nzu[i]; ++k) {
-      int c = iu[k][i];
-      float v = F(w.uf, k)[i];
-      if (c == i + 1) {
-        w.bnear[i] = v;
-      } else {
-        L(w.bcol, nb)[i] = c;
-        F(w.bval, nb++)[i] = v;
-      }
+// Row i of the padded copies that the iteration reads: the matrix entries
+// with the row's own column where a slot is empty, and the factor split into
+// the near neighbour's value and the far entries.
+void pad_row(int n, const NodeSystem& sys, Work& w, int i) {
+  const size_t un = static_cast<size_t>(n);
+  int nf = 0, nb = 0;
+  for (int k = 0; k < kSlots; ++k) {
+    bool has_l = k < w.nzl[i];
+    bool has_u = k < sys.nzu[i];
+    slot(w.lcol, un, k)[i] = has_l ? slot(w.il, un, k)[i] : i;
+    slot(w.aval, un, k)[i] = has_l ? slot(w.al, un, k)[i] : 0.0f;
+    slot(w.ucol, un, k)[i] = has_u ? sys.iu[k][i] : i;
+    slot(w.uval, un, k)[i] = has_u ? sys.au[k][i] : 0.0f;
+    slot(w.fcol, un, k)[i] = 0;
+    slot(w.bcol, un, k)[i] = n - 1;
+  }
+  for (int k = 0; k < w.nzl[i]; ++k) {
+    int c = slot(w.il, un, k)[i];
+    float v = slot(w.lf, un, k)[i];
+    if (c == i - 1) {
+      w.fnear[i] = v;
+    } else {
+      slot(w.fcol, un, nf)[i] = c;
+      slot(w.fval, un, nf++)[i] = v;
     }
   }
-  // Segments: a new one starts wherever the near term is 0 (a zero factor
-  // makes the unknown independent of its neighbour's value).
+  for (int k = 0; k < sys.nzu[i]; ++k) {
+    int c = sys.iu[k][i];
+    float v = slot(w.uf, un, k)[i];
+    if (c == i + 1) {
+      w.bnear[i] = v;
+    } else {
+      slot(w.bcol, un, nb)[i] = c;
+      slot(w.bval, un, nb++)[i] = v;
+    }
+  }
+}
+
+// Segments: a new one starts wherever the near term is 0 (a zero factor
+// makes the unknown independent of its neighbour's value).
+void find_segments(int n, Work& w) {
   for (int i = 0; i < n; ++i)
     if (w.fnear[i] == 0.0f) w.fseg.push_back(i);
   w.fseg.push_back(n);
   for (int i = n - 1; i >= 0; --i)
     if (w.bnear[i] == 0.0f) w.bseg.push_back(i);
   w.bseg.push_back(-1);
+}
+
+}  // namespace
+
+IccgSolver::IccgSolver(int n, const NodeSystem& sys) : n_(n), sys_(sys) {
+  check_structure(n, sys);
+  const size_t un = static_cast<size_t>(n);
+  f_ = std::make_unique<Factor>(un);
+  Work& w = f_->w;
+  transpose_lower(n, sys, w);
+  factorise(n, sys, w);
+  transpose_upper(n, sys, w);
+  for (int i = 0; i < n; ++i) pad_row(n, sys, w, i);
+  find_segments(n, w);
 
   // The iteration reads the padded copies only.
   release(w.nzl);
@@ -417,6 +454,8 @@ IccgSolver::IccgSolver(int n, const NodeSystem& sys) : n_(n), sys_(sys) {
   release(w.lf);
   release(w.uf);
 
+  auto L = [&](std::vector<int32_t>& v, int k) { return slot(v, un, k); };
+  auto F = [&](std::vector<float>& v, int k) { return slot(v, un, k); };
   f_->s = Iter{n,
                L(w.lcol, 0),
                L(w.lcol, 1),
@@ -424,7 +463,7 @@ IccgSolver::IccgSolver(int n, const NodeSystem& sys) : n_(n), sys_(sys) {
                L(w.ucol, 1),
                F(w.aval, 0),
                F(w.aval, 1),
-               ad.data(),
+               sys.ad.data(),
                F(w.uval, 0),
                F(w.uval, 1),
                L(w.fcol, 0),
