@@ -99,7 +99,7 @@ const std::pair<const char*, const char*> kSolverRows[] = {
     {"direct", "CHOLMOD (direct, double)"},
     {"iccg_solve", "iccg_solve (ICCG, float)"},
     {"eigen_iccg", "Eigen IC-CG (double)"},
-    {"hypre_solve", "HypreSystem: setup + solve"},
+    {"hypre_solve", "HypreSolver: setup + solve"},
     {"whole_today", "whole calculation, today"},
     {"whole_auto", "whole calculation, auto"},
     {"whole_hypre", "whole calculation, hypre"},
@@ -342,7 +342,7 @@ void print_memory_table(const Context& c) {
   std::printf("\n### Peak resident memory of the work, per node [bytes]\n\n");
   std::printf(
       "| model | nodes | whole calculation, today | whole calculation, hypre | whole calculation, hypre, not the first "
-      "| iccg_solve | HypreSystem | CHOLMOD |\n");
+      "| iccg_solve | HypreSolver | CHOLMOD |\n");
   std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
   long library = 0;
   for (const ModelCase* m : c.models) {

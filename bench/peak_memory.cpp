@@ -105,7 +105,7 @@ int run_memory_probe_child(const std::string& mode, const std::string& model) {
     Array1D<float> x;
     x.vec().assign(static_cast<size_t>(sys.n), 0.0f);
     try {
-      iccg_solve(sys.n, 2, sys.sys.nzu, sys.sys.iu, sys.sys.au, sys.sys.ad, sys.sys.b, x, capped_progress(sys.n, count));
+      IccgSolver(sys.n, sys.sys).solve(sys.sys.b, x, kIccgConvergedRatio, capped_progress(sys.n, count));
     } catch (const IterationCapReached&) {
       stopped = true;
     }
@@ -113,8 +113,8 @@ int run_memory_probe_child(const std::string& mode, const std::string& model) {
   } else if (mode == "hypre_solve") {
     Array1D<float> x;
     x.vec().assign(static_cast<size_t>(sys.n), 0.0f);
-    HypreSystem h(sys.n, sys.sys);
-    if (!h.ok() || h.solve(sys.sys.b, x, kHypreConvergedRatio).status != 0) return 4;
+    HypreSolver h(sys.n, sys.sys);
+    if (!h.solve(sys.sys.b, x, kHypreConvergedRatio).converged()) return 4;
     nodes = sys.n;
   } else if (mode == "direct") {
     std::vector<double> x;

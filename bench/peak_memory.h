@@ -35,8 +35,8 @@ struct MemoryProbe {
 //   "hypre_later"  the same after a first calculation with hypre on a small
 //                  model (uniform-5): without what the first use of hypre
 //                  allocates once per process
-//   "iccg"         iccg_solve on the assembled system
-//   "hypre_solve"  HypreSystem built from the assembled system, and its solve
+//   "iccg"         the ICCG (IccgSolver) set up and solved on the assembled system
+//   "hypre_solve"  HypreSolver built from the assembled system, and its solve
 //   "direct"       CHOLMOD on the conserving system
 inline const char* const kMemoryModes[] = {"today", "hypre_road", "hypre_later", "iccg", "hypre_solve", "direct"};
 

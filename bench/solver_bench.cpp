@@ -16,10 +16,10 @@
 #include "eigen_system.h"
 #include "materials/material_table.h"
 #include "solver/calc_driver.h"
+#include "solver/balance_correction.h"
 #include "solver/heat_balance.h"
 #include "solver/hypre_solver.h"
 #include "solver/iccg.h"
-#include "solver/balance_correction.h"
 #include "solver/verify.h"
 
 namespace qz1::bench {
@@ -193,14 +193,15 @@ void BM_IccgSolve(benchmark::State& state, const ModelCase* mc) {
   row.nodes = s.n;
   Array1D<float> x;
   x.vec().assign(static_cast<size_t>(s.n), 0.0f);
-  IccgResult r;
+  SolveResult r;
   int count = 0;
   const auto progress = capped_progress(s.n, count);
   for (auto _ : state) {
     const double c0 = cpu_seconds(), r0 = real_seconds();
     count = 0;
     try {
-      r = iccg_solve(s.n, 2, s.sys.nzu, s.sys.iu, s.sys.au, s.sys.ad, s.sys.b, x, progress);
+      IccgSolver iccg(s.n, s.sys);
+      r = iccg.solve(s.sys.b, x, kIccgConvergedRatio, progress);
     } catch (const IterationCapReached&) {
       row.stopped = true;
     }
@@ -212,8 +213,8 @@ void BM_IccgSolve(benchmark::State& state, const ModelCase* mc) {
     r.iterations = count;
     row.note = "stopped unconverged";
     state.SetLabel("stopped after " + std::to_string(count) + " iterations, not converged");
-  } else if (r.status != 0) {
-    return fail(state, row, "iccg_solve did not converge");
+  } else if (!r.converged()) {
+    return fail(state, row, std::string("iccg_solve: ") + solve_status_name(r.status));
   }
   row.iterations = r.iterations;
   row.accuracy = accuracy_of(p, x.data());  // of the last iterate when stopped
@@ -235,20 +236,20 @@ void BM_HypreSolve(benchmark::State& state, const ModelCase* mc) {
   if (!hypre_available()) return fail(state, row, "hypre cannot start");
   Array1D<float> x;
   x.vec().assign(static_cast<size_t>(s.n), 0.0f);
-  IccgResult r;
+  SolveResult r;
   std::map<std::string, std::vector<double>> fig;
   for (auto _ : state) {
     const double c0 = cpu_seconds(), r0 = real_seconds();
-    HypreSystem h(s.n, s.sys);
+    HypreSolver h(s.n, s.sys);
     const double c1 = cpu_seconds();
-    r = h.ok() ? h.solve(s.sys.b, x, kHypreConvergedRatio) : IccgResult{};
+    r = h.solve(s.sys.b, x, kHypreConvergedRatio);
     const double c2 = cpu_seconds();
     row.cpu.push_back(c2 - c0);
     row.real.push_back(real_seconds() - r0);
     fig["setup_s"].push_back(c1 - c0);
     fig["solve_s"].push_back(c2 - c1);
   }
-  if (r.status != 0) return fail(state, row, "hypre's solve did not converge");
+  if (!r.converged()) return fail(state, row, std::string("hypre's solve: ") + solve_status_name(r.status));
   put_medians(row, fig);
   row.iterations = r.iterations;
   row.accuracy = accuracy_of(p, x.data());
@@ -413,17 +414,13 @@ void BM_Phases(benchmark::State& state, const ModelCase* mc) {
     alloc_node_system(n, sys);
     assemble_system(st, rm, mf, sys);
     lap("assembly");
-    auto h = std::make_unique<HypreSystem>(n, sys);
+    auto h = std::make_unique<HypreSolver>(n, sys);
     lap("hypre_setup");
-    const IccgResult res = h->solve(sys.b, st.tem, kHypreConvergedRatio);
+    const SolveResult res = h->solve(sys.b, st.tem, kHypreConvergedRatio);
     lap("solve");
-    const CorrectionSolve correction = [&](const Array1D<float>& rhs, Array1D<float>& d, double ratio,
-                                           const Array1D<float>& base) {
-      return h->solve(rhs, d, ratio, {}, &base);
-    };
-    const BalanceCorrection fix = correct_balance(n, sys, st.tem, correction);
+    const BalanceCorrection fix = correct_balance(n, sys, st.tem, *h);
     lap("balance_correction");
-    const ErrorControlOutcome err = control_error(n, sys, st.tem, correction);
+    const ErrorControlOutcome err = control_error(n, sys, st.tem, *h);
     lap("error_control");
     h.reset();
     lap("hypre_release");
@@ -442,7 +439,7 @@ void BM_Phases(benchmark::State& state, const ModelCase* mc) {
     row.iterations = res.iterations;
     fig["correction_iterations"].push_back(fix.iterations);
     fig["error_iterations"].push_back(err.iterations);
-    ok = ok && res.status == 0 && v.passed();
+    ok = ok && res.converged() && v.passed();
   }
   if (!ok) return fail(state, row, "the hypre road did not reach a verified solution");
   put_medians(row, fig);

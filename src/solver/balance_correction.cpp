@@ -34,8 +34,8 @@ BalanceGap gap_of(int n, const NodeSystem& sys, const float* x, const float* d) 
   return g;
 }
 
-// The 64-bit residual of x rounded into rhs, the vector released before the
-// solver creates its own work storage. Returns whether it is zero throughout.
+// The 64-bit residual of x rounded into rhs; the 64-bit vector is released
+// before the solve. Returns whether it is zero throughout.
 bool residual_into(int n, const NodeSystem& sys, const Array1D<float>& x, Array1D<float>& rhs) {
   std::vector<double> r;
   try {
@@ -60,13 +60,6 @@ double correction_ratio(double gap) {
   return std::clamp(f * f, kIccgConvergedRatio, kLoosestCorrectionRatio);
 }
 
-// The given solve, or the ICCG iteration on the conserving system.
-IccgResult correction_solve(const CorrectionSolve& solve, int n, NodeSystem& sys, const Array1D<float>& rhs,
-                            Array1D<float>& d, double ratio, const Array1D<float>& base) {
-  if (solve) return solve(rhs, d, ratio, base);
-  return iccg_solve_conserving(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.qs, rhs, d, ratio);
-}
-
 }  // namespace
 
 void conserving_residual(int n, const NodeSystem& sys, const float* x, double* r) {
@@ -85,7 +78,7 @@ BalanceGap balance_gap(int n, const NodeSystem& sys, const Array1D<float>& x) {
   return gap_of(n, sys, x.data(), nullptr);
 }
 
-BalanceCorrection correct_balance(int n, NodeSystem& sys, Array1D<float>& x, const CorrectionSolve& solve) {
+BalanceCorrection correct_balance(int n, const NodeSystem& sys, Array1D<float>& x, LinearSolver& solver) {
   BalanceCorrection out;
   const BalanceGap gap = balance_gap(n, sys, x);
   out.gap_before = out.gap_after = gap.relative();
@@ -102,9 +95,9 @@ BalanceCorrection correct_balance(int n, NodeSystem& sys, Array1D<float>& x, con
   double ratio = correction_ratio(out.gap_after);
   for (int round = 0; round < kMaxCorrections && out.gap_after > kBalanceTolerance; ++round) {
     residual_into(n, sys, x, rhs);
-    const IccgResult res = correction_solve(solve, n, sys, rhs, dx, ratio, x);
+    const SolveResult res = solver.solve_conserving(rhs, dx, ratio, &x);
     out.iterations += res.iterations;
-    if (res.status != 0) break;
+    if (!res.converged()) break;
     const double rel = gap_of(n, sys, x.data(), dx.data()).relative();
     if (rel < out.gap_after) {
       for (int i = 0; i < n; ++i) x[i] = static_cast<float>(static_cast<double>(x[i]) + dx[i]);
@@ -122,7 +115,7 @@ BalanceCorrection correct_balance(int n, NodeSystem& sys, Array1D<float>& x, con
   return out;
 }
 
-ErrorControlOutcome control_error(int n, NodeSystem& sys, Array1D<float>& x, const CorrectionSolve& solve) {
+ErrorControlOutcome control_error(int n, const NodeSystem& sys, Array1D<float>& x, LinearSolver& solver) {
   ErrorControlOutcome out;
   if (n <= 0) return out;
   Array1D<float> rhs;
@@ -136,14 +129,14 @@ ErrorControlOutcome control_error(int n, NodeSystem& sys, Array1D<float>& x, con
       for (int i = 0; i < n; ++i) e[i] = 0.0f;
       return 0.0;
     }
-    const IccgResult res = correction_solve(solve, n, sys, rhs, e, tight ? kErrorRecheckRatio : kErrorEstimateRatio, x);
+    const SolveResult res = solver.solve_conserving(rhs, e, tight ? kErrorRecheckRatio : kErrorEstimateRatio, &x);
     out.iterations += res.iterations;
     double worst = 0.0;
     for (int i = 0; i < n; ++i) {
       const double v = std::fabs(static_cast<double>(e[i]));
       if (!(v <= worst)) worst = v;  // a NaN stays
     }
-    if (res.status != 0 || !std::isfinite(worst)) return std::numeric_limits<double>::infinity();
+    if (!res.converged() || !std::isfinite(worst)) return std::numeric_limits<double>::infinity();
     return worst;
   };
   out.estimate_before = out.estimate_after = estimate(false);

@@ -8,18 +8,20 @@
 // layers, both leave the heat entering through the surfaces different from the
 // heat leaving by more than 1e-4 of the flow.
 //
-// correct_balance measures that difference on the solution. While it is open,
-// it computes the true residual in 64 bits from a conduction part that
+// correct_balance measures that difference on the solution. While it is
+// open, it computes the true residual in 64 bits from a conduction part that
 // conserves heat exactly (the float couplings, with a diagonal that is their
-// sum), solves for the correction on that conserving system with the same
-// ICCG iteration and incomplete factor (iccg_solve_conserving) and adds it.
-// A solution whose balance already closes is left as it is.
+// sum), solves for the correction on that conserving system with the
+// calculation's solver (LinearSolver::solve_conserving: for the ICCG the same
+// iteration and incomplete factor) and adds it. A solution whose balance
+// already closes is left as it is.
+//
+// control_error, below, estimates the error of the solution in the same way
+// and corrects it where it is too large.
 #pragma once
 
-#include <functional>
-
 #include "model/matrix_qz1.h"
-#include "solver/iccg.h"
+#include "solver/linear_solver.h"
 #include "solver/mesh.h"
 
 namespace qz1 {
@@ -43,13 +45,6 @@ BalanceGap balance_gap(int n, const NodeSystem& sys, const Array1D<float>& x);
 // part moves heat between nodes and creates none. r has n entries.
 void conserving_residual(int n, const NodeSystem& sys, const float* x, double* r);
 
-// A solve of the conserving system for a correction d: A·d = rhs from d = 0
-// to the squared residual ratio `ratio`; `base` is the solution that d will be
-// added to (a solver may stop where d no longer changes base + d stored as
-// floats). The default, an empty function, is iccg_solve_conserving.
-using CorrectionSolve = std::function<IccgResult(const Array1D<float>& rhs, Array1D<float>& d, double ratio,
-                                                 const Array1D<float>& base)>;
-
 // The relative gap at which the correction stops: ten times inside the 1e-4
 // that a result must meet, so that the conversion to deg C and the float sums
 // of the heat balance keep it within.
@@ -67,21 +62,21 @@ inline constexpr double kLoosestCorrectionRatio = 1e-4;
 
 struct BalanceCorrection {
   int corrections = 0;      // corrections added to the solution
-  int iterations = 0;       // ICCG iterations of all correction solves
+  int iterations = 0;       // solver iterations of all correction solves
   double gap_before = 0.0;  // relative gap of the solution given
   double gap_after = 0.0;   // relative gap of the solution returned
 };
 
 // correct_balance: x (size n) is a converged solution of the system in `sys`
 // (the arrays of assemble_system). While the relative gap of x exceeds
-// kBalanceTolerance, solves for corrections, at most kMaxCorrections times,
-// and adds each that narrows the gap; a solve that does not converge ends the
-// correction. nzu and iu are rebuilt by the solver with the same content.
-BalanceCorrection correct_balance(int n, NodeSystem& sys, Array1D<float>& x, const CorrectionSolve& solve = {});
+// kBalanceTolerance, solves for corrections with `solver` (set up for sys),
+// at most kMaxCorrections times, each with x as its base, and adds each that
+// narrows the gap; a solve that does not converge ends the correction.
+BalanceCorrection correct_balance(int n, const NodeSystem& sys, Array1D<float>& x, LinearSolver& solver);
 
 // The error of a solution, estimated by solving A·e = r for the 64-bit true
-// residual r of the conserving system to kErrorEstimateRatio (with the ICCG
-// iteration, or the given solve), and corrected where it is too large.
+// residual r of the conserving system to kErrorEstimateRatio (with `solver`,
+// x as the base), and corrected where it is too large.
 //
 // A small residual does not make a small error: on a column a fraction of a
 // millimetre wide and metres tall the couplings across the column exceed those
@@ -111,9 +106,9 @@ struct ErrorControlOutcome {
   double estimate_after = 0.0;   // max |e| of the solution returned (of its last estimate)
   bool rechecked = false;        // the first estimate was solved again to the tighter ratio
   int corrections = 0;           // estimates added to the solution
-  int iterations = 0;            // ICCG iterations of all estimate solves
+  int iterations = 0;            // solver iterations of all estimate solves
 };
 
-ErrorControlOutcome control_error(int n, NodeSystem& sys, Array1D<float>& x, const CorrectionSolve& solve = {});
+ErrorControlOutcome control_error(int n, const NodeSystem& sys, Array1D<float>& x, LinearSolver& solver);
 
 }  // namespace qz1

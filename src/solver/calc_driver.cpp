@@ -10,12 +10,12 @@
 #include "materials/material_table.h"
 #include "model/errors.h"
 #include "model/model_check.h"
+#include "solver/balance_correction.h"
 #include "solver/heat_balance.h"
 #include "solver/hypre_solver.h"
 #include "solver/iccg.h"
 #include "solver/mesh.h"
 #include "solver/mesh_budget.h"
-#include "solver/balance_correction.h"
 #include "solver/solution64.h"
 #include "solver/verify.h"
 #include "text/format.h"
@@ -197,68 +197,78 @@ void runQZ2D(ModelState& st, const CalcOptions& options) {
   st.cb.write_log(kLogStart + now(st));
   std::exception_ptr refused;
   // The solver: the ICCG, or hypre's multigrid-preconditioned iteration on
-  // large and refined meshes (solver_for). hypre is set up once and serves
-  // the solve and the correction and error-estimate solves after it; on the
-  // ICCG road of a large mesh it is set up for those only when they run.
+  // large and refined meshes (solver_for). Each is set up once for this
+  // system and serves the solve and the correction, error-estimate and
+  // 64-bit solves after it. On the ICCG road of a large mesh those later
+  // solves go to hypre, set up once the solve has converged.
   const int n = st.nnode;
   SolverKind kind = solver_for(st.solver, n, st.refine, true);
-  if (kind == SolverKind::Hypre && !hypre_available()) kind = SolverKind::Iccg;
-  std::unique_ptr<HypreSystem> library;
-  auto library_system = [&]() -> HypreSystem* {
-    if (!library) library = std::make_unique<HypreSystem>(n, sys);
-    return library->ok() ? library.get() : nullptr;
+  std::unique_ptr<IccgSolver> iccg;
+  std::unique_ptr<HypreSolver> library;
+  bool library_tried = false;
+  auto library_solver = [&]() -> HypreSolver* {
+    if (!library_tried) {
+      library_tried = true;
+      if (hypre_available()) library = std::make_unique<HypreSolver>(n, sys);
+      if (library && !library->ok()) library.reset();
+    }
+    return library.get();
   };
-  if (kind == SolverKind::Hypre && !library_system()) kind = SolverKind::Iccg;
-  CorrectionSolve correction;
-  if (kind == SolverKind::Hypre || (options.library_corrections && n >= kAutoCrossoverNodes)) {
-    correction = [&](const Array1D<float>& rhs, Array1D<float>& d, double ratio, const Array1D<float>& base) {
-      if (HypreSystem* h = hypre_available() ? library_system() : nullptr) return h->solve(rhs, d, ratio, {}, &base);
-      return iccg_solve_conserving(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.qs, rhs, d, ratio);
-    };
-  }
+  if (kind == SolverKind::Hypre && !library_solver()) kind = SolverKind::Iccg;
+  bool library_after = kind == SolverKind::Hypre || (options.library_corrections && n >= kAutoCrossoverNodes);
   st.solver_used = kind;
-  IccgResult res;
+  SolveResult res;
   if (kind == SolverKind::Hypre) {
     st.cb.write_log(kLogLibrarySolver);
     res = library->solve(sys.b, st.tem, kHypreConvergedRatio, st.cb.progress);
     // The automatic choice does not leave a calculation that the ICCG could
     // have done to fail in the multigrid solver: it solves again with the
     // ICCG.
-    if (res.status != 0 && !res.zero_rhs && st.solver == SolverChoice::Auto) {
+    if (!res.converged() && res.status != SolveStatus::ZeroRhs && st.solver == SolverChoice::Auto) {
       st.cb.write_log(kLogLibraryFallback);
       library.reset();
-      correction = {};
+      library_after = false;
       kind = SolverKind::Iccg;
       st.solver_used = kind;
     }
   }
   if (kind == SolverKind::Iccg) {
-    res = iccg_solve(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.b, st.tem, st.cb.progress);
+    iccg = std::make_unique<IccgSolver>(n, sys);
+    res = iccg->solve(sys.b, st.tem, kIccgConvergedRatio, st.cb.progress);
   }
-  st.converged = res.status == 0;
+  st.converged = res.converged();
   st.iterations = res.iterations;
   st.theta.clear();
   st.corrections = 0;
   st.correction_iterations = 0;
   st.failure_reason.clear();
   if (st.converged) {
+    // The solver of the solves after it; where hypre cannot run, the ICCG.
+    // hypre set up here takes the place of the ICCG's factor.
+    LinearSolver* after = nullptr;
+    if (library_after) {
+      if (!library_tried) iccg.reset();
+      after = library_solver();
+    }
+    if (!after) {
+      if (!iccg) iccg = std::make_unique<IccgSolver>(n, sys);
+      after = iccg.get();
+    }
     // The float system and the solver's drift can leave the surfaces'
     // balance open where very conductive materials meet thin layers; the
     // correction closes it before the result is verified.
-    const BalanceCorrection fix = correct_balance(n, sys, st.tem, correction);
+    const BalanceCorrection fix = correct_balance(n, sys, st.tem, *after);
     st.corrections = fix.corrections;
     st.correction_iterations = fix.iterations;
     // A small residual does not make a small error on badly conditioned
     // systems: the error is estimated and, where it is too large, corrected.
-    const ErrorControlOutcome err = control_error(n, sys, st.tem, correction);
+    const ErrorControlOutcome err = control_error(n, sys, st.tem, *after);
     // The flows come from the solution in 64 bits: the float node values
     // cannot hold a surface drop of a few 1e-7 of the temperature
     // difference. The verification measures that solution.
-    PlainSolve exact;
-    if (library && library->ok())
-      exact = [&](const Array1D<float>& rhs, Array1D<float>& d, double ratio) { return library->solve(rhs, d, ratio); };
-    Solution64 wide = refine_to_double(n, sys, st.tem, exact);
+    Solution64 wide = refine_to_double(n, sys, st.tem, *after);
     library.reset();
+    iccg.reset();
     st.verification = verify_solution(n, sys, wide.x.data());
     st.verification.error_estimate = err.estimate_after;
     st.verification.error_corrections = err.corrections;

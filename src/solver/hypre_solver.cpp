@@ -1,12 +1,10 @@
 #include "solver/hypre_solver.h"
 
-
-
 #define OMPI_SKIP_MPICXX 1
 #include <HYPRE.h>
 #include <HYPRE_IJ_mv.h>
 #include <HYPRE_parcsr_ls.h>
-#include <_hypre_parcsr_mv.h>
+#include <HYPRE_parcsr_mv.h>
 #include <mpi.h>
 
 #include <algorithm>
@@ -18,6 +16,9 @@
 #include <limits>
 #include <new>
 #include <vector>
+
+#include "solver/iccg.h"
+#include "solver/mesh.h"
 
 // Open MPI unloads its components when it finalizes, and the leak checker
 // of a sanitizer build can then no longer tell their allocations from the
@@ -96,10 +97,9 @@ void quiet_single_process_mpi() {
 
 // Rows passed to hypre at once while the matrix is built.
 constexpr int kChunkRows = 4096;
-
-double* data_of(HYPRE_ParVector v) {
-  return hypre_VectorData(hypre_ParVectorLocalVector(reinterpret_cast<hypre_ParVector*>(v)));
-}
+// The rows of hypre's matrix checked against the product's (rows_as_built).
+constexpr int kCheckedRows = 4096;
+constexpr int kCheckedStride = 61;
 
 }  // namespace
 
@@ -123,15 +123,91 @@ bool hypre_available() {
   return ok;
 }
 
-
-struct HypreSystem::Impl {
+// The iteration's vectors are ours; hypre sees two of its own, the one that
+// a V-cycle reads (`in`) and the one it writes (`out`), filled and read
+// through the IJ interface (a null index list there means the rows from the
+// first on).
+//
+// The product A·p is made here, entry by entry in the order in which hypre
+// holds each row and summed from 0 as hypre's own product sums it: the same
+// result to the bit, without copying p into hypre and A·p out of it, and
+// with p·Ap in the same pass. hypre puts the diagonal of a row first by
+// exchanging it with the first entry given (the lower entry of the lowest
+// column), so a row is the diagonal, the lower entries from the highest
+// column down, then the upper entries. The order and the values are checked
+// against hypre's rows after the setup; where they differ, hypre's product
+// is used.
+struct HypreSolver::Impl {
   int n = 0;
   bool ok = false;
   HYPRE_IJMatrix ij = nullptr;
   HYPRE_ParCSRMatrix a = nullptr;
-  HYPRE_IJVector vx = nullptr, vr = nullptr, vp = nullptr, vq = nullptr, vz = nullptr;
-  HYPRE_ParVector x = nullptr, r = nullptr, p = nullptr, q = nullptr, z = nullptr;
+  HYPRE_IJVector vin = nullptr, vout = nullptr;
+  HYPRE_ParVector in = nullptr, out = nullptr;
   HYPRE_Solver amg = nullptr;
+  // x, r, t (q = A·p, then z = M⁻¹·r) and p with one entry more, p[n] = 0;
+  // created at the first solve.
+  std::vector<double> x, r, p, t;
+
+  // The off-diagonal entries of row i in the product's order, k = 0..3: the
+  // lower entries (kept here at [2i, 2i + 2)), then the node system's upper
+  // ones. A missing entry has the value 0 and the column n, whose p is 0:
+  // its term is +0, which leaves every sum as it is (a sum from +0 is never
+  // −0), so the product needs no counts. The diagonal is formed as the
+  // matrix was built: qs plus the couplings, the lower ones from the lowest
+  // row up, then the upper ones, a missing one adding −0, which changes
+  // nothing either.
+  const NodeSystem* nodes = nullptr;
+  std::vector<int32_t> lower_col;
+  std::vector<float> lower_value;
+  bool own_product = false;
+
+  int32_t entry_col(int i, int k) const {
+    if (k < 2) return lower_col[2 * static_cast<size_t>(i) + static_cast<size_t>(k)];
+    return k - 2 < nodes->nzu[i] ? nodes->iu[k - 2][i] : n;
+  }
+  float entry_value(int i, int k) const {
+    if (k < 2) return lower_value[2 * static_cast<size_t>(i) + static_cast<size_t>(k)];
+    return k - 2 < nodes->nzu[i] ? nodes->au[k - 2][i] : 0.0f;
+  }
+  double diagonal(int i) const {
+    double d = static_cast<double>(nodes->qs[i]);
+    d += -static_cast<double>(entry_value(i, 1));  // couplings c = −au
+    d += -static_cast<double>(entry_value(i, 0));
+    d += -static_cast<double>(entry_value(i, 2));
+    d += -static_cast<double>(entry_value(i, 3));
+    return d == 0.0 ? 1.0 : d;  // as in build
+  }
+
+  // Whether hypre's rows hold the diagonal and the entries that are not
+  // missing, in the product's order and with its values. hypre lays out
+  // every row by the same rule: the first kCheckedRows rows, which hold
+  // every kind of row of a mesh (its first row of nodes, and rows with
+  // neighbours on every side), and every kCheckedStride-th row after them
+  // are checked, so that the check costs little beside the setup.
+  bool rows_as_built() const {
+    for (int i = 0; i < n; i = i < kCheckedRows ? i + 1 : i + kCheckedStride) {
+      HYPRE_Int size = 0;
+      HYPRE_BigInt* row_cols = nullptr;
+      HYPRE_Complex* row_values = nullptr;
+      if (HYPRE_ParCSRMatrixGetRow(a, i, &size, &row_cols, &row_values) != 0) {
+        HYPRE_ClearAllErrors();
+        return false;
+      }
+      bool same = size >= 1 && row_cols[0] == i && row_values[0] == diagonal(i);
+      HYPRE_Int e = 1;
+      for (int k = 0; k < 4; ++k) {
+        if (entry_col(i, k) == n) continue;
+        same = same && e < size && row_cols[e] == entry_col(i, k) &&
+               row_values[e] == static_cast<double>(entry_value(i, k));
+        ++e;
+      }
+      same = same && e == size;
+      HYPRE_ParCSRMatrixRestoreRow(a, i, &size, &row_cols, &row_values);
+      if (!same) return false;
+    }
+    return true;
+  }
 
   HYPRE_ParVector vector(HYPRE_IJVector& v) {
     HYPRE_IJVectorCreate(MPI_COMM_WORLD, 0, n - 1, &v);
@@ -140,15 +216,43 @@ struct HypreSystem::Impl {
     HYPRE_IJVectorAssemble(v);
     void* obj = nullptr;
     HYPRE_IJVectorGetObject(v, &obj);
-    std::fill_n(data_of(static_cast<HYPRE_ParVector>(obj)), n, 0.0);
+    HYPRE_ParVectorSetConstantValues(static_cast<HYPRE_ParVector>(obj), 0.0);
     return static_cast<HYPRE_ParVector>(obj);
+  }
+
+  // y = A·v, each row summed from 0 in hypre's order; returns v·y, summed
+  // in ascending order. v has n + 1 entries, v[n] = 0.
+  double product(const double* v, double* y) const {
+    double vy = 0.0;
+    if (own_product) {
+      for (int i = 0; i < n; ++i) {
+        double sum = 0.0;
+        sum += diagonal(i) * v[i];
+        for (int k = 0; k < 4; ++k) sum += static_cast<double>(entry_value(i, k)) * v[entry_col(i, k)];
+        y[i] = sum;
+        vy += v[i] * sum;
+      }
+      return vy;
+    }
+    HYPRE_IJVectorSetValues(vin, n, nullptr, v);
+    HYPRE_ParCSRMatrixMatvec(1.0, a, in, 0.0, out);
+    HYPRE_IJVectorGetValues(vout, n, nullptr, y);
+    for (int i = 0; i < n; ++i) vy += v[i] * y[i];
+    return vy;
+  }
+  // z = M⁻¹·v, one V-cycle from z = 0
+  void precondition(const double* v, double* z) {
+    HYPRE_IJVectorSetValues(vin, n, nullptr, v);
+    HYPRE_ParVectorSetConstantValues(out, 0.0);
+    HYPRE_BoomerAMGSolve(amg, a, in, out);
+    HYPRE_IJVectorGetValues(vout, n, nullptr, z);
   }
 
   void build(const NodeSystem& sys);
   ~Impl() {
     std::lock_guard<std::recursive_mutex> lock(library_lock());
     if (amg) HYPRE_BoomerAMGDestroy(amg);
-    for (HYPRE_IJVector v : {vx, vr, vp, vq, vz})
+    for (HYPRE_IJVector v : {vin, vout})
       if (v) HYPRE_IJVectorDestroy(v);
     if (ij) HYPRE_IJMatrixDestroy(ij);
   }
@@ -157,7 +261,7 @@ struct HypreSystem::Impl {
 // The full symmetric matrix row by row: the lower entries (the upper entries
 // of earlier rows that point at this row), the diagonal and the upper
 // entries, with the couplings' sum and the surface conductance as diagonal.
-void HypreSystem::Impl::build(const NodeSystem& sys) {
+void HypreSolver::Impl::build(const NodeSystem& sys) {
   // Row i's lower entries: (row, slot) of the upper entry that holds them.
   std::vector<int32_t> lower_row(2 * static_cast<size_t>(n), -1);
   std::vector<int8_t> lower_slot(2 * static_cast<size_t>(n), 0);
@@ -191,17 +295,29 @@ void HypreSystem::Impl::build(const NodeSystem& sys) {
   std::vector<HYPRE_Int> counts(kChunkRows);
   std::vector<HYPRE_BigInt> rows(kChunkRows), cols(5 * kChunkRows);
   std::vector<double> values(5 * kChunkRows);
+  // The lower entries of the product's rows, from the highest column down,
+  // filled up with missing entries.
+  nodes = &sys;
+  lower_col.reserve(2 * static_cast<size_t>(n));
+  lower_value.reserve(2 * static_cast<size_t>(n));
   for (int first = 0; first < n; first += kChunkRows) {
     const int last = std::min(n, first + kChunkRows);
     size_t e = 0;
     for (int i = first; i < last; ++i) {
       const size_t at = static_cast<size_t>(i - first);
       rows[at] = i;
+      int lower = 0;
       for (int s = 0; s < 2; ++s) {
         const int32_t li = lower_row[2 * static_cast<size_t>(i) + static_cast<size_t>(s)];
         if (li < 0) continue;
         cols[e] = li;
         values[e++] = sys.au[lower_slot[2 * static_cast<size_t>(i) + static_cast<size_t>(s)]][li];
+        ++lower;
+      }
+      for (int k = 0; k < 2; ++k) {  // the given lower entries, highest column first
+        const bool given = k < lower;
+        lower_col.push_back(given ? static_cast<int32_t>(cols[e - 1 - static_cast<size_t>(k)]) : n);
+        lower_value.push_back(given ? static_cast<float>(values[e - 1 - static_cast<size_t>(k)]) : 0.0f);
       }
       cols[e] = i;
       values[e++] = diag[static_cast<size_t>(i)];
@@ -219,7 +335,7 @@ void HypreSystem::Impl::build(const NodeSystem& sys) {
   a = static_cast<HYPRE_ParCSRMatrix>(obj);
 }
 
-HypreSystem::HypreSystem(int n, const NodeSystem& sys) : impl_(std::make_unique<Impl>()) {
+HypreSolver::HypreSolver(int n, const NodeSystem& sys) : impl_(std::make_unique<Impl>()) {
   std::lock_guard<std::recursive_mutex> lock(library_lock());
   Impl& s = *impl_;
   s.n = n;
@@ -229,11 +345,8 @@ HypreSystem::HypreSystem(int n, const NodeSystem& sys) : impl_(std::make_unique<
   } catch (const std::bad_alloc&) {
     out_of_memory_stop();
   }
-  s.x = s.vector(s.vx);
-  s.r = s.vector(s.vr);
-  s.p = s.vector(s.vp);
-  s.q = s.vector(s.vq);
-  s.z = s.vector(s.vz);
+  s.in = s.vector(s.vin);
+  s.out = s.vector(s.vout);
   // One V-cycle as preconditioner: HMIS coarsening with aggressive coarsening
   // on the finest level and extended+i interpolation (at most four entries a
   // row) keep the hierarchy small; the symmetric hybrid Gauss-Seidel smoother
@@ -249,27 +362,58 @@ HypreSystem::HypreSystem(int n, const NodeSystem& sys) : impl_(std::make_unique<
   HYPRE_BoomerAMGSetNumSweeps(s.amg, 1);
   HYPRE_BoomerAMGSetTol(s.amg, 0.0);
   HYPRE_BoomerAMGSetMaxIter(s.amg, 1);
-  s.ok = HYPRE_BoomerAMGSetup(s.amg, s.a, s.r, s.z) == 0;
+  s.ok = HYPRE_BoomerAMGSetup(s.amg, s.a, s.in, s.out) == 0;
   if (!s.ok) HYPRE_ClearAllErrors();
+  s.own_product = s.ok && s.rows_as_built();
+  if (!s.own_product) {
+    s.lower_col = {};
+    s.lower_value = {};
+  }
 }
 
-HypreSystem::~HypreSystem() = default;
+HypreSolver::~HypreSolver() = default;
 
-bool HypreSystem::ok() const { return impl_->ok; }
+bool HypreSolver::ok() const {
+  return impl_->ok;
+}
 
-IccgResult HypreSystem::solve(const Array1D<float>& rhs, Array1D<float>& out, double converged_ratio,
-                              const std::function<void(int)>& progress, const Array1D<float>* base) {
+SolveResult HypreSolver::solve(const Array1D<float>& rhs, Array1D<float>& x, double ratio, const ProgressFn& progress) {
+  return run(rhs, x, ratio, progress, nullptr);
+}
+
+SolveResult HypreSolver::solve_conserving(const Array1D<float>& rhs, Array1D<float>& d, double ratio,
+                                          const Array1D<float>* base) {
+  return run(rhs, d, ratio, {}, base);
+}
+
+// Conjugate gradients in 64 bits with one V-cycle as preconditioner. It is a
+// loop of its own, not the ICCG's with another preconditioner: the ICCG's
+// vectors are floats and each of its updates is rounded to a float, and
+// this loop stops on the float storage of the solution besides the ratio.
+SolveResult HypreSolver::run(const Array1D<float>& rhs, Array1D<float>& out, double converged_ratio,
+                             const ProgressFn& progress, const Array1D<float>* base) {
   std::lock_guard<std::recursive_mutex> lock(library_lock());
   Impl& s = *impl_;
   const int n = s.n;
-  IccgResult res;
+  SolveResult res;
   for (int i = 0; i < n; ++i) out[i] = 0.0f;
-  if (n <= 0 || !s.ok) return res;
-  double* x = data_of(s.x);
-  double* r = data_of(s.r);
-  double* p = data_of(s.p);
-  double* q = data_of(s.q);
-  double* z = data_of(s.z);
+  if (n <= 0 || !s.ok) {
+    res.status = SolveStatus::Failed;
+    return res;
+  }
+  const size_t un = static_cast<size_t>(n);
+  try {
+    s.x.resize(un);
+    s.r.resize(un);
+    s.p.resize(un + 1);  // p[n] = 0 stays: the product's missing entries read it
+    s.t.resize(un);
+  } catch (const std::bad_alloc&) {
+    out_of_memory_stop();
+  }
+  double* x = s.x.data();
+  double* r = s.r.data();
+  double* p = s.p.data();
+  double* t = s.t.data();
   double bb = 0.0;
   for (int i = 0; i < n; ++i) {
     x[i] = 0.0;
@@ -277,34 +421,29 @@ IccgResult HypreSystem::solve(const Array1D<float>& rhs, Array1D<float>& out, do
     bb += r[i] * r[i];
   }
   if (!(bb > 0.0) || !std::isfinite(bb)) {
-    res.zero_rhs = bb == 0.0;
-    res.breakdown = !res.zero_rhs;
+    res.status = bb == 0.0 ? SolveStatus::ZeroRhs : SolveStatus::Breakdown;
     return res;
   }
-  auto precondition = [&] {  // z = M⁻¹·r, one V-cycle from z = 0
-    std::fill_n(z, n, 0.0);
-    HYPRE_BoomerAMGSolve(s.amg, s.a, s.r, s.z);
-  };
-  precondition();
+  s.precondition(r, t);  // z = M⁻¹·r
   double rz = 0.0;
   for (int i = 0; i < n; ++i) {
-    p[i] = z[i];  // p = z
-    rz += r[i] * z[i];
+    p[i] = t[i];  // p = z
+    rz += r[i] * t[i];
   }
+  res.status = SolveStatus::NotConverged;
   for (int it = 1; it <= kHypreMaxIterations; ++it) {
-    HYPRE_ParCSRMatrixMatvec(1.0, s.a, s.p, 0.0, s.q);  // q = A·p
-    double pq = 0.0;
-    for (int i = 0; i < n; ++i) pq += p[i] * q[i];
+    const double pq = s.product(p, t);  // q = A·p, p·q
+    const double* q = t;
     const double alpha = rz / pq;
     if (!(pq > 0.0) || !std::isfinite(alpha)) {
-      res.breakdown = true;
+      res.status = SolveStatus::Breakdown;
       break;
     }
     double rr = 0.0;
     bool below_storage = true;
     for (int i = 0; i < n; ++i) {
       const double step = alpha * p[i];
-      x[i] += step;         // x = x + α·p
+      x[i] += step;          // x = x + α·p
       r[i] -= alpha * q[i];  // r = r − α·q
       rr += r[i] * r[i];
       if (below_storage) {
@@ -315,15 +454,16 @@ IccgResult HypreSystem::solve(const Array1D<float>& rhs, Array1D<float>& out, do
     res.iterations = it;
     res.ratio = rr / bb;
     if (!std::isfinite(res.ratio)) {
-      res.breakdown = true;
+      res.status = SolveStatus::Breakdown;
       break;
     }
     if (res.ratio <= converged_ratio || (below_storage && res.ratio <= kHypreStorageRatio)) {
-      res.status = 0;
+      res.status = SolveStatus::Converged;
       break;
     }
     if (progress) progress(iccg_progress(res.ratio));
-    precondition();
+    s.precondition(r, t);  // z = M⁻¹·r
+    const double* z = t;
     double rz_new = 0.0;
     for (int i = 0; i < n; ++i) rz_new += r[i] * z[i];
     const double beta = rz_new / rz;  // β = (r·z)new / (r·z)old

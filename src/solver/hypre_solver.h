@@ -10,19 +10,18 @@
 // iteration count hardly grows with the mesh and the time grows nearly in
 // proportion to the node count.
 //
-// This file is the only one that sees hypre and its MPI layer. hypre is
-// built for MPI: the first use starts MPI for this process alone (no launcher
-// is needed) and ends it at exit.
+// hypre_solver.cpp is the only file that sees hypre, through its public
+// headers, and its MPI layer. hypre is built for MPI: the first use starts MPI
+// for this process alone (no launcher is needed) and ends it at exit.
 #pragma once
 
-#include <functional>
 #include <memory>
 
-#include "model/matrix_qz1.h"
-#include "solver/iccg.h"
-#include "solver/mesh.h"
+#include "solver/linear_solver.h"
 
 namespace qz1 {
+
+struct NodeSystem;
 
 // Whether hypre can run in this process; starts MPI on the first call.
 bool hypre_available();
@@ -45,30 +44,35 @@ inline constexpr int kHypreMaxIterations = 1000;
 
 // The conserving system of one mesh with its multigrid hierarchy, built once
 // and used for the calculation's solve and for the correction and
-// error-estimate solves after it.
-class HypreSystem {
+// error-estimate solves after it. Both solves are on the conserving system.
+class HypreSolver final : public LinearSolver {
  public:
-  // Builds the system from the arrays of assemble_system (iu, au, nzu, qs;
-  // nzu and iu as iccg_solve leaves them are fine) and sets up BoomerAMG.
-  // hypre_available() must be true. Whether the setup succeeded is ok().
-  HypreSystem(int n, const NodeSystem& sys);
-  ~HypreSystem();
-  HypreSystem(const HypreSystem&) = delete;
-  HypreSystem& operator=(const HypreSystem&) = delete;
+  // Builds the system from the arrays of assemble_system (iu, au, nzu, qs)
+  // and sets up BoomerAMG. hypre_available() must be true. Whether the setup
+  // succeeded is ok(); a solver that is not ok gives Failed. The products of
+  // the iteration read qs: `sys` must outlive the solver unchanged.
+  HypreSolver(int n, const NodeSystem& sys);
+  ~HypreSolver() override;
+  HypreSolver(const HypreSolver&) = delete;
+  HypreSolver& operator=(const HypreSolver&) = delete;
 
   bool ok() const;
 
   // Solves A·x = rhs from x = 0 until the squared residual ratio is at most
-  // `converged_ratio` or the storage stop above is met, x being stored as
-  // base + x when `base` is given. Writes x rounded to floats. `progress`
-  // gets iccg_progress(ratio) after every iteration that has not converged.
-  // A zero rhs gives x = 0 and counts as not converged (zero_rhs), as in
-  // iccg_solve.
-  IccgResult solve(const Array1D<float>& rhs, Array1D<float>& x, double converged_ratio,
-                   const std::function<void(int)>& progress = {}, const Array1D<float>* base = nullptr);
+  // `ratio` or the storage stop above is met, for x stored as it is. Writes
+  // x rounded to floats. A zero rhs gives x = 0 and ZeroRhs, as the ICCG
+  // does; a rhs that is not finite gives Breakdown.
+  SolveResult solve(const Array1D<float>& rhs, Array1D<float>& x, double ratio,
+                    const ProgressFn& progress = {}) override;
+  // The same, without progress, the storage stop taken on base + d when
+  // `base` is given.
+  SolveResult solve_conserving(const Array1D<float>& rhs, Array1D<float>& d, double ratio,
+                               const Array1D<float>* base = nullptr) override;
 
  private:
   struct Impl;
+  SolveResult run(const Array1D<float>& rhs, Array1D<float>& x, double ratio, const ProgressFn& progress,
+                  const Array1D<float>* base);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,11 +1,14 @@
 #include "solver/iccg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "solver/mesh.h"
 
 namespace qz1 {
 
@@ -14,7 +17,7 @@ namespace {
 // Entries per row and triangle.
 constexpr int kSlots = 2;
 
-// Work storage of one solve, created zero-filled before the iteration.
+// Work storage of one system, created zero-filled with its solver.
 //
 // Two-entry lists are stored as two flat columns: list[k * n + i] is entry k
 // of row i. The iteration works on padded copies in which a missing entry has
@@ -81,7 +84,7 @@ struct Work {
 };
 
 [[noreturn]] void bad_structure(const std::string& what) {
-  throw std::invalid_argument("iccg_solve: " + what);
+  throw std::invalid_argument("IccgSolver: " + what);
 }
 
 // The arrays the iteration reads.
@@ -262,22 +265,36 @@ int iccg_progress(double ratio) {
   return static_cast<int>(v);
 }
 
+// The factor and the work vectors of one system, kept from the setup to the
+// last solve. The factorisation's own lists (the lower pattern and values,
+// the factor before it is padded) go once the padded copies are made.
+struct IccgSolver::Factor {
+  Work w;
+  Iter s{};
+  explicit Factor(size_t n) : w(n) {}
+};
+
 namespace {
 
-// The solve; with `qs` the products use the conserving system of
-// multiply_conserving, otherwise the stored one.
-IccgResult solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, const Array2D<float>& au,
-                 const Array1D<float>& ad, const float* qs, const Array1D<float>& b, Array1D<float>& tem,
-                 const std::function<void(int)>& progress, double converged_ratio) {
+template <class T>
+void release(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
+}  // namespace
+
+IccgSolver::IccgSolver(int n, const NodeSystem& sys) : n_(n), sys_(sys) {
+  const Array1D<int32_t>& nzu = sys.nzu;
+  const Array2D<int32_t>& iu = sys.iu;
+  const Array2D<float>& au = sys.au;
+  const Array1D<float>& ad = sys.ad;
   // ---- the structure must be what the factorisation can hold ----
   if (n < 0) bad_structure("negative number of unknowns");
-  if (m < 0 || m > kSlots) bad_structure("at most 2 upper entries per row, not " + std::to_string(m));
-  if (nzu.size() < n || ad.size() < n || b.size() < n || tem.size() < n)
-    bad_structure("vectors shorter than " + std::to_string(n));
-  if (n > 0 && m > 0 && (iu.cols() < m || au.cols() < m || iu.rows() < n || au.rows() < n))
-    bad_structure("upper entry tables smaller than " + std::to_string(m) + " x " + std::to_string(n));
+  if (nzu.size() < n || ad.size() < n) bad_structure("vectors shorter than " + std::to_string(n));
+  if (n > 0 && (iu.cols() < kSlots || au.cols() < kSlots || iu.rows() < n || au.rows() < n))
+    bad_structure("upper entry tables smaller than " + std::to_string(kSlots) + " x " + std::to_string(n));
   for (int i = 0; i < n; ++i) {
-    if (nzu[i] < 0 || nzu[i] > m)
+    if (nzu[i] < 0 || nzu[i] > kSlots)
       bad_structure("row " + std::to_string(i) + " has " + std::to_string(nzu[i]) + " upper entries");
     for (int k = 0; k < nzu[i]; ++k) {
       int c = iu[k][i];
@@ -286,9 +303,9 @@ IccgResult solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, cons
     }
   }
 
-  IccgResult res;
   const size_t un = static_cast<size_t>(n);
-  Work w(un);
+  f_ = std::make_unique<Factor>(un);
+  Work& w = f_->w;
   auto L = [&](std::vector<int32_t>& v, int k) { return v.data() + static_cast<size_t>(k) * un; };
   auto F = [&](std::vector<float>& v, int k) { return v.data() + static_cast<size_t>(k) * un; };
 
@@ -303,8 +320,6 @@ IccgResult solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, cons
       w.nzl[j] = t + 1;
     }
   }
-
-  for (int i = 0; i < n; ++i) tem[i] = 0.0f;
 
   // ---- incomplete factorisation, no fill-in ----
   for (int i = 0; i < n; ++i) {
@@ -341,15 +356,14 @@ IccgResult solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, cons
     w.dinv[i] = static_cast<float>(1.0 / piv);
   }
 
-  // ---- upper factor by transposition; nzu and iu rebuilt from the pattern ----
-  for (int i = 0; i < n; ++i) nzu[i] = 0;
-  for (int j = 0; j < n; ++j) {
-    for (int k = 0; k < w.nzl[j]; ++k) {
-      int i = L(w.il, k)[j];
-      int t = nzu[i];
-      iu[t][i] = j;
-      F(w.uf, t)[i] = F(w.lf, k)[j];
-      nzu[i] = t + 1;
+  // ---- upper factor by transposition, in the slots of the upper pattern:
+  // uf(i, k) is the lower factor entry of row iu[k][i] whose column is i ----
+  for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < nzu[i]; ++k) {
+      const int j = iu[k][i];
+      int t = 0;
+      while (L(w.il, t)[j] != i) ++t;  // row j has i among its nzl[j] <= 2 lower columns
+      F(w.uf, k)[i] = F(w.lf, t)[j];
     }
   }
 
@@ -396,7 +410,14 @@ IccgResult solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, cons
     if (w.bnear[i] == 0.0f) w.bseg.push_back(i);
   w.bseg.push_back(-1);
 
-  const Iter s{n,
+  // The iteration reads the padded copies only.
+  release(w.nzl);
+  release(w.il);
+  release(w.al);
+  release(w.lf);
+  release(w.uf);
+
+  f_->s = Iter{n,
                L(w.lcol, 0),
                L(w.lcol, 1),
                L(w.ucol, 0),
@@ -421,6 +442,41 @@ IccgResult solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, cons
                static_cast<int>(w.fseg.size()) - 1,
                w.bseg.data(),
                static_cast<int>(w.bseg.size()) - 1};
+}
+
+IccgSolver::~IccgSolver() = default;
+
+SolveResult IccgSolver::solve(const Array1D<float>& rhs, Array1D<float>& x, double ratio, const ProgressFn& progress) {
+  return run(nullptr, rhs, x, ratio, progress);
+}
+
+SolveResult IccgSolver::solve_conserving(const Array1D<float>& rhs, Array1D<float>& d, double ratio,
+                                         const Array1D<float>*) {
+  if (n_ > 0 && sys_.qs.size() < n_) bad_structure("vectors shorter than " + std::to_string(n_));
+  return run(sys_.qs.data(), rhs, d, ratio, {});
+}
+
+// One PCG iteration serves both systems; with `qs` the products use the
+// conserving system of multiply_conserving, otherwise the stored one.
+//
+// It is a loop of its own, not hypre_solver.cpp's with another
+// preconditioner: its vectors are floats and every update is rounded to a
+// float where it is stored, while that loop works in 64 bits; and the update
+// of x and r, |r|² and the forward half of the preconditioner are made in one
+// pass over the unknowns (forward_sweep's `row`), which a loop that calls its
+// preconditioner as one step cannot do without reading the vectors twice.
+SolveResult IccgSolver::run(const float* qs, const Array1D<float>& b, Array1D<float>& tem, double converged_ratio,
+                            const ProgressFn& progress) {
+  const int n = n_;
+  if (b.size() < n || tem.size() < n) bad_structure("vectors shorter than " + std::to_string(n));
+  SolveResult res;
+  Work& w = f_->w;
+  const Iter& s = f_->s;
+  for (int i = 0; i < n; ++i) tem[i] = 0.0f;
+  // The first forward sweep reads z[0] of the solve before (times a padded
+  // zero): it starts from the zeros of a fresh work storage.
+  std::fill(w.z.begin(), w.z.end(), 0.0f);
+
   float* x = tem.data();
   float* r = w.r.data();
   float* p = w.p.data();
@@ -441,8 +497,7 @@ IccgResult solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, cons
   const double beta0 = dot(n, bv, bv);                                                       // β₀ = b·b
   if (beta0 == 0.0) {
     // No heat enters anywhere: the ratio |r|²/|b|² has no meaning.
-    res.status = -1;
-    res.zero_rhs = true;
+    res.status = SolveStatus::ZeroRhs;
     res.ratio = std::numeric_limits<double>::quiet_NaN();
     return res;
   }
@@ -466,13 +521,13 @@ IccgResult solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, cons
     res.iterations = static_cast<int>(it);
     res.ratio = ratio;
     if (ratio <= converged_ratio) {
-      res.status = 0;
+      res.status = SolveStatus::Converged;
       return res;
     }
     if (progress) progress(iccg_progress(ratio));
     if (!std::isfinite(ratio)) {
-      res.breakdown = true;
-      break;
+      res.status = SolveStatus::Breakdown;
+      return res;
     }
     backward_sweep(s, z);        // z = M⁻¹·r
     double rho1 = dot(n, r, z);  // ρ' = r·z
@@ -480,23 +535,8 @@ IccgResult solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, cons
     rho = rho1;
     for (int i = 0; i < n; ++i) p[i] = static_cast<float>(static_cast<double>(z[i]) + beta * p[i]);  // p = z + β·p
   }
-  res.status = -1;
+  res.status = SolveStatus::NotConverged;
   return res;
-}
-
-}  // namespace
-
-IccgResult iccg_solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, const Array2D<float>& au,
-                      const Array1D<float>& ad, const Array1D<float>& b, Array1D<float>& tem,
-                      const std::function<void(int)>& progress, double converged_ratio) {
-  return solve(n, m, nzu, iu, au, ad, nullptr, b, tem, progress, converged_ratio);
-}
-
-IccgResult iccg_solve_conserving(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, const Array2D<float>& au,
-                                 const Array1D<float>& ad, const Array1D<float>& qs, const Array1D<float>& b,
-                                 Array1D<float>& tem, double converged_ratio) {
-  if (n > 0 && qs.size() < n) bad_structure("vectors shorter than " + std::to_string(n));
-  return solve(n, m, nzu, iu, au, ad, qs.data(), b, tem, {}, converged_ratio);
 }
 
 }  // namespace qz1

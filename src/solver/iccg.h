@@ -7,55 +7,63 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 
-#include "model/matrix_qz1.h"
+#include "solver/linear_solver.h"
 
 namespace qz1 {
+
+struct NodeSystem;
 
 inline constexpr double kIccgPivotFloor = 1e-9;       // |pivot| <= floor -> floor
 inline constexpr double kIccgConvergedRatio = 1e-18;  // |r|^2 / |b|^2
 inline constexpr int kIccgExtraIterations = 10;       // limit n + 10
 
-// Outcome of one solve.
-struct IccgResult {
-  int status = -1;     // 0 converged, -1 not converged
-  int iterations = 0;  // iterations made
-  double ratio = 0.0;  // last squared residual ratio |r|^2 / |b|^2
-  // The right-hand side was zero: the residual ratio is undefined, no
-  // iteration is made, x stays 0 and the solve counts as not converged.
-  bool zero_rhs = false;
-  // The iteration broke down (the residual ratio became NaN or infinite, for
-  // instance through p.Ap = 0 on a singular system) and was stopped early.
-  bool breakdown = false;
-};
-
 // Progress position for a squared residual ratio: trunc(-log10(ratio)/15*100)
 // limited to 0..100 (0 while the ratio is 1 or more or not a number).
 int iccg_progress(double ratio);
 
-// iccg_solve: solves A x = b for the n unknowns. A is given by its diagonal
-// `ad` and its strictly upper part, row by row: nzu[i] (0..m) entries with the
-// columns iu[k][i] and values au[k][i], k < nzu[i], ascending columns greater
-// than i; iu and au have m columns (m <= 2) and n rows. x is written to `tem`
-// (size n, set to 0 first). nzu and iu are rebuilt from the factor's pattern
-// (the same content). `progress` receives the progress position after every
-// iteration that has not converged. The iteration has converged when the
-// squared residual ratio is at most `converged_ratio`; the calculation's own
-// solve uses kIccgConvergedRatio, a correction solve may ask for less. A
-// malformed structure throws std::invalid_argument.
-IccgResult iccg_solve(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, const Array2D<float>& au,
-                      const Array1D<float>& ad, const Array1D<float>& b, Array1D<float>& tem,
-                      const std::function<void(int)>& progress = {}, double converged_ratio = kIccgConvergedRatio);
+// The ICCG of one node system. The system is given by the arrays of
+// assemble_system: the diagonal `ad` and the strictly upper part row by row,
+// nzu[i] (0..2) entries with the columns iu[k][i] and values au[k][i],
+// k < nzu[i], ascending columns greater than i; `qs` (the surface
+// conductance) for the conserving solves only. The constructor checks that
+// structure (a malformed one throws std::invalid_argument) and builds the
+// incomplete factor of the stored system once; every solve after it, the
+// calculation's and the corrections', is preconditioned by that factor.
+// `sys` is read, never written, and must outlive the solver unchanged.
+class IccgSolver final : public LinearSolver {
+ public:
+  IccgSolver(int n, const NodeSystem& sys);
+  ~IccgSolver() override;
+  IccgSolver(const IccgSolver&) = delete;
+  IccgSolver& operator=(const IccgSolver&) = delete;
 
-// iccg_solve_conserving: the same iteration, preconditioned by the same
-// incomplete factor of the stored system, for the system whose diagonal is
-// not `ad` but the surface conductance qs[i] plus the sum of the couplings of
-// row i, formed in 64 bits. With a float diagonal the conduction part sums to
-// zero in each column only up to the diagonal's rounding; this system
-// conserves heat exactly. No progress is reported.
-IccgResult iccg_solve_conserving(int n, int m, Array1D<int32_t>& nzu, Array2D<int32_t>& iu, const Array2D<float>& au,
-                                 const Array1D<float>& ad, const Array1D<float>& qs, const Array1D<float>& b,
-                                 Array1D<float>& tem, double converged_ratio = kIccgConvergedRatio);
+  // The stored system A·x = rhs. x (size n) is set to 0 first and holds the
+  // last iterate; at most n + kIccgExtraIterations iterations. A zero rhs
+  // (or no unknowns) makes no iteration and gives ZeroRhs; a ratio that
+  // becomes NaN or infinite (p·Ap = 0 on a singular system) stops with
+  // Breakdown.
+  SolveResult solve(const Array1D<float>& rhs, Array1D<float>& x, double ratio,
+                    const ProgressFn& progress = {}) override;
+
+  // The same iteration for the system whose diagonal is not `ad` but qs[i]
+  // plus the sum of the couplings of row i, formed in 64 bits. With a float
+  // diagonal the conduction part sums to zero in each column only up to the
+  // diagonal's rounding; this system conserves heat exactly. The ICCG stops
+  // on the residual alone: `base` is not used. qs shorter than n throws
+  // std::invalid_argument.
+  SolveResult solve_conserving(const Array1D<float>& rhs, Array1D<float>& d, double ratio,
+                               const Array1D<float>* base = nullptr) override;
+
+ private:
+  struct Factor;
+  SolveResult run(const float* qs, const Array1D<float>& rhs, Array1D<float>& x, double ratio,
+                  const ProgressFn& progress);
+
+  int n_;
+  const NodeSystem& sys_;
+  std::unique_ptr<Factor> f_;
+};
 
 }  // namespace qz1

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "solver/iccg.h"
+#include "solver/mesh.h"
 
 namespace qz1 {
 
@@ -20,7 +20,7 @@ void conserving_residual64(int n, const NodeSystem& sys, const double* x, double
   }
 }
 
-Solution64 refine_to_double(int n, NodeSystem& sys, const Array1D<float>& x, const PlainSolve& solve) {
+Solution64 refine_to_double(int n, const NodeSystem& sys, const Array1D<float>& x, LinearSolver& solver) {
   Solution64 out;
   if (n <= 0) {
     out.converged = true;
@@ -53,12 +53,10 @@ Solution64 refine_to_double(int n, NodeSystem& sys, const Array1D<float>& x, con
       out.flow_change = out.node_change = 0.0;
       break;
     }
-    const IccgResult res =
-        solve ? solve(rhs, d, kSolution64Ratio)
-              : iccg_solve_conserving(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.qs, rhs, d, kSolution64Ratio);
+    const SolveResult res = solver.solve_conserving(rhs, d, kSolution64Ratio);
     ++out.rounds;
     out.iterations += res.iterations;
-    if (res.status != 0) break;
+    if (!res.converged()) break;
     double gain = 0.0, loss = 0.0, moved = 0.0, worst = 0.0;
     for (int i = 0; i < n; ++i) {
       const double di = d[i];

@@ -7,20 +7,23 @@
 // qs·(θ_air − θ), and where the surface resistance is small the drop
 // θ_air − θ is a few 1e-7 of the difference or less, below what the float
 // can hold. refine_to_double computes the solution of the heat-conserving
-// system (balance_correction.h) in 64 bits by mixed-precision iterative refinement:
-//   r = b − A·x in 64 bits, A·d = r solved by the given 32-bit solve,
+// system (balance_correction.h) in 64 bits by mixed-precision iterative
+// refinement:
+//   r = b − A·x in 64 bits, A·d = r solved by the given solver (its
+//   conserving solve, with float vectors),
 //   x = x + d in 64 bits,
 // which gains the digits of one correction solve per round until the
 // corrections no longer move a surface flow or a node value.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "model/matrix_qz1.h"
-#include "solver/balance_correction.h"
+#include "solver/linear_solver.h"
 
 namespace qz1 {
+
+struct NodeSystem;
 
 // The squared residual ratio of each correction solve.
 inline constexpr double kSolution64Ratio = 1e-12;
@@ -46,13 +49,10 @@ struct Solution64 {
   double node_change = 0.0;   // max |d| of the last correction
 };
 
-// A solve of the conserving system A·d = rhs from d = 0 to the squared
-// residual ratio `ratio`, with no stop on the float storage of a solution.
-using PlainSolve = std::function<IccgResult(const Array1D<float>& rhs, Array1D<float>& d, double ratio)>;
-
-// Refines the float solution x (size n) of `sys` to 64 bits. An empty solve
-// is the ICCG iteration on the conserving system.
-Solution64 refine_to_double(int n, NodeSystem& sys, const Array1D<float>& x, const PlainSolve& solve = {});
+// Refines the float solution x (size n) of `sys` to 64 bits; each correction
+// is solved by solver.solve_conserving to kSolution64Ratio with no base (no
+// stop on the float storage of a solution: the sum is kept in 64 bits).
+Solution64 refine_to_double(int n, const NodeSystem& sys, const Array1D<float>& x, LinearSolver& solver);
 
 // The conserving residual r = b − A·x for a 64-bit x (balance_correction.h's
 // conserving_residual for float node values).

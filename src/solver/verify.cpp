@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "solver/balance_correction.h"
 #include "solver/solution64.h"
 #include "text/format.h"
 

@@ -42,7 +42,7 @@ struct Chain {
     }
   }
 
-  void solve() { ASSERT_EQ(iccg_solve(n, 2, sys.nzu, sys.iu, sys.au, sys.ad, sys.b, x).status, 0); }
+  void solve() { ASSERT_TRUE(IccgSolver(n, sys).solve(sys.b, x, kIccgConvergedRatio).converged()); }
 
   // The flow through the chain and its node values when heat is conserved:
   // resistances in series.
@@ -80,7 +80,8 @@ TEST_P(Correction, ClosesTheBalanceAtTheConservedSolution) {
   const double before = balance_gap(ch.n, ch.sys, ch.x).relative();
   ASSERT_GT(before, 1e-4) << "the rests must open the balance for this case to test anything";
 
-  const BalanceCorrection out = correct_balance(ch.n, ch.sys, ch.x);
+  IccgSolver iccg(ch.n, ch.sys);
+  const BalanceCorrection out = correct_balance(ch.n, ch.sys, ch.x, iccg);
   EXPECT_GE(out.corrections, 1);
   EXPECT_LE(out.corrections, kMaxCorrections);
   EXPECT_GT(out.iterations, 0);
@@ -112,7 +113,8 @@ TEST(Correction, LeavesAClosedBalanceUntouched) {
   const std::vector<float> solved(ch.x.data(), ch.x.data() + ch.n);
   ASSERT_LE(balance_gap(ch.n, ch.sys, ch.x).relative(), kBalanceTolerance);
 
-  const BalanceCorrection out = correct_balance(ch.n, ch.sys, ch.x);
+  IccgSolver iccg(ch.n, ch.sys);
+  const BalanceCorrection out = correct_balance(ch.n, ch.sys, ch.x, iccg);
   EXPECT_EQ(out.corrections, 0);
   EXPECT_EQ(out.iterations, 0);
   for (int i = 0; i < ch.n; ++i) EXPECT_EQ(ch.x[i], solved[static_cast<size_t>(i)]) << "node " << i;

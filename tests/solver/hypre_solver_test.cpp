@@ -7,16 +7,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "indicators/average_transmittance.h"
 #include "model/model_check.h"
-#include "solver/calc_driver.h"
 #include "solver/balance_correction.h"
+#include "solver/calc_driver.h"
 #include "support/fixtures.h"
 
 namespace qz1 {
+
+inline void PrintTo(SolveStatus s, std::ostream* os) { *os << solve_status_name(s); }
+
 namespace {
 
 struct Model {
@@ -132,12 +136,12 @@ TEST_P(HypreAgainstDirect, SolutionMatchesTheDirectSolveToTheFloatStorage) {
   NodeSystem sys = assemble(m.st);
   const int n = m.st.nnode;
   const std::vector<double> exact = banded_direct_solve(n, sys);
-  HypreSystem h(n, sys);
+  HypreSolver h(n, sys);
   ASSERT_TRUE(h.ok());
   Array1D<float> x;
   alloc_float_1D(n, x, "x");
-  const IccgResult res = h.solve(sys.b, x, kHypreConvergedRatio);
-  ASSERT_EQ(res.status, 0);
+  const SolveResult res = h.solve(sys.b, x, kHypreConvergedRatio);
+  ASSERT_EQ(res.status, SolveStatus::Converged);
   EXPECT_LT(res.iterations, 60);
   double worst = 0;
   for (int i = 0; i < n; ++i) worst = std::max(worst, std::fabs(x[i] - exact[static_cast<size_t>(i)]));
@@ -162,14 +166,13 @@ TEST(HypreSolve, ZeroRightHandSideGivesZeroAndIsNotConverged) {
   build_named("t_junction", m);
   NodeSystem sys = assemble(m.st);
   const int n = m.st.nnode;
-  HypreSystem h(n, sys);
+  HypreSolver h(n, sys);
   Array1D<float> zero, x;
   alloc_float_1D(n, zero, "b");
   alloc_float_1D(n, x, "x");
   for (int i = 0; i < n; ++i) x[i] = 5.0f;
-  const IccgResult res = h.solve(zero, x, kHypreConvergedRatio);
-  EXPECT_NE(res.status, 0);
-  EXPECT_TRUE(res.zero_rhs);
+  const SolveResult res = h.solve(zero, x, kHypreConvergedRatio);
+  EXPECT_EQ(res.status, SolveStatus::ZeroRhs);
   EXPECT_EQ(res.iterations, 0);
   for (int i = 0; i < n; ++i) ASSERT_EQ(x[i], 0.0f);
   de_alloc_node_system(sys);
@@ -184,21 +187,21 @@ TEST(HypreSolve, StorageStopEndsACorrectionWithoutChangingTheStoredSum) {
   m.st.refine = 2;
   NodeSystem sys = assemble(m.st);
   const int n = m.st.nnode;
-  HypreSystem h(n, sys);
+  HypreSolver h(n, sys);
   Array1D<float> base, tight, stopped;
   alloc_float_1D(n, base, "base");
   alloc_float_1D(n, tight, "tight");
   alloc_float_1D(n, stopped, "stopped");
   // A rough base solution: the solve stopped at a residual ratio of 1e-6.
-  ASSERT_EQ(h.solve(sys.b, base, 1e-12).status, 0);
+  ASSERT_EQ(h.solve(sys.b, base, 1e-12).status, SolveStatus::Converged);
   std::vector<double> r(static_cast<size_t>(n));
   conserving_residual(n, sys, base.data(), r.data());
   Array1D<float> rhs;
   alloc_float_1D(n, rhs, "rhs");
   for (int i = 0; i < n; ++i) rhs[i] = static_cast<float>(r[static_cast<size_t>(i)]);
-  const IccgResult full = h.solve(rhs, tight, 1e-30);
-  const IccgResult early = h.solve(rhs, stopped, 1e-30, {}, &base);
-  ASSERT_EQ(early.status, 0);
+  const SolveResult full = h.solve_conserving(rhs, tight, 1e-30);
+  const SolveResult early = h.solve_conserving(rhs, stopped, 1e-30, &base);
+  ASSERT_EQ(early.status, SolveStatus::Converged);
   EXPECT_LE(early.iterations, full.iterations);
   int differing = 0;
   for (int i = 0; i < n; ++i)
@@ -216,12 +219,12 @@ TEST(HypreSolve, ReportsProgressWithinItsRange) {
   m.st.refine = 3;
   NodeSystem sys = assemble(m.st);
   const int n = m.st.nnode;
-  HypreSystem h(n, sys);
+  HypreSolver h(n, sys);
   Array1D<float> x;
   alloc_float_1D(n, x, "x");
   std::vector<int> seen;
-  const IccgResult res = h.solve(sys.b, x, kHypreConvergedRatio, [&seen](int p) { seen.push_back(p); });
-  ASSERT_EQ(res.status, 0);
+  const SolveResult res = h.solve(sys.b, x, kHypreConvergedRatio, [&seen](int p) { seen.push_back(p); });
+  ASSERT_EQ(res.status, SolveStatus::Converged);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(static_cast<int>(seen.size()), res.iterations - 1);
   for (int p : seen) EXPECT_TRUE(p >= 0 && p <= 100) << p;

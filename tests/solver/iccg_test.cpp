@@ -4,10 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "solver/mesh.h"
+
 namespace qz1 {
+
+inline void PrintTo(SolveStatus s, std::ostream* os) {
+  *os << solve_status_name(s);
+}
+
 namespace {
 
 // A symmetric system in the solver's row form: diagonal plus at most two upper
@@ -39,8 +49,14 @@ struct Sys {
     au[k][i] = v;
     a(i, j) = a(j, i) = v;
   }
-  IccgResult solve(std::vector<int>* progress = nullptr) {
-    return iccg_solve(n, 2, nzu, iu, au, ad, b, x, [progress](int p) {
+  SolveResult solve(std::vector<int>* progress = nullptr) {
+    NodeSystem sys;
+    sys.nzu = nzu;
+    sys.iu = iu;
+    sys.au = au;
+    sys.ad = ad;
+    IccgSolver iccg(n, sys);
+    return iccg.solve(b, x, kIccgConvergedRatio, [progress](int p) {
       if (progress) progress->push_back(p);
     });
   }
@@ -106,13 +122,13 @@ TEST(Iccg, SolvesASymmetricNetworkLikeADenseCholesky) {
   std::vector<int32_t> nzu0(s.nzu.vec());
   std::vector<int32_t> iu0(s.iu.data(), s.iu.data() + 2 * s.n);
   std::vector<double> ref = s.reference();
-  IccgResult r = s.solve();
-  EXPECT_EQ(r.status, 0);
+  SolveResult r = s.solve();
+  EXPECT_EQ(r.status, SolveStatus::Converged);
   EXPECT_GT(r.iterations, 0);
   EXPECT_LE(r.iterations, s.n + 10);
   EXPECT_LE(r.ratio, 1e-18);
   for (int i = 0; i < s.n; ++i) EXPECT_NEAR(s.x[i], ref[i], 2e-6) << "unknown " << i;
-  // The upper pattern is rebuilt with the same content.
+  // The node arrays are left as they were.
   EXPECT_EQ(s.nzu.vec(), nzu0);
   for (int i = 0; i < s.n; ++i)
     for (int k = 0; k < s.nzu[i]; ++k) EXPECT_EQ(s.iu[k][i], iu0[static_cast<size_t>(k) * s.n + i]);
@@ -121,7 +137,8 @@ TEST(Iccg, SolvesASymmetricNetworkLikeADenseCholesky) {
 // The solver written out plainly from its formulas: lists with counts, one
 // unknown after the other, every sum in the order of the lists.
 struct PlainIccg {
-  int status = -1, iterations = 0;
+  SolveStatus status = SolveStatus::NotConverged;
+  int iterations = 0;
   std::vector<float> x;
 
   explicit PlainIccg(const Sys& s) {
@@ -219,7 +236,7 @@ struct PlainIccg {
       }
       iterations = it;
       if (dot(r, r) / b0 <= 1e-18) {
-        status = 0;
+        status = SolveStatus::Converged;
         return;
       }
       pre(r, z);
@@ -290,8 +307,8 @@ TEST(Iccg, GivesTheIteratesOfThePlainFormulasExactly) {
     SCOPED_TRACE(c.name);
     Sys s = network_with_holes(c.mask);
     PlainIccg plain(s);
-    ASSERT_EQ(plain.status, 0);
-    IccgResult r = s.solve();
+    ASSERT_EQ(plain.status, SolveStatus::Converged);
+    SolveResult r = s.solve();
     EXPECT_EQ(r.status, plain.status);
     EXPECT_EQ(r.iterations, plain.iterations);
     for (int i = 0; i < s.n; ++i) ASSERT_EQ(s.x[i], plain.x[static_cast<size_t>(i)]) << "unknown " << i;
@@ -300,12 +317,122 @@ TEST(Iccg, GivesTheIteratesOfThePlainFormulasExactly) {
 
 TEST(Iccg, StartsFromZeroWhateverTheSolutionVectorHeld) {
   Sys s = network(4, 3);
-  IccgResult first = s.solve();
+  SolveResult first = s.solve();
   std::vector<float> x1(s.x.vec());
   for (int i = 0; i < s.n; ++i) s.x[i] = 1e6f;
-  IccgResult second = s.solve();
+  SolveResult second = s.solve();
   EXPECT_EQ(second.iterations, first.iterations);
   EXPECT_EQ(s.x.vec(), x1);
+}
+
+// The node arrays of a Sys, with the surface conductances that the conserving
+// solves add to the couplings.
+NodeSystem node_system(const Sys& s, const std::vector<float>& qs) {
+  NodeSystem sys;
+  sys.nzu = s.nzu;
+  sys.iu = s.iu;
+  sys.au = s.au;
+  sys.ad = s.ad;
+  alloc_float_1D(s.n, sys.qs, "qs");
+  for (int i = 0; i < s.n; ++i) sys.qs[i] = qs[static_cast<size_t>(i)];
+  return sys;
+}
+
+struct ReuseStep {
+  bool conserving;
+  std::vector<float> rhs;
+};
+
+struct ReuseCase {
+  const char* name;
+  Sys sys;
+  std::vector<float> qs;
+  std::vector<ReuseStep> steps;
+};
+
+// One solver, set up once, serves every solve of a calculation: each of them
+// gives, bit for bit, what a solver set up for it alone gives, whatever the
+// solves before it left in the work storage.
+TEST(IccgSolverReuse, EverySolveIsThatOfAFreshSolver) {
+  Sys grid = network(5, 4);
+  std::vector<float> grid_qs(static_cast<size_t>(grid.n), 0.0f);
+  for (int i = 0; i < 5; ++i) {
+    grid_qs[static_cast<size_t>(i)] = 4.5f;           // indoor surface
+    grid_qs[static_cast<size_t>(3 * 5 + i)] = 12.5f;  // outdoor surface
+  }
+  std::vector<float> residual(static_cast<size_t>(grid.n));
+  for (int i = 0; i < grid.n; ++i) residual[static_cast<size_t>(i)] = 1e-4f * static_cast<float>((i * 7) % 5 - 2);
+  // Singular: the second pivot takes the floor and p·Ap is 0 for b = (1, 1),
+  // so that solve breaks down and leaves no finite number in its vectors;
+  // b = (1, −1) is consistent and solved.
+  Sys singular(2);
+  singular.diag(0, 1.0f);
+  singular.upper(0, 1, -1.0f);
+  singular.diag(1, 1.0f);
+  const ReuseCase cases[] = {
+      {"solve, corrections, solve",
+       grid,
+       grid_qs,
+       {{false, grid.b.vec()}, {true, residual}, {true, grid.b.vec()}, {false, grid.b.vec()}}},
+      {"after a breakdown", singular, {0.0f, 0.0f}, {{false, {1.0f, 1.0f}}, {false, {1.0f, -1.0f}}}},
+  };
+  for (const ReuseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const NodeSystem sys = node_system(c.sys, c.qs);
+    IccgSolver kept(c.sys.n, sys);
+    for (size_t k = 0; k < c.steps.size(); ++k) {
+      SCOPED_TRACE("solve " + std::to_string(k));
+      const ReuseStep& step = c.steps[k];
+      Array1D<float> rhs, x, x_fresh;
+      rhs.vec() = step.rhs;
+      alloc_float_1D(c.sys.n, x, "x");
+      alloc_float_1D(c.sys.n, x_fresh, "x");
+      IccgSolver fresh(c.sys.n, sys);
+      const SolveResult a = step.conserving ? kept.solve_conserving(rhs, x, 1e-12) : kept.solve(rhs, x, 1e-18);
+      const SolveResult b =
+          step.conserving ? fresh.solve_conserving(rhs, x_fresh, 1e-12) : fresh.solve(rhs, x_fresh, 1e-18);
+      EXPECT_EQ(a.status, b.status);
+      EXPECT_EQ(a.iterations, b.iterations);
+      for (int i = 0; i < c.sys.n; ++i)
+        ASSERT_EQ(std::memcmp(&x[i], &x_fresh[i], sizeof(float)), 0)
+            << "unknown " << i << ": " << x[i] << " against " << x_fresh[i];
+    }
+  }
+  // The first solve of the singular case is the breakdown it is meant to be.
+  const NodeSystem sys = node_system(singular, {0.0f, 0.0f});
+  Array1D<float> rhs, x;
+  rhs.vec() = {1.0f, 1.0f};
+  alloc_float_1D(2, x, "x");
+  EXPECT_EQ(IccgSolver(2, sys).solve(rhs, x, 1e-18).status, SolveStatus::Breakdown);
+}
+
+// The conserving solve replaces the stored diagonal by qs plus the sum of
+// the couplings: on a network whose float diagonal holds a rest, it solves
+// the system without that rest, which the stored solve does not.
+TEST(IccgSolverReuse, ConservingSolveUsesTheSurfaceConductancesAndTheCouplings) {
+  Sys s(3);                        // a chain of three nodes, indoor surface on node 0, outdoor on node 2
+  s.diag(0, 2.0f + 1.0f + 0.25f);  // qs 2, coupling 1, a rest of 0.25 that the conserving system drops
+  s.upper(0, 1, -1.0f);
+  s.diag(1, 1.0f + 1.0f);
+  s.upper(1, 2, -1.0f);
+  s.diag(2, 1.0f + 2.0f);
+  const NodeSystem sys = node_system(s, {2.0f, 0.0f, 2.0f});
+  Array1D<float> rhs, x;
+  rhs.vec() = {2.0f, 0.0f, 0.0f};  // indoor air at 1
+  alloc_float_1D(3, x, "x");
+  IccgSolver iccg(3, sys);
+  ASSERT_EQ(iccg.solve_conserving(rhs, x, 1e-12).status, SolveStatus::Converged);
+  // Resistances in series 1/2 + 1 + 1 + 1/2 = 3: the flow is 1/3.
+  EXPECT_NEAR(x[0], 1.0 - 1.0 / 6.0, 1e-6);
+  EXPECT_NEAR(x[1], 1.0 - 1.0 / 6.0 - 1.0 / 3.0, 1e-6);
+  EXPECT_NEAR(x[2], 1.0 / 6.0, 1e-6);
+  ASSERT_EQ(iccg.solve(rhs, x, 1e-12).status, SolveStatus::Converged);
+  EXPECT_LT(x[0], 1.0 - 1.0 / 6.0 - 1e-3);  // the rest takes heat out of node 0
+  // Without surface conductances the conserving solve is refused.
+  NodeSystem bare = node_system(s, {0.0f, 0.0f, 0.0f});
+  bare.qs = Array1D<float>();
+  IccgSolver no_qs(3, bare);
+  EXPECT_THROW(no_qs.solve_conserving(rhs, x, 1e-12), std::invalid_argument);
 }
 
 // 4x4 grid matrix shifted to be indefinite (eigenvalues -1, 1, 1, 3): the
@@ -323,9 +450,8 @@ TEST(Iccg, StopsAfterNPlusTenIterations) {
   s.diag(3, 1.0f);
   for (int i = 0; i < 4; ++i) s.b[i] = 1.0f;
   std::vector<int> progress;
-  IccgResult r = s.solve(&progress);
-  EXPECT_EQ(r.status, -1);
-  EXPECT_FALSE(r.breakdown);
+  SolveResult r = s.solve(&progress);
+  EXPECT_EQ(r.status, SolveStatus::NotConverged);
   EXPECT_EQ(r.iterations, 14);
   EXPECT_EQ(progress.size(), 14u);
   EXPECT_GT(r.ratio, 1e-18);
@@ -334,8 +460,8 @@ TEST(Iccg, StopsAfterNPlusTenIterations) {
 TEST(Iccg, ProgressIsReportedForEveryIterationButTheConvergedOne) {
   Sys s = network(5, 4);
   std::vector<int> progress;
-  IccgResult r = s.solve(&progress);
-  ASSERT_EQ(r.status, 0);
+  SolveResult r = s.solve(&progress);
+  ASSERT_EQ(r.status, SolveStatus::Converged);
   EXPECT_EQ(static_cast<int>(progress.size()), r.iterations - 1);
   for (int p : progress) {
     EXPECT_GE(p, 0);
@@ -352,8 +478,8 @@ TEST(Iccg, NegativePivotAboveTheFloorStaysNegative) {
   s.diag(1, 1.0f);
   s.b[0] = 3.0f;
   s.b[1] = 3.0f;
-  IccgResult r = s.solve();
-  EXPECT_EQ(r.status, 0);
+  SolveResult r = s.solve();
+  EXPECT_EQ(r.status, SolveStatus::Converged);
   EXPECT_EQ(r.iterations, 1);
   EXPECT_NEAR(s.x[0], 1.0f, 1e-6);
   EXPECT_NEAR(s.x[1], 1.0f, 1e-6);
@@ -368,8 +494,8 @@ TEST(Iccg, VanishingPivotTakesTheFloor) {
   s.diag(1, 1.0f);
   s.b[0] = 2.0f;
   s.b[1] = 2.0f;
-  IccgResult r = s.solve();
-  EXPECT_EQ(r.status, 0);
+  SolveResult r = s.solve();
+  EXPECT_EQ(r.status, SolveStatus::Converged);
   EXPECT_TRUE(std::isfinite(s.x[0]) && std::isfinite(s.x[1]));
   EXPECT_NEAR(s.x[0] + s.x[1], 2.0f, 1e-5);
 }
@@ -378,9 +504,8 @@ TEST(Iccg, ZeroRightHandSideIsNotConvergedAndDividesByNothing) {
   Sys s = network(3, 3);
   for (int i = 0; i < s.n; ++i) s.b[i] = 0.0f;
   std::vector<int> progress;
-  IccgResult r = s.solve(&progress);
-  EXPECT_EQ(r.status, -1);
-  EXPECT_TRUE(r.zero_rhs);
+  SolveResult r = s.solve(&progress);
+  EXPECT_EQ(r.status, SolveStatus::ZeroRhs);
   EXPECT_EQ(r.iterations, 0);
   EXPECT_TRUE(progress.empty());
   for (int i = 0; i < s.n; ++i) EXPECT_EQ(s.x[i], 0.0f);
@@ -388,9 +513,8 @@ TEST(Iccg, ZeroRightHandSideIsNotConvergedAndDividesByNothing) {
 
 TEST(Iccg, NoUnknownsIsAZeroRightHandSide) {
   Sys s(0);
-  IccgResult r = s.solve();
-  EXPECT_EQ(r.status, -1);
-  EXPECT_TRUE(r.zero_rhs);
+  SolveResult r = s.solve();
+  EXPECT_EQ(r.status, SolveStatus::ZeroRhs);
 }
 
 struct BadStructure {
