@@ -149,25 +149,33 @@ struct HypreSolver::Impl {
   // created at the first solve.
   std::vector<double> x, r, p, t;
 
-  // The off-diagonal entries of row i in the product's order at [4i, 4i + 4):
-  // the lower entries, then the upper ones. A missing entry has the value 0
-  // and the column n, whose p is 0: its term is +0, which leaves every sum
-  // as it is (a sum from +0 is never −0), so the rows need no counts. The
-  // diagonal is formed as the matrix was built: qs plus the couplings, lower
-  // ones from the lowest row up, then the upper ones, a missing one adding
-  // −0, which changes nothing either.
-  const float* qs = nullptr;
-  std::vector<int32_t> entry_col;
-  std::vector<float> entry_value;
+  // The off-diagonal entries of row i in the product's order, k = 0..3: the
+  // lower entries (kept here at [2i, 2i + 2)), then the node system's upper
+  // ones. A missing entry has the value 0 and the column n, whose p is 0:
+  // its term is +0, which leaves every sum as it is (a sum from +0 is never
+  // −0), so the product needs no counts. The diagonal is formed as the
+  // matrix was built: qs plus the couplings, the lower ones from the lowest
+  // row up, then the upper ones, a missing one adding −0, which changes
+  // nothing either.
+  const NodeSystem* nodes = nullptr;
+  std::vector<int32_t> lower_col;
+  std::vector<float> lower_value;
   bool own_product = false;
 
+  int32_t entry_col(int i, int k) const {
+    if (k < 2) return lower_col[2 * static_cast<size_t>(i) + static_cast<size_t>(k)];
+    return k - 2 < nodes->nzu[i] ? nodes->iu[k - 2][i] : n;
+  }
+  float entry_value(int i, int k) const {
+    if (k < 2) return lower_value[2 * static_cast<size_t>(i) + static_cast<size_t>(k)];
+    return k - 2 < nodes->nzu[i] ? nodes->au[k - 2][i] : 0.0f;
+  }
   double diagonal(int i) const {
-    const float* v = entry_value.data() + 4 * static_cast<size_t>(i);
-    double d = static_cast<double>(qs[i]);
-    d += -static_cast<double>(v[1]);  // couplings c = −au
-    d += -static_cast<double>(v[0]);
-    d += -static_cast<double>(v[2]);
-    d += -static_cast<double>(v[3]);
+    double d = static_cast<double>(nodes->qs[i]);
+    d += -static_cast<double>(entry_value(i, 1));  // couplings c = −au
+    d += -static_cast<double>(entry_value(i, 0));
+    d += -static_cast<double>(entry_value(i, 2));
+    d += -static_cast<double>(entry_value(i, 3));
     return d == 0.0 ? 1.0 : d;  // as in build
   }
 
@@ -188,9 +196,10 @@ struct HypreSolver::Impl {
       }
       bool same = size >= 1 && row_cols[0] == i && row_values[0] == diagonal(i);
       HYPRE_Int e = 1;
-      for (size_t k = 4 * static_cast<size_t>(i); k < 4 * static_cast<size_t>(i) + 4; ++k) {
-        if (entry_col[k] == n) continue;
-        same = same && e < size && row_cols[e] == entry_col[k] && row_values[e] == static_cast<double>(entry_value[k]);
+      for (int k = 0; k < 4; ++k) {
+        if (entry_col(i, k) == n) continue;
+        same = same && e < size && row_cols[e] == entry_col(i, k) &&
+               row_values[e] == static_cast<double>(entry_value(i, k));
         ++e;
       }
       same = same && e == size;
@@ -216,15 +225,10 @@ struct HypreSolver::Impl {
   double product(const double* v, double* y) const {
     double vy = 0.0;
     if (own_product) {
-      const int32_t* c = entry_col.data();
-      const float* w = entry_value.data();
-      for (int i = 0; i < n; ++i, c += 4, w += 4) {
+      for (int i = 0; i < n; ++i) {
         double sum = 0.0;
         sum += diagonal(i) * v[i];
-        sum += static_cast<double>(w[0]) * v[c[0]];
-        sum += static_cast<double>(w[1]) * v[c[1]];
-        sum += static_cast<double>(w[2]) * v[c[2]];
-        sum += static_cast<double>(w[3]) * v[c[3]];
+        for (int k = 0; k < 4; ++k) sum += static_cast<double>(entry_value(i, k)) * v[entry_col(i, k)];
         y[i] = sum;
         vy += v[i] * sum;
       }
@@ -298,22 +302,19 @@ RowPattern row_pattern(int n, const NodeSystem& sys) {
   return p;
 }
 
-// The entries of the solver's own product, row by row: two lower and two
-// upper (column n and 0 where a row has fewer).
-struct ProductEntries {
+// The lower entries that the solver's own product keeps, two a row.
+struct LowerEntries {
   int n;
   std::vector<int32_t>& col;
   std::vector<float>& value;
 };
 
-// Row i of the product: the lower entries from the highest column down, then
-// the upper ones, each row filled up with missing entries; written from
-// cols/values[e] on, e moved past them.
+// Row i of the matrix, written from cols/values[e] on (e moved past it): the
+// lower entries, the diagonal, the upper entries. The lower ones also go to
+// the product's table, from the highest column down, filled up with missing
+// entries.
 void append_row(const NodeSystem& sys, const RowPattern& p, int i, HYPRE_BigInt* cols, double* values, size_t& e,
-                ProductEntries out) {
-  std::vector<int32_t>& entry_col = out.col;
-  std::vector<float>& entry_value = out.value;
-  const int n = out.n;
+                LowerEntries out) {
   int lower = 0;
   for (int s = 0; s < 2; ++s) {
     const int32_t li = p.lower_row[2 * static_cast<size_t>(i) + static_cast<size_t>(s)];
@@ -324,16 +325,12 @@ void append_row(const NodeSystem& sys, const RowPattern& p, int i, HYPRE_BigInt*
   }
   for (int k = 0; k < 2; ++k) {  // the given lower entries, highest column first
     const bool given = k < lower;
-    entry_col.push_back(given ? static_cast<int32_t>(cols[e - 1 - static_cast<size_t>(k)]) : n);
-    entry_value.push_back(given ? static_cast<float>(values[e - 1 - static_cast<size_t>(k)]) : 0.0f);
+    out.col.push_back(given ? static_cast<int32_t>(cols[e - 1 - static_cast<size_t>(k)]) : out.n);
+    out.value.push_back(given ? static_cast<float>(values[e - 1 - static_cast<size_t>(k)]) : 0.0f);
   }
   cols[e] = i;
   values[e++] = p.diag[static_cast<size_t>(i)];
-  for (int k = 0; k < 2; ++k) {
-    const bool given = k < sys.nzu[i];
-    entry_col.push_back(given ? sys.iu[k][i] : n);
-    entry_value.push_back(given ? sys.au[k][i] : 0.0f);
-    if (!given) continue;
+  for (int k = 0; k < sys.nzu[i]; ++k) {
     cols[e] = sys.iu[k][i];
     values[e++] = sys.au[k][i];
   }
@@ -351,16 +348,16 @@ void HypreSolver::Impl::build(const NodeSystem& sys) {
   std::vector<HYPRE_Int> counts(kChunkRows);
   std::vector<HYPRE_BigInt> rows(kChunkRows), cols(5 * kChunkRows);
   std::vector<double> values(5 * kChunkRows);
-  qs = sys.qs.data();
-  entry_col.reserve(4 * static_cast<size_t>(n));
-  entry_value.reserve(4 * static_cast<size_t>(n));
+  nodes = &sys;
+  lower_col.reserve(2 * static_cast<size_t>(n));
+  lower_value.reserve(2 * static_cast<size_t>(n));
   for (int first = 0; first < n; first += kChunkRows) {
     const int last = std::min(n, first + kChunkRows);
     size_t e = 0;
     for (int i = first; i < last; ++i) {
       const size_t at = static_cast<size_t>(i - first);
       rows[at] = i;
-      append_row(sys, pattern, i, cols.data(), values.data(), e, ProductEntries{n, entry_col, entry_value});
+      append_row(sys, pattern, i, cols.data(), values.data(), e, LowerEntries{n, lower_col, lower_value});
       counts[at] = pattern.sizes[static_cast<size_t>(i)];
     }
     HYPRE_IJMatrixSetValues(ij, last - first, counts.data(), rows.data(), cols.data(), values.data());
@@ -402,8 +399,8 @@ HypreSolver::HypreSolver(int n, const NodeSystem& sys) : impl_(std::make_unique<
   if (!s.ok) HYPRE_ClearAllErrors();
   s.own_product = s.ok && s.rows_as_built();
   if (!s.own_product) {
-    s.entry_col = {};
-    s.entry_value = {};
+    s.lower_col = {};
+    s.lower_value = {};
   }
 }
 
