@@ -470,6 +470,10 @@ int check_calculation(const Setup& s, int refine) {
     QZ1_FUZZ_CHECK(t >= t_lo - tol && t <= t_hi + tol, "node %d temperature %.9g outside [%g, %g], residual %g", k, t,
                    t_lo, t_hi, c.residual);
   }
+  // A cut edge (Z) with a value other than 0 takes up heat at the outdoor
+  // temperature that no surface class counts (see the balance below): the
+  // direct solve's flows count it, the calculation's classes do not.
+  const bool z_takes_heat = st.input.mat_table[qz1::kSymZ].value != 0.0f;
   if (c.reference) {
     QZ1_FUZZ_CHECK(c.error <= 1e-3, "the solution differs from the direct 64-bit one by %g (residual %g, nodes %d)",
                    c.error, c.residual, c.nnode);
@@ -478,19 +482,18 @@ int check_calculation(const Setup& s, int refine) {
     // node's surface conductance).
     const double scale = std::max(std::fabs(c.ref_gain), std::fabs(c.ref_loss));
     const double floor = 1e-13 * std::fabs(dt) * c.surface_conductance;
-    QZ1_FUZZ_CHECK(
-        std::fabs(gain - c.ref_gain) <= 1e-5 * scale + floor && std::fabs(loss - c.ref_loss) <= 1e-5 * scale + floor,
-        "flows %.12g / %.12g, the direct solve's %.12g / %.12g (ΔT %g, nodes %d)", gain, loss, c.ref_gain, c.ref_loss,
-        dt, c.nnode);
+    QZ1_FUZZ_CHECK(z_takes_heat || (std::fabs(gain - c.ref_gain) <= 1e-5 * scale + floor &&
+                                    std::fabs(loss - c.ref_loss) <= 1e-5 * scale + floor),
+                   "flows %.12g / %.12g, the direct solve's %.12g / %.12g (ΔT %g, nodes %d)", gain, loss, c.ref_gain,
+                   c.ref_loss, dt, c.nnode);
   }
 
   if (derived) check_indicators(st);
   check_field(st, c.indoor);
 
-  // A cut edge (Z) with a value other than 0 takes up heat at the outdoor
-  // temperature that no surface class counts, so the balance of such a model
-  // does not close by design.
-  if (st.input.mat_table[qz1::kSymZ].value != 0.0f) return st.mesh.nnode;
+  // For the same reason the balance of such a model does not close, by
+  // design.
+  if (z_takes_heat) return st.mesh.nnode;
   QZ1_FUZZ_CHECK(std::fabs(gain + loss) <= 1e-4 * std::max(std::fabs(gain), std::fabs(loss)),
                  "heat balance gain %.9g loss %.9g after %d corrections", gain, loss, st.solution.corrections);
   return st.mesh.nnode;
