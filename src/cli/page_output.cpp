@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 
 #include "cli/page_plugin.h"
@@ -46,8 +47,12 @@ Qz1WritePageFn load_page_module() {
               "(/proc/self/exe cannot be read)";
     throw std::runtime_error(failure);
   }
-  const std::string candidates[] = {folder + "/" QZ1_PAGE_MODULE,
-                                    folder + "/" QZ1_BINDIR_TO_LIBDIR "/qz1/" QZ1_PAGE_MODULE};
+  // The link names the program's real path, so folding "bin/.." away
+  // lexically names the same file, and the message names it plainly.
+  const std::filesystem::path here(folder);
+  const std::string candidates[] = {
+      (here / QZ1_PAGE_MODULE).string(),
+      (here / QZ1_BINDIR_TO_LIBDIR / "qz1" / QZ1_PAGE_MODULE).lexically_normal().string()};
   std::string errors;
   for (const std::string& path : candidates) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
