@@ -43,7 +43,8 @@ Qz1WritePageFn load_page_module() {
   if (!failure.empty()) throw std::runtime_error(failure);
   const std::string folder = executable_folder();
   if (folder.empty()) {
-    failure = "the page drawings (" QZ1_PAGE_MODULE ") cannot be loaded: the folder of qz1-batch is not known "
+    failure = "the page drawings (" QZ1_PAGE_MODULE
+              ") cannot be loaded: the folder of qz1-batch is not known "
               "(/proc/self/exe cannot be read)";
     throw std::runtime_error(failure);
   }

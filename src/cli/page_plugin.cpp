@@ -120,15 +120,14 @@ char* copy_message(const char* text) {
 extern "C" __attribute__((visibility("default"))) int qz1_write_results_page(Qz1PageCall* call) {
   call->message = nullptr;
   if (call->version != QZ1_PAGE_PLUGIN_VERSION) {
-    call->message = copy_message(
-        ("the page module was built for another qz1-batch (its interface " + std::to_string(QZ1_PAGE_PLUGIN_VERSION) +
-         ", the command's " + std::to_string(call->version) + ")")
-            .c_str());
+    call->message = copy_message(("the page module was built for another qz1-batch (its interface " +
+                                  std::to_string(QZ1_PAGE_PLUGIN_VERSION) + ", the command's " +
+                                  std::to_string(call->version) + ")")
+                                     .c_str());
     return call->status = QZ1_PAGE_WRONG_VERSION;
   }
   try {
-    const std::optional<double> dew_point =
-        call->has_dew_point ? std::optional<double>(call->dew_point) : std::nullopt;
+    const std::optional<double> dew_point = call->has_dew_point ? std::optional<double>(call->dew_point) : std::nullopt;
     qz1::cli::draw_page(*call->state, *call->page, *call->options, dew_point);
     call->status = QZ1_PAGE_OK;
   } catch (const qz1::FileError& e) {

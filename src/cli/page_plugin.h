@@ -21,10 +21,10 @@ extern "C" {
 // The outcome of a call, in Qz1PageCall::status.
 enum Qz1PageStatus {
   QZ1_PAGE_OK = 0,
-  QZ1_PAGE_FILE_ERROR = 1,    // the file cannot be written (FileError)
-  QZ1_PAGE_ERROR = 2,         // any other failure (std::runtime_error)
-  QZ1_PAGE_OUT_OF_MEMORY = 3, // std::bad_alloc
-  QZ1_PAGE_WRONG_VERSION = 4, // the module and the command come from different builds
+  QZ1_PAGE_FILE_ERROR = 1,     // the file cannot be written (FileError)
+  QZ1_PAGE_ERROR = 2,          // any other failure (std::runtime_error)
+  QZ1_PAGE_OUT_OF_MEMORY = 3,  // std::bad_alloc
+  QZ1_PAGE_WRONG_VERSION = 4,  // the module and the command come from different builds
 };
 
 struct Qz1PageCall {

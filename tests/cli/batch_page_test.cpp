@@ -1,7 +1,6 @@
 // The results page drawn by the batch command: PNG in the window's layout,
 // PDF as the printed page.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -112,9 +111,8 @@ TEST(BatchPage, MissingPageModuleFailsNamingIt) {
   EXPECT_TRUE(file_exists(dir.file("report.out")));
   EXPECT_TRUE(read_bytes(dir.file("out.txt")).empty());
   // Without --page the same copy runs as ever: the module is not needed.
-  const int plain = std::system(("cd '" + dir.path() + "' && ./qz1-batch '" + kExample +
-                                 "' --no-error-bars >out.txt 2>err.txt")
-                                    .c_str());
+  const int plain = std::system(
+      ("cd '" + dir.path() + "' && ./qz1-batch '" + kExample + "' --no-error-bars >out.txt 2>err.txt").c_str());
   ASSERT_TRUE(WIFEXITED(plain));
   EXPECT_EQ(WEXITSTATUS(plain), 0) << read_bytes(dir.file("err.txt"));
 }
