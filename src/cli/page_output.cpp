@@ -2,17 +2,17 @@
 
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 #if QZ1_BATCH_PAGES
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
+#include <dlfcn.h>
+#include <unistd.h>
 
-#include "render/fonts.h"
-#include "render/results_page.h"
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include "cli/page_plugin.h"
+#include "text/text_file.h"
 #endif
 
 namespace qz1::cli {
@@ -21,43 +21,59 @@ namespace qz1::cli {
 
 namespace {
 
-// The drawings need an application object for their fonts. Pages never need
-// a display, so it always runs on the offscreen platform, whatever
-// QT_QPA_PLATFORM says: a session's xcb or wayland without its display (or a
-// misspelt name) would otherwise end the process inside Qt.
-void ensure_application() {
-  if (QCoreApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "qz1-batch";
-  static char* argv[] = {name, nullptr};
-  // Qt's notes on its own set-up (no XDG_RUNTIME_DIR, fonts, the offscreen
-  // platform) are not the user's business: only its errors reach stderr.
-  // A fatal error (the offscreen platform itself cannot start, for instance
-  // when QT_QPA_PLATFORM_PLUGIN_PATH leads elsewhere) would abort; instead the
-  // command ends with its message and the status of a page that cannot be
-  // written. The report and the other files written before stay.
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-      std::fprintf(stderr, "qz1-batch: Qt: %s\n", text.toLocal8Bit().constData());
-    if (type == QtFatalMsg) {
-      std::fputs(
-          "qz1-batch: error (drawing the results page): Qt cannot start its offscreen platform; "
-          "check the Qt installation (the platforms plugin folder)\n",
-          stderr);
-      std::fflush(stderr);
-      std::_Exit(kPageFailureStatus);
-    }
-  });
-  // Kept until the process ends: destroying it among the static destructors
-  // would run after Qt's own clean-up.
-  new QGuiApplication(argc, argv);
-  // Numbers in files and texts keep the "C" decimal point.
-  std::setlocale(LC_NUMERIC, "C");
+// The folder of this executable, from the kernel's link: the module is looked
+// for relative to the program, never by the working directory or an
+// environment variable, which would let whoever sets them run their code.
+std::string executable_folder() {
+  std::string path(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || static_cast<size_t>(n) >= path.size()) return {};
+  path.resize(static_cast<size_t>(n));
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// The characters the page's texts need beyond Latin: its Japanese labels.
-constexpr char16_t kJapaneseSample[] = u"温度計算結果熱流";
+// The module's entry point, loaded once: beside the executable (the build
+// tree), then <exe folder>/<bindir to libdir>/qz1 (an installation). The
+// module stays loaded until the process ends, as Qt cannot be unloaded.
+Qz1WritePageFn load_page_module() {
+  static Qz1WritePageFn entry = nullptr;
+  static std::string failure;
+  if (entry) return entry;
+  if (!failure.empty()) throw std::runtime_error(failure);
+  const std::string folder = executable_folder();
+  if (folder.empty()) {
+    failure = "the page drawings (" QZ1_PAGE_MODULE
+              ") cannot be loaded: the folder of qz1-batch is not known "
+              "(/proc/self/exe cannot be read)";
+    throw std::runtime_error(failure);
+  }
+  // The link names the program's real path, so folding "bin/.." away
+  // lexically names the same file, and the message names it plainly.
+  const std::filesystem::path here(folder);
+  const std::string candidates[] = {
+      (here / QZ1_PAGE_MODULE).string(),
+      (here / QZ1_BINDIR_TO_LIBDIR / "qz1" / QZ1_PAGE_MODULE).lexically_normal().string()};
+  std::string errors;
+  for (const std::string& path : candidates) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = dlerror();
+      errors += (errors.empty() ? "" : "; ") + std::string(why ? why : path + ": cannot be loaded");
+      continue;
+    }
+    if (void* symbol = dlsym(handle, QZ1_PAGE_PLUGIN_ENTRY)) {
+      entry = reinterpret_cast<Qz1WritePageFn>(symbol);
+      return entry;
+    }
+    const char* why = dlerror();
+    errors += (errors.empty() ? "" : "; ") + path + ": no entry point " QZ1_PAGE_PLUGIN_ENTRY +
+              (why ? std::string(" (") + why + ")" : std::string());
+    dlclose(handle);
+  }
+  failure = "the page drawings (" QZ1_PAGE_MODULE ") cannot be loaded: " + errors;
+  throw std::runtime_error(failure);
+}
 
 }  // namespace
 
@@ -65,51 +81,35 @@ bool pages_available() {
   return true;
 }
 
-std::string missing_page_font() {
-  ensure_application();
-  const QFontMetrics metrics(ui::ui_font(12));
-  for (char16_t c : std::u16string_view(kJapaneseSample))
-    if (!metrics.inFont(QChar(c)))
-      return "no installed font has the Japanese characters of the page (such as '" + QString(QChar(c)).toStdString() +
-             "'), which would be drawn as empty boxes; install a Japanese font, "
-             "for example the package fonts-ipafont-gothic";
-  return {};
-}
-
 void write_results_page(const ModelState& st, const PageRequest& r, const BatchOptions& o,
                         std::optional<double> dew_point) {
-  ensure_application();
-  if (const std::string missing = missing_page_font(); !missing.empty()) throw std::runtime_error(missing);
-  ui::ResultsSettings s;
-  s.tem_low = st.input.t_in >= st.input.t_out ? st.input.t_out : st.input.t_in;
-  s.tem_high = st.input.t_in >= st.input.t_out ? st.input.t_in : st.input.t_out;
-  s.contour_step = o.contour_step;
-  s.view = o.view == PageView::Colour ? ui::ResultsView::Colour
-           : o.view == PageView::Flux ? ui::ResultsView::Flux
-                                      : ui::ResultsView::Contours;
-  s.scale = o.scale == PageScale::BlueRed ? ui::ColourScale::BlueRed : ui::ColourScale::Viridis;
-  s.isotherms_on_map = o.isotherms;
-  s.flux_arrows = o.flux_arrows;
-  // The marks belong to the maps: the contour page stays as it always was.
-  if (s.view != ui::ResultsView::Contours) {
-    s.dew_point = dew_point;
-    for (size_t k = 0; k < o.probes.size(); ++k)
-      s.probes.push_back({o.probes[k].x, o.probes[k].y, "P" + std::to_string(k + 1)});
+  const Qz1WritePageFn write_page = load_page_module();
+  Qz1PageCall call{};
+  call.version = QZ1_PAGE_PLUGIN_VERSION;
+  call.state = &st;
+  call.page = &r;
+  call.options = &o;
+  call.has_dew_point = dew_point.has_value() ? 1 : 0;
+  call.dew_point = dew_point.value_or(0.0);
+  write_page(&call);
+  const std::string message = call.message ? call.message : "";
+  std::free(call.message);
+  switch (call.status) {
+    case QZ1_PAGE_OK:
+      return;
+    case QZ1_PAGE_FILE_ERROR:
+      throw FileError(message);
+    case QZ1_PAGE_OUT_OF_MEMORY:
+      throw std::bad_alloc();
+    default:
+      throw std::runtime_error(message.empty() ? "the page drawings failed without a message" : message);
   }
-  if (r.pdf)
-    ui::render_results_page_pdf(st, s, r.path);
-  else
-    ui::render_results_page_png(st, s, r.path, o.page_width, o.page_height);
 }
 
 #else
 
 bool pages_available() {
   return false;
-}
-
-std::string missing_page_font() {
-  return {};
 }
 
 void write_results_page(const ModelState&, const PageRequest&, const BatchOptions&, std::optional<double>) {

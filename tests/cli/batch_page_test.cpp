@@ -1,7 +1,10 @@
 // The results page drawn by the batch command: PNG in the window's layout,
 // PDF as the printed page.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "cli/batch_runner.h"
@@ -80,6 +83,38 @@ TEST(BatchPage, UnwritablePageFailsWithAMessage) {
   BatchOutput r = run_batch({kExample, "--page", "/nonexistent-folder/page.png"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("page"), std::string::npos) << r.err;
+}
+
+// The drawings are a module (qz1-pages.so) loaded beside the executable or
+// from <libdir>/qz1 of its installation. A copy of the command alone in a
+// folder has neither: --page fails like a page that cannot be written, with
+// a message naming the module and the loader's reason, and the outputs
+// written before the pages stay.
+TEST(BatchPage, MissingPageModuleFailsNamingIt) {
+  REQUIRE_PAGES();
+  TempDir dir;
+  namespace fs = std::filesystem;
+  const fs::path exe(QZ1_BATCH_EXE);
+  const std::string copy = dir.file("qz1-batch");
+  fs::copy_file(exe, copy);
+  fs::copy_file(exe.parent_path() / "material.mdf", dir.file("material.mdf"));
+  const std::string cmd = "cd '" + dir.path() + "' && ./qz1-batch '" + kExample +
+                          "' --no-error-bars --report report.out --page page.png >out.txt 2>err.txt";
+  const int w = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(w));
+  const std::string err = read_bytes(dir.file("err.txt"));
+  EXPECT_EQ(WEXITSTATUS(w), 1) << err;
+  EXPECT_NE(err.find("drawing the results page"), std::string::npos) << err;
+  EXPECT_NE(err.find(dir.path() + "/qz1-pages.so"), std::string::npos) << err;
+  EXPECT_NE(err.find("cannot open shared object file"), std::string::npos) << err;
+  EXPECT_FALSE(file_exists(dir.file("page.png")));
+  EXPECT_TRUE(file_exists(dir.file("report.out")));
+  EXPECT_TRUE(read_bytes(dir.file("out.txt")).empty());
+  // Without --page the same copy runs as ever: the module is not needed.
+  const int plain = std::system(
+      ("cd '" + dir.path() + "' && ./qz1-batch '" + kExample + "' --no-error-bars >out.txt 2>err.txt").c_str());
+  ASSERT_TRUE(WIFEXITED(plain));
+  EXPECT_EQ(WEXITSTATUS(plain), 0) << read_bytes(dir.file("err.txt"));
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 # installed default material file (the working directory is an empty folder),
 # the desktop program starting, the desktop entry, the file types and the
 # manual pages.
-# Usage: tests/install/install_test.sh BUILD_DIR SOURCE_DIR BINDIR DATADIR MANDIR VERSION
+# Usage: tests/install/install_test.sh BUILD_DIR SOURCE_DIR BINDIR DATADIR MANDIR VERSION [LIBDIR]
 # (the install folders as CMake's GNUInstallDirs gives them, e.g. bin share
-# share/man, and the project version).
+# share/man, the project version, and lib where the page module goes; without
+# LIBDIR the pages are not checked).
 # Exit status: 0 passed, 1 failed, 77 every check passed but one of the
 # checking tools (desktop-file-validate) is missing.
 set -uo pipefail
@@ -35,7 +36,8 @@ bindir="${3:?bindir}"
 datadir="${4:?datadir}"
 mandir="${5:?mandir}"
 version="${6:?version}"
-for d in "$bindir" "$datadir" "$mandir"; do
+libdir="${7:-}"
+for d in "$bindir" "$datadir" "$mandir" $libdir; do
   case "$d" in
     /*) echo "the install folders are configured as absolute paths ($d): no relocatable installation to test"
         exit 77 ;;
@@ -122,6 +124,37 @@ fi
 # The material file read is the installation's own, not a fallback to the
 # configured data folder or the source tree: spoilt, it stops the run with a
 # message that names it.
+# The installed command draws a page with its installed module
+# (<libdir>/qz1/qz1-pages.so), the same page as the build tree's, and loads
+# Qt only then: the program itself does not link it.
+if [ -n "$libdir" ] && [ -f "$build/qz1-pages.so" ]; then
+  module="$root/$libdir/qz1/qz1-pages.so"
+  [ -f "$module" ] || fail "$prefix/$libdir/qz1/qz1-pages.so is not installed"
+  if ldd "$batch" | grep -q Qt6; then fail "the installed qz1-batch links Qt"; fi
+  run page "$batch" "$src/examples/plain_wall.qz1" --no-error-bars --page "$tmp/page.png" --page "$tmp/page.pdf"
+  run page_build "$build/qz1-batch" "$src/examples/plain_wall.qz1" --no-error-bars \
+    --page "$tmp/page_build.png" --page "$tmp/page_build.pdf"
+  if [ "$(cat "$tmp/page.rc")" != 0 ]; then
+    fail "the installed qz1-batch does not draw a page: status $(cat "$tmp/page.rc")"
+    sed 's/^/  /' "$tmp/page.err" >&2
+  else
+    for ext in png pdf; do
+      cmp -s "$tmp/page.$ext" "$tmp/page_build.$ext" ||
+        fail "the installed qz1-batch draws the $ext page differently from the build tree's"
+    done
+  fi
+  # Without its module the installed command says which file it looked for.
+  mv "$module" "$tmp/qz1-pages.so.kept"
+  run nomodule "$batch" "$src/examples/plain_wall.qz1" --no-error-bars --page "$tmp/nomodule.png"
+  if [ "$(cat "$tmp/nomodule.rc")" != 1 ]; then
+    fail "the installed qz1-batch without its module: status $(cat "$tmp/nomodule.rc"), not 1"
+  elif ! grep -qF "$module" "$tmp/nomodule.err"; then
+    fail "the message about the missing module does not name $module"
+    sed 's/^/  /' "$tmp/nomodule.err" >&2
+  fi
+  mv "$tmp/qz1-pages.so.kept" "$module"
+fi
+
 cp "$installed_mdf" "$tmp/material.mdf.good"
 head -n 5 "$tmp/material.mdf.good" >"$installed_mdf"
 run spoilt "$batch" "${dxf_args[@]}"
