@@ -226,7 +226,7 @@ using S = const std::string;
 // which the warning about members left out of an initializer does not know.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-std::vector<OptionSpec> make_table() {
+std::vector<OptionRow> make_table() {
   using enum ArgKind;
   constexpr OptionSection kDrawings = OptionSection::Drawings;
   constexpr OptionSection kOptions = OptionSection::Options;
@@ -507,33 +507,33 @@ std::string help_entry(const std::string& label, const std::vector<std::string_v
 
 }  // namespace
 
-const std::vector<OptionSpec>& batch_option_table() {
-  static const std::vector<OptionSpec> table = make_table();
+const std::vector<OptionRow>& batch_option_table() {
+  static const std::vector<OptionRow> table = make_table();
   return table;
 }
 
-const OptionSpec* find_option(std::string_view name) {
-  for (const OptionSpec& spec : batch_option_table()) {
-    for (std::string_view n : spec.names)
-      if (n == name) return &spec;
-    for (std::string_view n : spec.aliases)
-      if (n == name) return &spec;
+const OptionRow* find_option(std::string_view name) {
+  for (const OptionRow& entry : batch_option_table()) {
+    for (std::string_view n : entry.names)
+      if (n == name) return &entry;
+    for (std::string_view n : entry.aliases)
+      if (n == name) return &entry;
   }
   return nullptr;
 }
 
-std::string option_help(const OptionSpec& spec) {
+std::string option_help(const OptionRow& entry) {
   std::string names;
-  for (std::string_view n : spec.names) names += std::string(names.empty() ? "" : ", ") + std::string(n);
-  std::string out = help_entry(spec.arg.empty() ? names : names + " " + std::string(spec.arg), spec.help);
-  for (const OptionForm& form : spec.more_forms) out += help_entry(names + " " + std::string(form.arg), form.help);
+  for (std::string_view n : entry.names) names += std::string(names.empty() ? "" : ", ") + std::string(n);
+  std::string out = help_entry(entry.arg.empty() ? names : names + " " + std::string(entry.arg), entry.help);
+  for (const OptionForm& form : entry.more_forms) out += help_entry(names + " " + std::string(form.arg), form.help);
   return out;
 }
 
 std::string section_help(OptionSection section) {
   std::string out;
-  for (const OptionSpec& spec : batch_option_table())
-    if (spec.section == section) out += option_help(spec);
+  for (const OptionRow& entry : batch_option_table())
+    if (entry.section == section) out += option_help(entry);
   return out;
 }
 

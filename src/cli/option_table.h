@@ -40,7 +40,7 @@ struct OptionForm {
   std::vector<std::string_view> help;
 };
 
-struct OptionSpec {
+struct OptionRow {
   // The names shown at the head of the option's lines in --help ("-h",
   // "--help"), and other spellings that are accepted as well (the help lines
   // name them).
@@ -59,14 +59,14 @@ struct OptionSpec {
 };
 
 // Every option of qz1-batch, grouped by section in the order of --help.
-const std::vector<OptionSpec>& batch_option_table();
+const std::vector<OptionRow>& batch_option_table();
 
 // The row with the name or alias `name` (exactly as typed); nullptr for none.
-const OptionSpec* find_option(std::string_view name);
+const OptionRow* find_option(std::string_view name);
 
 // The lines of --help of one row: its names and value in the left column,
 // the help lines beside and below them, then each further form likewise.
-std::string option_help(const OptionSpec& spec);
+std::string option_help(const OptionRow& entry);
 
 // The lines of --help of every row of a section.
 std::string section_help(OptionSection section);

@@ -35,7 +35,7 @@ void check_contour_step(const std::string& text, double step, float t_in, float 
 void read_option(const std::vector<std::string>& args, size_t& k, OptionParse& p) {
   const std::string& a = args[k];
   // A flag is only ever its name alone: "--json=1" is no option.
-  if (const OptionSpec* flag = find_option(a); flag && flag->kind == ArgKind::None) {
+  if (const OptionRow* flag = find_option(a); flag && flag->kind == ArgKind::None) {
     flag->store(p, a, "");
     return;
   }
@@ -48,8 +48,8 @@ void read_option(const std::vector<std::string>& args, size_t& k, OptionParse& p
     value = a.substr(eq + 1);
     has_value = true;
   }
-  const OptionSpec* spec = find_option(name);
-  if (!spec || spec->kind == ArgKind::None) throw UsageError("unknown option '" + name + "' (see --help)");
+  const OptionRow* entry = find_option(name);
+  if (!entry || entry->kind == ArgKind::None) throw UsageError("unknown option '" + name + "' (see --help)");
   // A study passes every argument but the model files and --jobs on to each
   // model's run.
   const bool jobs = name == "--jobs";
@@ -59,7 +59,7 @@ void read_option(const std::vector<std::string>& args, size_t& k, OptionParse& p
     value = args[++k];
     if (jobs) p.options.jobs_args.push_back(k);
   }
-  spec->store(p, name, value);
+  entry->store(p, name, value);
 }
 
 // The validation runs the models it carries: only its output's form can be

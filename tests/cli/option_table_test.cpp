@@ -19,7 +19,7 @@ namespace {
 
 using cli::ArgKind;
 using cli::BatchOptions;
-using cli::OptionSpec;
+using cli::OptionRow;
 
 // --help is the users' reference of the options (and the man page follows
 // it): it stays as it is, byte for byte, however the text is put together.
@@ -34,16 +34,16 @@ TEST(BatchHelpText, IsTheGoldenFileByteForByte) {
 }
 
 // Every spelling of a row, the aliases included.
-std::vector<std::string> spellings(const OptionSpec& spec) {
-  std::vector<std::string> all(spec.names.begin(), spec.names.end());
-  all.insert(all.end(), spec.aliases.begin(), spec.aliases.end());
+std::vector<std::string> spellings(const OptionRow& entry) {
+  std::vector<std::string> all(entry.names.begin(), entry.names.end());
+  all.insert(all.end(), entry.aliases.begin(), entry.aliases.end());
   return all;
 }
 
-std::string label_of(const OptionSpec& spec) {
+std::string label_of(const OptionRow& entry) {
   std::string label;
-  for (std::string_view n : spec.names) label += (label.empty() ? "" : ", ") + std::string(n);
-  return spec.arg.empty() ? label : label + " " + std::string(spec.arg);
+  for (std::string_view n : entry.names) label += (label.empty() ? "" : ", ") + std::string(n);
+  return entry.arg.empty() ? label : label + " " + std::string(entry.arg);
 }
 
 // The message of the UsageError the command line gets; "" when accepted.
@@ -61,19 +61,19 @@ std::string refusal(const std::vector<std::string>& args) {
 // choice, and help lines to show.
 TEST(BatchOptionTable, RowsAreWholeAndNamesUnique) {
   std::set<std::string> seen;
-  for (const OptionSpec& spec : cli::batch_option_table()) {
-    const std::string label = label_of(spec);
-    ASSERT_FALSE(spec.names.empty());
-    for (const std::string& n : spellings(spec)) {
+  for (const OptionRow& entry : cli::batch_option_table()) {
+    const std::string label = label_of(entry);
+    ASSERT_FALSE(entry.names.empty());
+    for (const std::string& n : spellings(entry)) {
       EXPECT_EQ(n[0], '-') << n;
       EXPECT_TRUE(seen.insert(n).second) << n << " is in two rows";
-      EXPECT_EQ(cli::find_option(n), &spec) << n;
+      EXPECT_EQ(cli::find_option(n), &entry) << n;
     }
-    EXPECT_EQ(spec.arg.empty(), spec.kind == ArgKind::None) << label;
-    EXPECT_EQ(spec.choices.empty(), spec.kind != ArgKind::Choice) << label;
-    EXPECT_FALSE(spec.help.empty()) << label;
-    for (const cli::OptionForm& form : spec.more_forms) EXPECT_FALSE(form.help.empty()) << label << " " << form.arg;
-    EXPECT_NE(spec.store, nullptr) << label;
+    EXPECT_EQ(entry.arg.empty(), entry.kind == ArgKind::None) << label;
+    EXPECT_EQ(entry.choices.empty(), entry.kind != ArgKind::Choice) << label;
+    EXPECT_FALSE(entry.help.empty()) << label;
+    for (const cli::OptionForm& form : entry.more_forms) EXPECT_FALSE(form.help.empty()) << label << " " << form.arg;
+    EXPECT_NE(entry.store, nullptr) << label;
   }
 }
 
@@ -82,20 +82,20 @@ TEST(BatchOptionTable, RowsAreWholeAndNamesUnique) {
 TEST(BatchHelpText, ListsEveryRowWithItsLines) {
   const std::string help = cli::help_text();
   const std::vector<std::string> lines = lines_of(help);
-  for (const OptionSpec& spec : cli::batch_option_table()) {
-    const std::string label = label_of(spec);
+  for (const OptionRow& entry : cli::batch_option_table()) {
+    const std::string label = label_of(entry);
     size_t at = 0;
     while (at < lines.size() && lines[at].rfind("  " + label + " ", 0) != 0) ++at;
     ASSERT_LT(at, lines.size()) << "--help has no line for " << label;
-    for (size_t i = 0; i < spec.help.size(); ++i) {
+    for (size_t i = 0; i < entry.help.size(); ++i) {
       ASSERT_LT(at + i, lines.size());
-      EXPECT_TRUE(lines[at + i].ends_with(spec.help[i])) << label << ": " << lines[at + i];
+      EXPECT_TRUE(lines[at + i].ends_with(entry.help[i])) << label << ": " << lines[at + i];
     }
-    for (std::string_view alias : spec.aliases)
+    for (std::string_view alias : entry.aliases)
       EXPECT_NE(help.find(alias), std::string::npos) << "--help does not name " << alias;
     bool says_repeatable = false;
-    for (std::string_view l : spec.help) says_repeatable |= l.find("(repeatable)") != std::string_view::npos;
-    EXPECT_EQ(says_repeatable, spec.repeatable) << label;
+    for (std::string_view l : entry.help) says_repeatable |= l.find("(repeatable)") != std::string_view::npos;
+    EXPECT_EQ(says_repeatable, entry.repeatable) << label;
   }
 }
 
@@ -176,15 +176,15 @@ std::vector<std::vector<std::string>> uses(const std::string& name, const Sample
 }
 
 TEST(BatchOptionTable, ValidValuesAreStored) {
-  for (const OptionSpec& spec : cli::batch_option_table()) {
-    for (const std::string& name : spellings(spec)) {
+  for (const OptionRow& entry : cli::batch_option_table()) {
+    for (const std::string& name : spellings(entry)) {
       const auto it = samples().find(name);
       if (it == samples().end()) {
         ADD_FAILURE() << "no sample for " << name;
         continue;
       }
       const Sample& s = it->second;
-      EXPECT_EQ(s.value.empty(), spec.kind == ArgKind::None) << name;
+      EXPECT_EQ(s.value.empty(), entry.kind == ArgKind::None) << name;
       for (const std::vector<std::string>& args : uses(name, s)) {
         const std::string shown = ::testing::PrintToString(args);
         BatchOptions o;
@@ -202,12 +202,12 @@ TEST(BatchOptionTable, ValidValuesAreStored) {
 
 // A repeatable option keeps every occurrence; another keeps one value.
 TEST(BatchOptionTable, RepeatableOptionsKeepEveryValue) {
-  for (const OptionSpec& spec : cli::batch_option_table()) {
-    const std::string name(spec.names.front());
+  for (const OptionRow& entry : cli::batch_option_table()) {
+    const std::string name(entry.names.front());
     const auto it = samples().find(name);
     if (it == samples().end()) continue;  // ValidValuesAreStored tells
     const Sample& s = it->second;
-    EXPECT_EQ(s.count != nullptr, spec.repeatable) << name;
+    EXPECT_EQ(s.count != nullptr, entry.repeatable) << name;
     if (!s.count) continue;
     std::vector<std::string> args = s.with;
     for (int i = 0; i < 2; ++i) args.insert(args.end(), {name, s.value});
@@ -218,9 +218,9 @@ TEST(BatchOptionTable, RepeatableOptionsKeepEveryValue) {
 // The value left out is named with the option as typed; a flag given a
 // value is no option of this command.
 TEST(BatchOptionTable, MissingValuesAndFlagValuesAreRefused) {
-  for (const OptionSpec& spec : cli::batch_option_table()) {
-    for (const std::string& name : spellings(spec)) {
-      if (spec.kind == ArgKind::None) {
+  for (const OptionRow& entry : cli::batch_option_table()) {
+    for (const std::string& name : spellings(entry)) {
+      if (entry.kind == ArgKind::None) {
         if (name.rfind("--", 0) == 0) {
           EXPECT_EQ(refusal({"wall.qz1", name + "=1"}), "unknown option '" + name + "' (see --help)");
         }
@@ -235,9 +235,9 @@ TEST(BatchOptionTable, MissingValuesAndFlagValuesAreRefused) {
 
 // A file option refuses an empty name with its own message.
 TEST(BatchOptionTable, FileOptionsRefuseAnEmptyName) {
-  for (const OptionSpec& spec : cli::batch_option_table()) {
-    if (spec.kind != ArgKind::File) continue;
-    for (const std::string& name : spellings(spec))
+  for (const OptionRow& entry : cli::batch_option_table()) {
+    if (entry.kind != ArgKind::File) continue;
+    for (const std::string& name : spellings(entry))
       EXPECT_EQ(refusal({"wall.qz1", name + "="}), name + " needs a file name");
   }
 }
@@ -245,12 +245,12 @@ TEST(BatchOptionTable, FileOptionsRefuseAnEmptyName) {
 // The choices that completions will offer are the parser's words, and any
 // other word is refused naming the option as typed.
 TEST(BatchOptionTable, ChoicesAreTheParsersWords) {
-  for (const OptionSpec& spec : cli::batch_option_table()) {
-    if (spec.kind != ArgKind::Choice) continue;
-    for (const std::string& name : spellings(spec)) {
+  for (const OptionRow& entry : cli::batch_option_table()) {
+    if (entry.kind != ArgKind::Choice) continue;
+    for (const std::string& name : spellings(entry)) {
       const auto it = samples().find(name);
       ASSERT_NE(it, samples().end()) << name;
-      for (std::string_view choice : spec.choices) {
+      for (std::string_view choice : entry.choices) {
         std::vector<std::string> args = it->second.with;
         args.insert(args.end(), {name, std::string(choice)});
         EXPECT_EQ(refusal(args), "") << name << " " << choice;
